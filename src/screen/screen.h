@@ -1,0 +1,161 @@
+// The screen contract: the records and the one interface through which every drawing operation
+// and every input event passes between the editor and the terminal. Types and constants only;
+// the terminal driver implements the interface, and tests implement it with a scripted grid.
+#pragma once
+
+#include <cstdint>
+
+#include "base/error.h"
+
+namespace screen {
+
+// Key is a signed machine word. A Ctrl+letter arrives as KeyRune with the lower-case letter and
+// ModCtrl, never as a control code; a character typed without Ctrl or Alt carries no modifiers
+// (Shift is already in the character); Enter, Tab, Backspace and Esc arrive as their own keys.
+enum Key : std::intptr_t {
+  KeyNone = 0,  // no key; a size-change event carries it
+  KeyRune = 1,
+  KeyEnter = 2,
+  KeyTab = 3,  // Shift+Tab is KeyTab with ModShift
+  KeyBackspace = 4,
+  KeyEsc = 5,
+  KeyUp = 6,
+  KeyDown = 7,
+  KeyLeft = 8,
+  KeyRight = 9,
+  KeyHome = 10,
+  KeyEnd = 11,
+  KeyPgUp = 12,
+  KeyPgDn = 13,
+  KeyIns = 14,
+  KeyDel = 15,
+  KeyF1 = 16,  // F(n) is 15 + n
+  KeyF2 = 17,
+  KeyF3 = 18,
+  KeyF4 = 19,
+  KeyF5 = 20,
+  KeyF6 = 21,
+  KeyF7 = 22,
+  KeyF8 = 23,
+  KeyF9 = 24,
+  KeyF10 = 25,
+  KeyF11 = 26,
+  KeyF12 = 27,
+  KeyAltTap = 28,  // Alt pressed and released with no other key in between
+  KeyMouse = 29,   // a mouse report: Mouse, X and Y hold it
+};
+
+// Mod is a set of held modifier keys.
+using Mod = std::uint8_t;
+inline constexpr Mod ModShift = 1;
+inline constexpr Mod ModCtrl = 2;
+inline constexpr Mod ModAlt = 4;
+
+// Only the left button and the wheel are reported.
+enum MouseKind : std::uint8_t {
+  MousePress = 0,
+  MouseDrag = 1,
+  MouseRelease = 2,
+  MouseWheelUp = 3,
+  MouseWheelDown = 4,
+};
+
+// Color indexes follow the PC text-mode palette; the terminal driver maps them to its own numbers.
+using Color = std::uint8_t;
+inline constexpr Color ColorBlack = 0;
+inline constexpr Color ColorBlue = 1;
+inline constexpr Color ColorGreen = 2;
+inline constexpr Color ColorCyan = 3;
+inline constexpr Color ColorRed = 4;
+inline constexpr Color ColorMagenta = 5;
+inline constexpr Color ColorBrown = 6;
+inline constexpr Color ColorWhite = 7;  // light grey
+inline constexpr Color ColorGrey = 8;
+inline constexpr Color ColorBrightBlue = 9;
+inline constexpr Color ColorBrightGreen = 10;
+inline constexpr Color ColorBrightCyan = 11;
+inline constexpr Color ColorBrightRed = 12;
+inline constexpr Color ColorPink = 13;  // bright magenta
+inline constexpr Color ColorYellow = 14;
+inline constexpr Color ColorBrightWhite = 15;
+inline constexpr Color ColorDefault = 255;  // the terminal's own colour: none is selected
+
+using Attr = std::uint8_t;
+inline constexpr Attr AttrReverse = 1;
+inline constexpr Attr AttrBold = 2;
+inline constexpr Attr AttrUnderline = 4;
+
+enum Cursor : std::uint8_t {
+  CursorHidden = 0,
+  CursorUnderline = 1,  // inserting, and in dialog text fields
+  CursorBlock = 2,      // overtyping
+};
+
+// A cell whose fields are all zero is the blank state of a fresh or resized grid. R == 0 marks
+// the right half of a double-width character standing in the cell to its left.
+struct Cell {
+  std::int32_t R = 0;
+  screen::Color Fg = 0;
+  screen::Color Bg = 0;
+  screen::Attr Attr = 0;
+
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// One input event. For a size change only Resize is set. Mouse positions are zero-based screen
+// cells, the same coordinates that SetCell takes.
+struct Event {
+  screen::Key Key = KeyNone;
+  std::int32_t Rune = 0;
+  screen::Mod Mod = 0;
+  bool Resize = false;
+  MouseKind Mouse = MousePress;
+  std::intptr_t X = 0;
+  std::intptr_t Y = 0;
+
+  friend bool operator==(const Event&, const Event&) = default;
+};
+
+// What the terminal can do, fixed for the life of a screen. Colors: 0 none, 1 to 15 the eight
+// basic colours, 16 or more all sixteen.
+struct Caps {
+  std::intptr_t Colors = 0;
+  bool AltTap = false;       // the terminal reports KeyAltTap
+  bool OptionChars = false;  // Alt+letter arrives as the keyboard's Option-layer character
+};
+
+// The error PollEvent returns once the screen has been closed: an orderly end.
+inline base::Error EndOfInput() { return {base::ErrorKind::EndOfInput, "end of input"}; }
+inline bool IsEndOfInput(const base::Error& e) { return e.kind == base::ErrorKind::EndOfInput; }
+
+// Screen is what the editor draws on and reads events from.
+//
+// SetCell and ShowCursor only record; nothing reaches the terminal before Flush. SetCell outside
+// the grid does nothing. Flush fails with "the screen is closed" once the screen is closed.
+// PollEvent blocks for the next event; after Close it returns EndOfInput, and after a failed read
+// it returns that error on every later call. After a Resize event Size gives the new size and the
+// whole grid is blank. Size, SetCell, ShowCursor and Flush may be called from any thread.
+class Screen {
+ public:
+  virtual ~Screen() = default;
+  virtual screen::Caps Caps() = 0;
+  virtual base::Status Flush() = 0;
+  virtual base::Result<Event> PollEvent() = 0;
+  virtual void SetCell(std::intptr_t x, std::intptr_t y, Cell c) = 0;
+  virtual void ShowCursor(std::intptr_t x, std::intptr_t y, screen::Cursor shape) = 0;
+  struct Dim {
+    std::intptr_t w = 0, h = 0;
+  };
+  virtual Dim Size() = 0;
+};
+
+// Terminal is what the terminal package hands the program shell. Close gives the terminal back as
+// it was found; it may be called more than once, from any thread, and acts only the first time,
+// every later call returning the first call's result. A PollEvent waiting in another thread then
+// returns EndOfInput.
+class Terminal : public Screen {
+ public:
+  virtual base::Status Close() = 0;
+};
+
+}  // namespace screen

@@ -1,0 +1,75 @@
+// ScriptedScreen is the screen of the unit tests: a cell grid of a chosen size that hands out a
+// scripted list of events and then EndOfInput, records every flush, and lets a test read rows as
+// text and cells by their style.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "screen/screen.h"
+
+namespace testsupport {
+
+class ScriptedScreen : public screen::Terminal {
+ public:
+  ScriptedScreen(int w = 80, int h = 25, screen::Caps caps = {16, false, false});
+
+  // Queue events to be returned by PollEvent, in order. Once they are used up PollEvent gives
+  // EndOfInput.
+  void script(std::vector<screen::Event> events);
+  void push(screen::Event e) { events_.push_back(e); }
+  // The next PollEvent (after the scripted events) fails with this error instead of EndOfInput.
+  void failInput(base::Error e) { inputError_ = std::move(e); }
+  // Resize the grid (blanking it) and queue a Resize event, as a real terminal does.
+  void resizeTo(int w, int h);
+
+  // Inspection.
+  std::string row(int y) const;  // the row as UTF-8, right halves of wide characters left out
+  std::string text() const;      // all rows joined by '\n'
+  screen::Cell cell(int x, int y) const;
+  int flushes() const { return flushes_; }
+  // The grid as it was at the last Flush, a row of text.
+  std::string flushedRow(int y) const;
+  struct CursorState {
+    std::intptr_t x = 0, y = 0;
+    screen::Cursor shape = screen::CursorHidden;
+  };
+  CursorState cursor() const { return cursor_; }
+  bool closed() const { return closed_; }
+  std::size_t pending() const { return events_.size(); }
+
+  // screen::Terminal
+  screen::Caps Caps() override { return caps_; }
+  base::Status Close() override;
+  base::Status Flush() override;
+  base::Result<screen::Event> PollEvent() override;
+  void SetCell(std::intptr_t x, std::intptr_t y, screen::Cell c) override;
+  void ShowCursor(std::intptr_t x, std::intptr_t y, screen::Cursor shape) override;
+  Dim Size() override { return {w_, h_}; }
+
+ private:
+  static std::string rowOf(const std::vector<screen::Cell>& grid, int w, int y);
+
+  int w_, h_;
+  screen::Caps caps_;
+  std::vector<screen::Cell> grid_;
+  std::vector<screen::Cell> shown_;
+  std::deque<screen::Event> events_;
+  std::optional<base::Error> inputError_;
+  CursorState cursor_;
+  int flushes_ = 0;
+  bool closed_ = false;
+};
+
+// Event builders, so a script reads as keys.
+screen::Event key(screen::Key k, screen::Mod m = 0);
+screen::Event rune(char32_t r, screen::Mod m = 0);
+screen::Event ctrl(char32_t letter);
+screen::Event alt(char32_t letter);
+screen::Event click(int x, int y, screen::MouseKind kind = screen::MousePress);
+// Every character of a UTF-8 text as a typed key.
+std::vector<screen::Event> typed(std::string_view text);
+
+}  // namespace testsupport
