@@ -1,0 +1,323 @@
+// The Editor is the one object all of the editor's behaviour works on: the document and its
+// cursor, the selection and the clipboard, the undo history, the settings, the file being edited
+// and the screen state. Its members are implemented one concern per file under core/, ui/ and
+// files/; this header declares them all, grouped by concern.
+//
+// Coordinates: `cx`, `want`, `ax`, `left` are display columns (tabs expanded, wide characters two
+// columns); `cy`, `ay`, `top` are line numbers; a code point's place in a line is an index, and
+// the two meet only through colIndex and indexCol.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/error.h"
+#include "editor/core/buffer.h"
+#include "editor/files/files.h"
+#include "editor/files/format.h"
+#include "editor/host.h"
+#include "editor/ui/dialog.h"
+#include "editor/ui/theme.h"
+#include "screen/clipboard.h"
+#include "screen/screen.h"
+
+namespace editor {
+
+enum KeyMode : std::uint8_t {
+  KeysModern = 0,
+  KeysWordStar = 1,
+};
+// "wordstar" for KeysWordStar, "modern" for every other value.
+const char* String(KeyMode k);
+
+// What the program shell hands to New. The pointers are owned by the caller and outlive the
+// editor; each may be null.
+struct Options {
+  bool Mono = false;  // draw without colours
+  bool NoHi = false;  // at most the eight basic colours
+  editor::Printer* Printer = nullptr;
+  editor::Config* Config = nullptr;
+  bool CRLF = false;  // line ending of a new document
+  KeyMode Keys = KeysModern;
+  bool KeysSet = false;  // Keys overrides the stored setting
+  bool ReadOnly = false;
+  bool Recover = false;  // the document came from its recovery copy (the editor does not read it)
+  screen::Clipboard* Clipboard = nullptr;
+};
+
+struct mark {
+  bool set = false;
+  int x = 0;  // display column
+  int y = 0;  // line
+};
+
+struct fileState {
+  std::string name;  // empty for an untitled document
+  format fmt;
+  std::string dir;   // where the file dialog opens; empty: the current folder
+  std::string spec;  // the file dialog's pattern; empty: "*.*"
+  FileInfo info;     // size and time when last read or written by this editor
+  bool known = false;
+};
+
+struct findState {
+  std::string what;
+  std::string to;
+  bool matchCase = false;
+  bool wholeWord = false;
+  bool used = false;  // from now on Find Next and Find Previous reuse `what`
+};
+
+struct settings {
+  screen::Color text = screen::ColorWhite;
+  screen::Color back = screen::ColorBlue;
+  bool scrollBars = true;
+  int tabStops = 8;  // 1..99
+  KeyMode keys = KeysModern;
+
+  friend bool operator==(const settings&, const settings&) = default;
+};
+
+struct snapshot {
+  LineList lines;
+  int cx = 0, cy = 0, top = 0, left = 0;
+  std::uint64_t id = 0;
+};
+
+struct undoState {
+  std::vector<snapshot> undo;  // oldest first
+  std::vector<snapshot> redo;
+  std::int64_t lines = 0;  // lines held by the snapshots in `undo`
+  std::uint64_t state = 0;
+  std::uint64_t clean = 0;
+  std::uint64_t next = 0;
+  std::string kind;  // "type", "backspace", "delete" or empty
+  int endX = 0, endY = 0;
+  int run = 0;
+};
+
+struct recoveryState {
+  std::uint64_t state = 0;                     // undo state of the last copy; 0: none since load
+  std::chrono::system_clock::time_point saved{};  // when the last copy was written
+  bool offered = false;  // a copy from an earlier run is pending: no copies are written
+};
+
+// What a held left button is dragging.
+enum drag : std::uint8_t {
+  dragNone = 0,
+  dragText = 1,
+  dragVThumb = 2,
+  dragHThumb = 3,
+};
+
+// An action chosen by menuKey; it runs after menuKey returns.
+using action = std::function<base::Status()>;
+
+class Editor {
+ public:
+  // New builds the editor. It never fails: without a screen the theme has no colours, and a
+  // failed settings load leaves the defaults.
+  static std::unique_ptr<Editor> New(screen::Screen* scr, Files* files, Options opts);
+
+  // ---- Offered to the program shell ------------------------------------------------------
+  base::Status Open(const std::string& name);
+  base::Status Recover(const std::string& name);
+  void SetReadOnly();
+  base::Status Run();
+  bool Modified() const { return dirty; }
+  bool Quit() const { return quit; }
+  std::string Text() const;
+  void SetText(std::string text);
+
+  // ---- Event loop ---------------------------------------------------------------------------
+  base::Status handle(const screen::Event& ev);
+  base::Status dispatch(const screen::Event& ev);
+  std::optional<action> menuKey(const screen::Event& ev);
+  void layout();
+
+  // ---- Text buffer, columns and cursor movement -----------------------------------------
+  void move(int x, int y, bool extend);
+  void show();
+  int snap(int row, int col) const;
+  int right() const;
+  std::pair<int, int> wordLeft() const;   // (column, line)
+  std::pair<int, int> wordRight() const;  // (column, line)
+  int firstNonBlank(int row) const;
+  void vertical(int dy, bool extend);
+  void page(int dir, bool extend);
+  void scroll(int dy);
+  void scrollSide(int dir);
+
+  // ---- Editing --------------------------------------------------------------------------
+  void typeRune(char32_t r);
+  void insertText(std::u32string_view text);
+  Line padTo(int row, int col);
+  void enter();
+  void splitHere();
+  void backspace();
+  void del();
+  void cutLine();
+  void cutToEnd();
+  void deleteWordRest();
+  void tab();
+  void indent(int dir);
+
+  // ---- Selection and clipboard ----------------------------------------------------------
+  bool hasSel() const;
+  bool allSel() const;
+  bool lineSel() const;
+  std::pair<int, int> selLines() const;  // [from, to)
+  std::pair<int, int> selCols() const;   // [from, to) display columns on line cy
+  void selectAll();
+  std::string Selection() const;
+  std::pair<std::u32string, bool> selText() const;  // (code points, whole lines)
+  void deleteSel();
+  void Cut();
+  void Copy();
+  void Paste();
+  void Clear();
+  std::pair<std::u32string, bool> pasteText();
+  void flushClip();
+  static std::u32string cleanClipboard(std::u32string_view text);
+  void setClip(std::u32string text, bool wholeLines);
+  void clipFailed(const base::Error& err);
+
+  // ---- Undo and redo --------------------------------------------------------------------
+  snapshot takeSnapshot() const;
+  void recordUndo(const snapshot& before, const screen::Event& ev);
+  void Undo();
+  void Redo();
+  void restore(const snapshot& s);
+  bool canUndo() const { return !undo.undo.empty(); }
+  bool canRedo() const { return !undo.redo.empty(); }
+  void resetUndo();
+  void markClean();
+  static std::string undoKind(const screen::Event& ev);
+
+  // ---- Key bindings ---------------------------------------------------------------------
+  void editKey(const screen::Event& ev);
+  void modernCtrl(char32_t letter, bool shift);
+  void ctrlKey(char32_t letter, bool shift);
+  void prefixKey(char32_t prefix, const screen::Event& ev);
+  void gotoMark(int n);
+  screen::Event altLetter(const screen::Event& ev, std::u32string_view hots) const;
+
+  // ---- Find, replace and go to line -----------------------------------------------------
+  void findDialog();
+  void repeatFind();
+  void findPrevious();
+  void replaceDialog();
+  void gotoDialog();
+
+  // ---- Window drawing -------------------------------------------------------------------
+  int put(int x, int y, std::u32string_view text, role r);
+  int put(int x, int y, std::string_view utf8, role r);
+  void fill(int x, int y, int w, int h, char32_t ch, role r);
+  void box(int x, int y, int w, int h, std::string_view title, role frame, role titleRole);
+  void shadow(int x, int y, int w, int h);
+  void draw();
+  std::string title() const;
+  void drawRef(std::string_view text, bool withPosition);
+  void placeCursor();
+  screen::Cell styled(char32_t ch, role r) const;  // a cell in a role under the current theme
+
+  // ---- Dialogs and message boxes --------------------------------------------------------
+  std::pair<std::string, base::Status> runDialog(dialog& d);
+  void buttons(dialog& d, const std::vector<std::string>& labels);
+  std::string msgBox(const std::string& title, const std::vector<std::string>& lines,
+                     const std::vector<std::string>& labels);
+  void errBox(const std::string& text);
+  int label(int x, int y, std::string_view text, role normal, role hot);
+
+  // ---- Menus and mouse ------------------------------------------------------------------
+  base::Status menuLoop(int menu, bool pulled);
+  base::Status mouse(const screen::Event& ev);
+
+  // ---- File dialog ----------------------------------------------------------------------
+  std::string fileDialog(bool open);
+
+  // ---- Help -----------------------------------------------------------------------------
+  void helpFor(const std::string& topic);
+  void helpGettingStarted();
+  void helpKeyboard();
+  void helpKeyCodes();
+  void cmdAbout();
+
+  // ---- Options and settings -------------------------------------------------------------
+  void loadSettings();
+  void saveSettings();
+  void applySettings();
+  void displayDialog();
+  void keysDialog();
+
+  // ---- Document commands ----------------------------------------------------------------
+  void cmdNew();
+  void cmdOpen();
+  void cmdSave();
+  void cmdSaveAs();
+  void cmdExit();
+  void cmdPrint();
+  void newFile();
+  bool saveAs();
+  bool saveTo(const std::string& path);
+  bool askSave();
+  void noteStat(const std::string& path);
+  bool changedOnDisk(const std::string& path);
+
+  // ---- Recovery of unsaved changes ------------------------------------------------------
+  RecoveryStore* recoveryStore() const;
+  void saveRecovery(bool force);
+  void removeRecovery(const std::string& path);
+  void checkRecovery();
+  void offerRecovery();
+  base::Status loadRecovery();
+
+  // ---- Fields, in their declared order --------------------------------------------------
+  screen::Screen* scr = nullptr;
+  Files* files = nullptr;
+  Options opts;
+  std::shared_ptr<Buffer> buf;
+  int cx = 0;
+  int cy = 0;
+  int want = 0;
+  int top = 0;
+  int left = 0;
+  int winW = 78;
+  int winH = 21;
+  bool sel = false;
+  int ax = 0, ay = 0;
+  bool over = false;
+  std::u32string clip;
+  bool clipLine = false;
+  bool dirty = false;
+  std::array<mark, 4> marks{};
+  char32_t prefix = 0;  // 0, 'k', 'q' or 'p'
+  int tabStop = 8;
+  bool quit = false;
+  editor::ui ui;
+  fileState file;
+  findState find;
+  editor::settings settings;
+  undoState undo;
+  bool all = false;
+  bool undone = false;
+  recoveryState rec;
+  bool clipOut = false;
+  bool clipWarned = false;
+  editor::drag drag = dragNone;
+};
+
+// defaultSettings: White on Blue, scroll bars on, tab stops 8, the modern keys.
+settings defaultSettings();
+// editPalette builds the palette from the user's text and background colours.
+palette editPalette(screen::Color text, screen::Color back);
+
+}  // namespace editor

@@ -1,0 +1,143 @@
+// The editor's life: New, the event loop, and the routing of one event.
+#include <algorithm>
+
+#include "editor/editor.h"
+
+namespace editor {
+
+const char* String(KeyMode k) { return k == KeysWordStar ? "wordstar" : "modern"; }
+
+settings defaultSettings() { return {}; }
+
+std::unique_ptr<Editor> Editor::New(screen::Screen* scr, Files* files, Options opts) {
+  auto e = std::make_unique<Editor>();
+  e->scr = scr;
+  e->files = files;
+  e->opts = opts;
+  e->buf = Buffer::newBuffer("");
+  e->settings = defaultSettings();
+  e->loadSettings();
+  if (e->opts.KeysSet) e->settings.keys = e->opts.Keys;
+  e->tabStop = e->settings.tabStops;
+  int colors = scr ? static_cast<int>(scr->Caps().Colors) : 0;
+  if (e->opts.Mono) colors = 0;
+  if (e->opts.NoHi) colors = std::min(colors, 8);
+  e->ui.theme.colors = colors;
+  e->ui.theme.pal = editPalette(e->settings.text, e->settings.back);
+  return e;
+}
+
+void Editor::SetText(std::string text) {
+  buf = Buffer::newBuffer(std::move(text));
+  cx = cy = want = top = left = 0;
+  sel = false;
+  dirty = false;
+  prefix = 0;
+  marks = {};
+  resetUndo();
+}
+
+std::string Editor::Text() const { return buf->String(); }
+
+void Editor::SetReadOnly() {
+  opts.ReadOnly = true;
+  ui.message = "File is read-only";
+}
+
+base::Status Editor::Run() {
+  offerRecovery();
+  while (!quit) {
+    draw();
+    if (auto st = scr->Flush(); !st) {
+      saveRecovery(true);
+      return st;
+    }
+    auto ev = scr->PollEvent();
+    if (!ev) {
+      saveRecovery(true);
+      if (screen::IsEndOfInput(ev.error())) return base::ok;
+      return std::unexpected(ev.error());
+    }
+    // A size change only redraws: the message stays and no handler runs.
+    if (ev->Resize) continue;
+    ui.message.clear();
+    if (auto st = handle(*ev); !st) {
+      saveRecovery(true);
+      if (screen::IsEndOfInput(st.error())) return base::ok;
+      return st;
+    }
+    saveRecovery(false);
+  }
+  if (!rec.offered) removeRecovery(file.name);
+  return base::ok;
+}
+
+base::Status Editor::handle(const screen::Event& ev) {
+  const Buffer* before = buf.get();
+  const std::uint64_t rev = buf->rev;
+  const snapshot snap = takeSnapshot();
+  std::u32string oldClip = clip;
+  const bool oldClipLine = clipLine;
+
+  base::Status result = dispatch(ev);
+
+  const bool changed = buf.get() == before && buf->rev != rev && !undone;
+  if (changed && opts.ReadOnly) {
+    restore(snap);
+    clip = std::move(oldClip);
+    clipLine = oldClipLine;
+    clipOut = false;
+    ui.message = "File is read-only";
+    return result;
+  }
+  if (changed) recordUndo(snap, ev);
+  undone = false;
+  flushClip();
+  return result;
+}
+
+base::Status Editor::dispatch(const screen::Event& ev) {
+  if (ev.Key == screen::KeyMouse) return mouse(ev);
+  if (prefix == 0) {
+    if (auto act = menuKey(ev)) return (*act)();
+    // An Option character goes on to be typed: only menus and dialogs read it as Alt+letter.
+  }
+  if (ev.Key == screen::KeyF1) {
+    helpFor("Getting Started");
+    return base::ok;
+  }
+  editKey(ev);
+  return base::ok;
+}
+
+namespace {
+
+// The hot letters of the menu titles, in bar order.
+constexpr std::u32string_view menuHots = U"fesoh";
+
+}  // namespace
+
+std::optional<action> Editor::menuKey(const screen::Event& ev) {
+  if (ev.Key == screen::KeyAltTap) return [this] { return menuLoop(0, false); };
+  if (ev.Key == screen::KeyRune && (ev.Mod & screen::ModAlt)) {
+    char32_t r = static_cast<char32_t>(ev.Rune);
+    if (r >= 'A' && r <= 'Z') r += 'a' - 'A';
+    if (const auto i = menuHots.find(r); i != std::u32string_view::npos) {
+      return [this, i] { return menuLoop(static_cast<int>(i), true); };
+    }
+  }
+  if ((ev.Key == screen::KeyEsc || ev.Key == screen::KeyF10) && ev.Mod == 0) {
+    return [this] { return menuLoop(0, false); };
+  }
+  return std::nullopt;
+}
+
+void Editor::layout() {
+  const auto size = scr ? scr->Size() : screen::Screen::Dim{80, 25};
+  ui.cols = std::max(static_cast<int>(size.w), 20);
+  ui.rows = std::max(static_cast<int>(size.h), 6);
+  winW = ui.cols - 2;
+  winH = ui.rows - 4;
+}
+
+}  // namespace editor

@@ -1,0 +1,71 @@
+// The records of dialogs: a dialog is built by its caller, usually as a local; the engine changes
+// only `focus`, `ref` and the items.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace editor {
+
+enum itemKind : std::uint8_t {
+  kindLabel = 0,  // static text; its hot letter moves the focus to the next focusable item
+  kindTextField = 1,
+  kindCheckBox = 2,
+  kindOptionGroup = 3,
+  kindListBox = 4,
+  kindButton = 5,
+};
+
+// item is one control; fields that a kind does not use stay zero. For a text field and a list box
+// (x, y) is the corner of the control's own frame; for the other kinds the text starts at
+// (x+1, y+1). Positions are relative to the dialog's top-left corner.
+struct item {
+  itemKind kind = kindLabel;
+  int x = 0, y = 0;
+  int w = 0, h = 0;
+  std::string label;
+  std::string id;
+  std::u32string text;  // a text field's contents
+  int cur = 0;          // caret, 0..text.size()
+  int off = 0;          // first code point shown
+  bool selAll = false;  // the whole text is selected; the next typed character replaces it
+  int maxLen = 0;       // <= 0: no limit
+  bool checked = false;
+  std::vector<std::string> options;
+  int choice = 0;
+  std::vector<std::string> list;
+  int pick = 0;
+  int ltop = 0;
+  bool def = false;
+  bool cancel = false;
+  std::function<void()> onPick;
+  std::function<bool()> onEnter;  // true: the key was consumed and the dialog stays open
+
+  bool focusable() const { return kind != kindLabel; }
+  std::string Text() const;
+  bool hasHot(char32_t letter) const;
+  std::u32string hots() const;
+};
+
+struct dialog {
+  std::string title;
+  int w = 0, h = 0;
+  std::vector<std::shared_ptr<item>> items;
+  int focus = 0;
+  std::string ref;   // status-line hint; empty means the default one
+  std::string help;  // the help topic F1 opens
+
+  bool focusOnButton() const;
+  std::u32string hotkeys() const;
+  item& add(item it);
+  item* byID(const std::string& id) const;
+  void move(int dir);
+};
+
+// hotOf: the lower-cased character after the first "&", or 0 when there is none.
+char32_t hotOf(std::string_view label);
+
+}  // namespace editor
