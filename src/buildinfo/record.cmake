@@ -117,10 +117,12 @@ std::string_view ownStamp() { return ${stamp_literal}; }
 ")
 
 set(epoch "$ENV{SOURCE_DATE_EPOCH}")
-if(epoch MATCHES "^[0-9]+$")
+if(epoch MATCHES "^[0-9]+$" AND epoch LESS_EQUAL 253402300799)  # up to the end of year 9999
   set(mode "epoch ${epoch}")
 else()
   set(mode "clock")
+  # string(TIMESTAMP) would stop the build on a value it cannot read.
+  unset(ENV{SOURCE_DATE_EPOCH})
 endif()
 
 # The facts seen by the last run that wrote OUT, with the way its time was taken.
