@@ -60,7 +60,7 @@ Info From(const std::optional<BuildRecord>& record, std::string_view name, std::
   info.Path = record->Main;
   for (const auto& s : record->Settings) {
     if (s.Key == "vcs.time") {
-      info.Time = parseRFC3339(s.Value);
+      if (const Instant t = parseRFC3339(s.Value)) info.Time = t;
     } else if (s.Key == "vcs.modified") {
       info.Modified = s.Value == "true";
     } else if (s.Key == "vcs.revision") {

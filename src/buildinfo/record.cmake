@@ -150,11 +150,17 @@ endif()
 # string(TIMESTAMP) takes SOURCE_DATE_EPOCH itself when it is set.
 string(TIMESTAMP built "%Y-%m-%dT%H:%M:%SZ" UTC)
 cxx_string(built_literal "${built}")
-file(WRITE "${OUT}.new" "${facts}
+set(content "${facts}
 std::string_view ownBuilt() { return ${built_literal}; }
 
 }  // namespace buildinfo
 ")
-file(COPY_FILE "${OUT}.new" "${OUT}" ONLY_IF_DIFFERENT)
-file(REMOVE "${OUT}.new")
+if(mode STREQUAL "clock")
+  # Written even when the second has not changed: OUT's time is what later runs compare with.
+  file(WRITE "${OUT}" "${content}")
+else()
+  file(WRITE "${OUT}.new" "${content}")
+  file(COPY_FILE "${OUT}.new" "${OUT}" ONLY_IF_DIFFERENT)
+  file(REMOVE "${OUT}.new")
+endif()
 file(WRITE "${seen}" "${mode}\n${facts}")
