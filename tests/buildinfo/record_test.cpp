@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace buildinfo {
 namespace {
 
@@ -38,7 +40,8 @@ class Record : public testing::Test {
  protected:
   void SetUp() override {
     dir = fs::path(testing::TempDir()) /
-          ("record-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("record-" + std::to_string(getpid()) + "-" +
+           testing::UnitTest::GetInstance()->current_test_info()->name());
     std::error_code ec;
     fs::remove_all(dir, ec);
     src = dir / "tree";
@@ -65,11 +68,10 @@ class Record : public testing::Test {
   }
 
   int git(const std::string& args) {
-    return run("cd '" + src.string() +
-               "' && git -c user.name=t -c user.email=t@example.org -c init.defaultBranch=main -c "
-               "commit.gpgsign=false "
-               "-c core.hooksPath=/dev/null " +
-               args + " >/dev/null 2>&1");
+    const std::string config =
+        "-c user.name=t -c user.email=t@example.org -c init.defaultBranch=main "
+        "-c commit.gpgsign=false -c core.hooksPath=/dev/null ";
+    return run("cd '" + src.string() + "' && git " + config + args + " >/dev/null 2>&1");
   }
 
   fs::path dir, src, out;
