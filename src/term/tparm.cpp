@@ -112,7 +112,7 @@ void formatNumber(std::string& out, std::int64_t v, char conv, const spec& f) {
   }
   std::string lead = neg ? "-" : f.plus ? "+" : f.space ? " " : "";
   if (f.alt) {
-    if (conv == 'o' && (digits.empty() || digits[0] != '0')) digits.insert(0, "0");
+    if (conv == 'o' && (digits.empty() || digits[0] != '0')) digits.insert(digits.begin(), '0');
     if (conv == 'x') lead += "0x";
     if (conv == 'X') lead += "0X";
   }
