@@ -32,29 +32,41 @@ Event rune(char32_t r, screen::Mod m = 0) {
 // The last byte of an SS3 or CSI sequence.
 std::optional<Key> finalKey(char b) {
   switch (b) {
-    case 'A': return screen::KeyUp;
-    case 'B': return screen::KeyDown;
-    case 'C': return screen::KeyRight;
-    case 'D': return screen::KeyLeft;
-    case 'H': return screen::KeyHome;
-    case 'F': return screen::KeyEnd;
-    case 'P': return screen::KeyF1;
-    case 'Q': return screen::KeyF2;
-    case 'R': return screen::KeyF3;
-    case 'S': return screen::KeyF4;
-    case 'M': return screen::KeyEnter;  // the keypad's Enter, in SS3 form only
-    default: return std::nullopt;
+    case 'A':
+      return screen::KeyUp;
+    case 'B':
+      return screen::KeyDown;
+    case 'C':
+      return screen::KeyRight;
+    case 'D':
+      return screen::KeyLeft;
+    case 'H':
+      return screen::KeyHome;
+    case 'F':
+      return screen::KeyEnd;
+    case 'P':
+      return screen::KeyF1;
+    case 'Q':
+      return screen::KeyF2;
+    case 'R':
+      return screen::KeyF3;
+    case 'S':
+      return screen::KeyF4;
+    case 'M':
+      return screen::KeyEnter;  // the keypad's Enter, in SS3 form only
+    default:
+      return std::nullopt;
   }
 }
 
 // The first number of a CSI sequence ending in "~".
 Key numberKey(std::int64_t n) {
   static constexpr std::array<Key, 25> keys = {
-      screen::KeyNone, screen::KeyHome, screen::KeyIns,  screen::KeyDel,  screen::KeyEnd,
-      screen::KeyPgUp, screen::KeyPgDn, screen::KeyHome, screen::KeyEnd,  screen::KeyNone,
-      screen::KeyNone, screen::KeyF1,   screen::KeyF2,   screen::KeyF3,   screen::KeyF4,
-      screen::KeyF5,   screen::KeyNone, screen::KeyF6,   screen::KeyF7,   screen::KeyF8,
-      screen::KeyF9,   screen::KeyF10,  screen::KeyNone, screen::KeyF11,  screen::KeyF12,
+      screen::KeyNone, screen::KeyHome, screen::KeyIns,  screen::KeyDel, screen::KeyEnd,
+      screen::KeyPgUp, screen::KeyPgDn, screen::KeyHome, screen::KeyEnd, screen::KeyNone,
+      screen::KeyNone, screen::KeyF1,   screen::KeyF2,   screen::KeyF3,  screen::KeyF4,
+      screen::KeyF5,   screen::KeyNone, screen::KeyF6,   screen::KeyF7,  screen::KeyF8,
+      screen::KeyF9,   screen::KeyF10,  screen::KeyNone, screen::KeyF11, screen::KeyF12,
   };
   return n >= 0 && n < std::int64_t(keys.size()) ? keys[n] : screen::KeyNone;
 }
@@ -64,13 +76,13 @@ struct capKey {
   Key key;
 };
 constexpr capKey capKeys[] = {
-    {"kcuu1", screen::KeyUp},  {"kcud1", screen::KeyDown}, {"kcub1", screen::KeyLeft},
+    {"kcuu1", screen::KeyUp},    {"kcud1", screen::KeyDown}, {"kcub1", screen::KeyLeft},
     {"kcuf1", screen::KeyRight}, {"khome", screen::KeyHome}, {"kend", screen::KeyEnd},
-    {"kich1", screen::KeyIns}, {"kdch1", screen::KeyDel},  {"kpp", screen::KeyPgUp},
-    {"knp", screen::KeyPgDn},  {"kf1", screen::KeyF1},     {"kf2", screen::KeyF2},
-    {"kf3", screen::KeyF3},    {"kf4", screen::KeyF4},     {"kf5", screen::KeyF5},
-    {"kf6", screen::KeyF6},    {"kf7", screen::KeyF7},     {"kf8", screen::KeyF8},
-    {"kf9", screen::KeyF9},    {"kf10", screen::KeyF10},   {"kf11", screen::KeyF11},
+    {"kich1", screen::KeyIns},   {"kdch1", screen::KeyDel},  {"kpp", screen::KeyPgUp},
+    {"knp", screen::KeyPgDn},    {"kf1", screen::KeyF1},     {"kf2", screen::KeyF2},
+    {"kf3", screen::KeyF3},      {"kf4", screen::KeyF4},     {"kf5", screen::KeyF5},
+    {"kf6", screen::KeyF6},      {"kf7", screen::KeyF7},     {"kf8", screen::KeyF8},
+    {"kf9", screen::KeyF9},      {"kf10", screen::KeyF10},   {"kf11", screen::KeyF11},
     {"kf12", screen::KeyF12},
 };
 
@@ -87,7 +99,10 @@ std::optional<std::int64_t> number(std::string_view s) {
 // announces is complete while every byte present could still belong to it.
 bool endsInsideUTF8(std::string_view data) {
   auto b = static_cast<unsigned char>(data[0]);
-  std::size_t want = b >= 0xF0 && b <= 0xF7 ? 4 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xC0 && b <= 0xDF ? 2 : 1;
+  std::size_t want = b >= 0xF0 && b <= 0xF7   ? 4
+                     : b >= 0xE0 && b <= 0xEF ? 3
+                     : b >= 0xC0 && b <= 0xDF ? 2
+                                              : 1;
   if (data.size() >= want) return false;
   for (std::size_t i = 1; i < data.size(); ++i) {
     if ((static_cast<unsigned char>(data[i]) & 0xC0) != 0x80) return false;
@@ -101,7 +116,9 @@ keyResult withAlt(keyResult r) {
   return r;
 }
 
-keyResult incomplete() { return {Event{}, 0, true}; }
+keyResult incomplete() {
+  return {Event{}, 0, true};
+}
 
 }  // namespace
 
@@ -156,9 +173,7 @@ screen::Event sgrMouse(std::string_view fields, char final) {
     return e;
   }
   if (b % 4 != 0) return {};  // middle or right button, or motion with none held
-  e.Mouse = final == 'm' ? screen::MouseRelease
-            : (b & 32)   ? screen::MouseDrag
-                         : screen::MousePress;
+  e.Mouse = final == 'm' ? screen::MouseRelease : (b & 32) ? screen::MouseDrag : screen::MousePress;
   return e;
 }
 
@@ -170,8 +185,10 @@ keyResult csiKey(std::string_view data) {
     return {c >= 'A' && c <= 'E' ? key(Key(screen::KeyF1 + (c - 'A'))) : Event{}, 4};
   }
   std::size_t i = 2;
-  while (i < data.size() && data[i] >= 48 && data[i] <= 63) ++i;
-  while (i < data.size() && data[i] >= 32 && data[i] <= 47) ++i;
+  while (i < data.size() && data[i] >= 48 && data[i] <= 63)
+    ++i;
+  while (i < data.size() && data[i] >= 32 && data[i] <= 47)
+    ++i;
   if (i == data.size()) return incomplete();
   auto final = static_cast<unsigned char>(data[i]);
   if (final < 64 || final > 126) return {rune('[', screen::ModAlt), 2};
@@ -272,7 +289,8 @@ keyDecoder newKeyDecoder(const Terminfo& ti) {
     const std::string& s = ti.string(cap);
     if (s.size() > 1 && s[0] == ESC) d.seqs.insert_or_assign(s, ev);
   };
-  for (const auto& ck : capKeys) add(ck.cap, key(ck.key));
+  for (const auto& ck : capKeys)
+    add(ck.cap, key(ck.key));
   add("kcbt", key(screen::KeyTab, screen::ModShift));
   return d;
 }

@@ -37,8 +37,7 @@ class keyDecoder {
   // came within the read time-out; an incomplete sequence is then decoded by force.
   decoded decode(std::string_view data, bool paused) const;
   // decodeInto is decode appending to out; it returns how many bytes at the end were left over.
-  std::size_t decodeInto(std::vector<screen::Event>& out, std::string_view data,
-                         bool paused) const;
+  std::size_t decodeInto(std::vector<screen::Event>& out, std::string_view data, bool paused) const;
 
   // one decodes the event at the start of data, which is not empty.
   keyResult one(std::string_view data) const;

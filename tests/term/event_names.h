@@ -9,11 +9,10 @@
 namespace termtest {
 
 inline std::string name(const screen::Event& e) {
-  static const char* keys[] = {"None", "Rune", "Enter", "Tab",  "Backspace", "Esc", "Up",
-                               "Down", "Left", "Right", "Home", "End",       "PgUp", "PgDn",
-                               "Ins",  "Del",  "F1",    "F2",   "F3",        "F4",  "F5",
-                               "F6",   "F7",   "F8",    "F9",   "F10",       "F11", "F12",
-                               "AltTap", "Mouse"};
+  static const char* keys[] = {"None", "Rune",  "Enter", "Tab", "Backspace", "Esc",  "Up",  "Down",
+                               "Left", "Right", "Home",  "End", "PgUp",      "PgDn", "Ins", "Del",
+                               "F1",   "F2",    "F3",    "F4",  "F5",        "F6",   "F7",  "F8",
+                               "F9",   "F10",   "F11",   "F12", "AltTap",    "Mouse"};
   if (e.Resize) return "Resize";
   std::string s;
   if (e.Mod & screen::ModCtrl) s += "Ctrl+";
@@ -33,7 +32,8 @@ inline std::string name(const screen::Event& e) {
 
 inline std::vector<std::string> names(const std::vector<screen::Event>& evs) {
   std::vector<std::string> out;
-  for (const auto& e : evs) out.push_back(name(e));
+  for (const auto& e : evs)
+    out.push_back(name(e));
   return out;
 }
 

@@ -44,7 +44,11 @@ TEST_F(Decode, CharactersAndControlBytes) {
       {"invalid UTF-8 is U+FFFD byte by byte", "\xff\x80", false, {"U+65533", "U+65533"}},
       {"a character cut short waits", "a\xe2\x82", false, {"a"}, "\xe2\x82"},
       {"and is forced by a pause", "\xe2\x82", true, {"U+65533", "U+65533"}},
-      {"a cut that cannot continue", "\xe2" "a", false, {"U+65533", "a"}},
+      {"a cut that cannot continue",
+       "\xe2"
+       "a",
+       false,
+       {"U+65533", "a"}},
   });
 }
 
@@ -77,7 +81,9 @@ TEST_F(Decode, CursorAndFunctionKeys) {
       {"SS3 with modifier waits", "\33O5", false, {}, "\33O5"},
       {"keypad Enter", "\33OM", false, {"Enter"}},
       {"CSI M is not Enter", "\33[M", false, {}},
-      {"Home and End", "\33[H\33[F\33OH\33OF\33[1~\33[4~\33[7~\33[8~", false,
+      {"Home and End",
+       "\33[H\33[F\33OH\33OF\33[1~\33[4~\33[7~\33[8~",
+       false,
        {"Home", "End", "Home", "End", "Home", "End", "Home", "End"}},
       {"Delete", "\33[3~", false, {"Del"}},
       {"Shift+Delete", "\33[3;2~", false, {"Shift+Del"}},
@@ -114,7 +120,8 @@ TEST_F(Decode, Modifiers) {
       {8, screen::ModShift | screen::ModAlt | screen::ModCtrl},
       {9, screen::ModAlt},  // Meta
   };
-  for (auto c : cases) EXPECT_EQ(modifiers(c.m), c.want) << c.m;
+  for (auto c : cases)
+    EXPECT_EQ(modifiers(c.m), c.want) << c.m;
 }
 
 TEST_F(Decode, MouseReports) {
@@ -156,11 +163,11 @@ TEST_F(Decode, SplitOverReads) {
 
 TEST(NewKeyDecoder, TakesSequencesFromTheDescription) {
   Terminfo ti;
-  ti.Strings["kf1"] = "\33[11~";    // also known by number: the description wins either way
-  ti.Strings["kf2"] = "\33xyz";     // only the description knows this one
-  ti.Strings["kcbt"] = "\33[Z";     // Shift+Tab
-  ti.Strings["kdch1"] = "\177";     // one byte: left to the byte decoder
-  ti.Strings["kcuu1"] = "k";        // not an escape sequence: left out
+  ti.Strings["kf1"] = "\33[11~";  // also known by number: the description wins either way
+  ti.Strings["kf2"] = "\33xyz";   // only the description knows this one
+  ti.Strings["kcbt"] = "\33[Z";   // Shift+Tab
+  ti.Strings["kdch1"] = "\177";   // one byte: left to the byte decoder
+  ti.Strings["kcuu1"] = "k";      // not an escape sequence: left out
   keyDecoder dec = newKeyDecoder(ti);
   EXPECT_EQ(dec.seqs.size(), 3u);
   auto d = dec.decode("\33xyz\33xy", false);
