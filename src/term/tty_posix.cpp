@@ -8,7 +8,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <system_error>
 
@@ -87,13 +89,20 @@ class posixTTY : public tty {
   }
 
   base::Result<std::size_t> ReadTimeout(std::span<char> buf, int ms) override {
+    // A signal (the window changing size) cuts the wait short: wait out the rest, since a read
+    // that brings nothing tells the decoder that the input has paused.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     pollfd p{in_, POLLIN, 0};
-    int n = ::poll(&p, 1, ms);
-    if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN) return 0;
-      return base::fail("can't read the terminal: " + why(errno));
+    for (;;) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      int n = ::poll(&p, 1, std::max<int>(0, int(left.count())));
+      if (n > 0) break;
+      if (n == 0) return 0;
+      if (errno != EINTR && errno != EAGAIN) {
+        return base::fail("can't read the terminal: " + why(errno));
+      }
     }
-    if (n == 0) return 0;
     if (p.revents & POLLNVAL) return base::fail("can't read the terminal: " + why(EBADF));
     ssize_t r = ::read(in_, buf.data(), buf.size());
     if (r > 0) return static_cast<std::size_t>(r);
