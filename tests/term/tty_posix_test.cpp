@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "term/screen.h"
 #include "term/term.h"
 
 namespace term {
@@ -149,6 +150,26 @@ TEST(PosixTTY, AHungUpTerminalFails) {
   auto w = (*dev)->Write("x");
   ASSERT_FALSE(w.has_value());
   EXPECT_TRUE(w.error().text.starts_with("can't write to the terminal: ")) << w.error().text;
+}
+
+TEST(PosixTTY, AScreenOverAHungUpTerminalEndsWithTheError) {
+  Pty pty;
+  auto dev = newPosixTTY(pty.slave, pty.slave, false);
+  ASSERT_TRUE(dev.has_value());
+  auto s = newScreen(std::move(*dev), std::make_shared<const Terminfo>(ANSI()), {16}, true, true);
+  ASSERT_TRUE(s.has_value());
+  ::close(pty.master);
+  pty.master = -1;
+  auto e = (*s)->PollEvent();
+  ASSERT_FALSE(e.has_value());
+  EXPECT_FALSE(screen::IsEndOfInput(e.error()));
+  auto again = (*s)->PollEvent();
+  ASSERT_FALSE(again.has_value());
+  EXPECT_EQ(again.error().text, e.error().text);
+  auto f = (*s)->Flush();
+  ASSERT_FALSE(f);
+  EXPECT_TRUE(f.error().text.starts_with("can't write to the terminal: ")) << f.error().text;
+  EXPECT_FALSE((*s)->Close());
 }
 
 TEST(PosixTTY, OneDeviceAtATime) {
