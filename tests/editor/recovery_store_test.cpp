@@ -4,17 +4,18 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include <optional>
 #include <string>
 
 #include "base/sha256.h"
 #include "editor/files/osfiles.h"
+#include "support/env_scope.h"
 #include "support/temp_dir.h"
 
 namespace editor {
 namespace {
 
 using testing::ElementsAre;
+using testsupport::EnvScope;
 using testsupport::TempDir;
 
 mode_t modeOf(const std::string& path) {
@@ -33,20 +34,6 @@ std::string stemOf(const std::string& abs) {
   }
   return s;
 }
-
-// Sets or clears an environment variable for one test and puts the old value back.
-class EnvScope {
- public:
-  EnvScope(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    value ? ::setenv(name, value, 1) : ::unsetenv(name);
-  }
-  ~EnvScope() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 class RecoveryStoreTest : public testing::Test {
  protected:
