@@ -1,8 +1,13 @@
 #include "editor/files/fileformat.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/utf8.h"
 
@@ -90,16 +95,54 @@ std::size_t validSequence(const unsigned char* s, std::size_t i, std::size_t end
   return 0;
 }
 
-// validUTF8 checks the bytes [begin, end); ASCII runs are skipped eight bytes at a time.
+constexpr std::uint64_t highBits = 0x8080808080808080ull;
+constexpr std::uint64_t lowBits = 0x7F7F7F7F7F7F7F7Full;
+
+std::uint64_t load8(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+// firstSpecial gives the index of the first line feed or non-ASCII byte among the 16 bytes at p,
+// or 16 when there is none.
+unsigned firstSpecial(const char* p) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const auto m = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
+  return m ? static_cast<unsigned>(std::countr_zero(m)) : 16;
+#else
+  // special8 marks with 0x80 each of the 8 bytes of w that is a line feed or 0x80 and above.
+  auto special8 = [](std::uint64_t w) {
+    const std::uint64_t x = w ^ (0x0101010101010101ull * '\n');
+    const std::uint64_t lf = ~(((x & lowBits) + lowBits) | x) & highBits;  // exact: no borrows
+    return lf | (w & highBits);
+  };
+  for (unsigned half = 0; half < 16; half += 8) {
+    if (const std::uint64_t m = special8(load8(p + half))) {
+      const int bit =
+          std::endian::native == std::endian::little ? std::countr_zero(m) : std::countl_zero(m);
+      return half + static_cast<unsigned>(bit) / 8;
+    }
+  }
+  return 16;
+#endif
+}
+
+bool isSpecial(char c) {
+  return c == '\n' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// validUTF8 checks the bytes [begin, end); ASCII runs are skipped 32 bytes at a time.
 bool validUTF8(const char* data, std::size_t begin, std::size_t end) {
   const auto* s = reinterpret_cast<const unsigned char*>(data);
   std::size_t i = begin;
   while (i < end) {
-    while (i + 8 <= end) {
-      std::uint64_t w;
-      std::memcpy(&w, s + i, 8);
-      if (w & 0x8080808080808080ull) break;
-      i += 8;
+    while (i + 32 <= end &&
+           ((load8(data + i) | load8(data + i + 8) | load8(data + i + 16) | load8(data + i + 24)) &
+            highBits) == 0) {
+      i += 32;
     }
     while (i < end && s[i] < 0x80)
       ++i;
@@ -132,51 +175,67 @@ void expandCRs(char* p, std::size_t len, std::size_t lfs) {
 // decodeUTF8 decodes s in place when it is valid UTF-8 (after a byte-order mark, if any) and
 // answers true; otherwise it leaves s exactly as it came and answers false.
 //
-// One pass: each line is found with memchr, checked, and moved down over the bytes dropped so far
-// (the mark, and the CR of each CR LF while every line feed so far had one). The first lone LF
-// ends the CR LF reading: the CRs dropped until then are put back.
+// One pass. Bytes are moved down over what was dropped so far: the mark, and the CR of each CR LF
+// while every line feed so far had one. The first lone LF settles the endings as LF (the CRs
+// dropped until then are put back); from there on the bytes need only be checked, and moved past
+// the mark if there was one.
 bool decodeUTF8(std::string& s, format& fmt) {
   char* p = s.data();
   const std::size_t n = s.size();
   const bool markFound = n >= bomLen && std::memcmp(p, bomBytes, bomLen) == 0;
   const std::size_t mark = markFound ? bomLen : 0;
   std::size_t r = mark;  // next byte to read
-  std::size_t w = 0;     // next byte to write; w <= r
+  std::size_t w = 0;     // next byte to write; every byte read was written, less those dropped
   std::size_t lfs = 0;   // line feeds written
   enum { noLF, allCRLF, mixed } endings = noLF;
 
-  while (r < n) {
-    const auto* hit = static_cast<const char*>(std::memchr(p + r, '\n', n - r));
-    const std::size_t q = hit ? static_cast<std::size_t>(hit - p) : n;
-    if (!validUTF8(p, r, q)) {
-      if (endings == allCRLF) expandCRs(p, w, lfs);
-      if (mark) {
-        std::memmove(p + mark, p, r - mark);
-        std::memcpy(p, bomBytes, bomLen);
-      }
-      return false;
+  auto giveBack = [&] {
+    if (endings == allCRLF) expandCRs(p, w, lfs);
+    if (mark) {
+      std::memmove(p + mark, p, r - mark);
+      std::memcpy(p, bomBytes, bomLen);
     }
-    std::size_t end = q;  // the line's bytes to keep: [r, end)
-    if (q < n) {
-      const bool cr = q > r && p[q - 1] == '\r';
-      if (cr && endings != mixed) {
-        endings = allCRLF;
-        --end;
-      } else if (!cr && endings == allCRLF) {
+    return false;
+  };
+  auto keep = [&](std::size_t len) {
+    if (w != r) std::memmove(p + w, p + r, len);
+    w += len;
+    r += len;
+  };
+
+  while (r < n && endings != mixed) {
+    std::size_t run = 0;  // plain ASCII bytes from r on
+    for (unsigned k = 16; k == 16 && r + run + 16 <= n; run += k)
+      k = firstSpecial(p + r + run);
+    while (r + run < n && !isSpecial(p[r + run]))
+      ++run;
+    keep(run);
+    if (r == n) break;
+    if (p[r] != '\n') {
+      const std::size_t len = validSequence(reinterpret_cast<unsigned char*>(p), r, n);
+      if (len == 0) return giveBack();
+      keep(len);
+      continue;
+    }
+    // The byte before this LF was written last, as p[w - 1].
+    const bool cr = w > 0 && p[w - 1] == '\r';
+    if (cr) {
+      endings = allCRLF;
+      --w;
+    } else {
+      if (endings == allCRLF) {
         expandCRs(p, w, lfs);
         w += lfs;
-        endings = mixed;
-      } else if (!cr) {
-        endings = mixed;
       }
+      endings = mixed;
     }
-    if (w != r) std::memmove(p + w, p + r, end - r);
-    w += end - r;
-    if (q < n) {
-      p[w++] = '\n';
-      ++lfs;
-    }
-    r = q + 1;
+    p[w++] = '\n';
+    ++r;
+    ++lfs;
+  }
+  if (r < n) {
+    if (!validUTF8(p, r, n)) return giveBack();
+    keep(n - r);
   }
 
   fmt.enc = encoding::utf8;
