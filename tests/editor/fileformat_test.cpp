@@ -231,6 +231,30 @@ TEST(DecodeFile, AgreesWithThePlainRulesOnRandomFiles) {
   }
 }
 
+TEST(DecodeFile, TellsUTF8ApartAtEveryBoundaryByte) {
+  const unsigned char edges[] = {0x00, 0x0A, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0,
+                                 0xBF, 0xC0, 0xC2, 0xE0, 0xED, 0xF0, 0xF4, 0xF5, 0xFF};
+  // At the start, and across the boundary of a 16-byte block.
+  for (std::size_t at : {0, 14}) {
+    for (unsigned b0 = 0x80; b0 < 0x100; ++b0) {
+      for (unsigned char b1 : edges) {
+        for (unsigned char b2 : edges) {
+          for (unsigned char b3 : edges) {
+            std::string bytes(32, 'x');
+            bytes[at] = static_cast<char>(b0);
+            bytes[at + 1] = static_cast<char>(b1);
+            bytes[at + 2] = static_cast<char>(b2);
+            bytes[at + 3] = static_cast<char>(b3);
+            const bool valid = base::utf8::valid(bytes);
+            const decoded d = decodeFile(bytes);
+            ASSERT_EQ(d.fmt.enc, valid ? encoding::utf8 : encoding::cp437) << printable(bytes);
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(DecodeFile, LongLinesAndBinaryRoundTrip) {
   std::string longLine(10 << 20, 'x');
   longLine += "\r\n";

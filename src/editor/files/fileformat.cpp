@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "base/memory.h"
 #include "base/utf8.h"
 
 namespace editor {
@@ -45,8 +46,23 @@ char32_t fromByte(unsigned char b) {
   return b < 32 || b == 127 ? b : cp437[b];
 }
 
+// Only code points of the code page pass through here: none above U+FFFF.
 std::size_t utf8Len(char32_t r) {
-  return r < 0x80 ? 1 : r < 0x800 ? 2 : r < 0x10000 ? 3 : 4;
+  return r < 0x80 ? 1 : r < 0x800 ? 2 : 3;
+}
+
+char* putUTF8(char* o, char32_t r) {
+  if (r < 0x80) {
+    *o++ = static_cast<char>(r);
+  } else if (r < 0x800) {
+    *o++ = static_cast<char>(0xC0 | (r >> 6));
+    *o++ = static_cast<char>(0x80 | (r & 0x3F));
+  } else {
+    *o++ = static_cast<char>(0xE0 | (r >> 12));
+    *o++ = static_cast<char>(0x80 | ((r >> 6) & 0x3F));
+    *o++ = static_cast<char>(0x80 | (r & 0x3F));
+  }
+  return o;
 }
 
 // Code point to byte, from the entries a file may hold (32 to 126 and 128 to 255); 0 where the code
@@ -72,31 +88,62 @@ const reverseTable& reverse437() {
   return *table;
 }
 
-// The length of the valid UTF-8 sequence at s[i] (whose first byte is 0x80 or above), or 0 when it
-// is malformed, overlong, a surrogate or above U+10FFFF.
-std::size_t validSequence(const unsigned char* s, std::size_t i, std::size_t end) {
-  const unsigned char b0 = s[i];
-  auto cont = [&](std::size_t k) { return i + k < end && (s[i + k] & 0xC0) == 0x80; };
-  if (b0 >= 0xC2 && b0 <= 0xDF) return cont(1) ? 2 : 0;
-  if (b0 >= 0xE0 && b0 <= 0xEF) {
-    if (!cont(1) || !cont(2)) return 0;
-    const unsigned char b1 = s[i + 1];
-    if (b0 == 0xE0 && b1 < 0xA0) return 0;   // overlong
-    if (b0 == 0xED && b1 >= 0xA0) return 0;  // surrogate
-    return 3;
+// UTF-8 validation as a state machine whose whole transition table for one byte value fits in
+// one 64-bit word: each state is a bit offset, and the next state is the 6-bit field of the byte's
+// word at the current state's offset. One shift per byte, no branches.
+namespace dfa {
+
+enum : std::uint8_t {
+  accept = 0,  // between characters
+  error = 6,
+  cont1 = 12,  // one continuation byte (80..BF) to go
+  cont2 = 18,
+  cont3 = 24,
+  afterE0 = 30,  // next A0..BF: no overlong three-byte forms
+  afterED = 36,  // next 80..9F: no surrogates
+  afterF0 = 42,  // next 90..BF: no overlong four-byte forms
+  afterF4 = 48,  // next 80..8F: nothing above U+10FFFF
+};
+
+constexpr std::uint64_t row(unsigned b) {
+  constexpr std::uint8_t states[] = {accept,  error,   cont1,   cont2,  cont3,
+                                     afterE0, afterED, afterF0, afterF4};
+  std::uint64_t r = 0;
+  for (std::uint8_t s : states)
+    r |= std::uint64_t{error} << s;  // unless named below
+  auto on = [&r](std::uint8_t from, std::uint8_t to) {
+    r = (r & ~(std::uint64_t{63} << from)) | std::uint64_t{to} << from;
+  };
+  if (b < 0x80) {
+    on(accept, accept);
+  } else if (b < 0xC0) {
+    on(cont1, accept);
+    on(cont2, cont1);
+    on(cont3, cont2);
+    if (b >= 0xA0) on(afterE0, cont1);
+    if (b < 0xA0) on(afterED, cont1);
+    if (b >= 0x90) on(afterF0, cont2);
+    if (b < 0x90) on(afterF4, cont2);
+  } else if (b >= 0xC2 && b <= 0xDF) {
+    on(accept, cont1);
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    on(accept, b == 0xE0 ? afterE0 : b == 0xED ? afterED : cont2);
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    on(accept, b == 0xF0 ? afterF0 : b == 0xF4 ? afterF4 : cont3);
   }
-  if (b0 >= 0xF0 && b0 <= 0xF4) {
-    if (!cont(1) || !cont(2) || !cont(3)) return 0;
-    const unsigned char b1 = s[i + 1];
-    if (b0 == 0xF0 && b1 < 0x90) return 0;   // overlong
-    if (b0 == 0xF4 && b1 >= 0x90) return 0;  // above U+10FFFF
-    return 4;
-  }
-  return 0;
+  return r;
 }
 
+constexpr auto table = [] {
+  std::array<std::uint64_t, 256> t{};
+  for (unsigned b = 0; b < 256; ++b)
+    t[b] = row(b);
+  return t;
+}();
+
+}  // namespace dfa
+
 constexpr std::uint64_t highBits = 0x8080808080808080ull;
-constexpr std::uint64_t lowBits = 0x7F7F7F7F7F7F7F7Full;
 
 std::uint64_t load8(const char* p) {
   std::uint64_t w;
@@ -104,54 +151,40 @@ std::uint64_t load8(const char* p) {
   return w;
 }
 
-// firstSpecial gives the index of the first line feed or non-ASCII byte among the 16 bytes at p,
-// or 16 when there is none.
-unsigned firstSpecial(const char* p) {
-#if defined(__SSE2__)
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const auto m = static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
-  return m ? static_cast<unsigned>(std::countr_zero(m)) : 16;
-#else
-  // special8 marks with 0x80 each of the 8 bytes of w that is a line feed or 0x80 and above.
-  auto special8 = [](std::uint64_t w) {
-    const std::uint64_t x = w ^ (0x0101010101010101ull * '\n');
-    const std::uint64_t lf = ~(((x & lowBits) + lowBits) | x) & highBits;  // exact: no borrows
-    return lf | (w & highBits);
-  };
-  for (unsigned half = 0; half < 16; half += 8) {
-    if (const std::uint64_t m = special8(load8(p + half))) {
-      const int bit =
-          std::endian::native == std::endian::little ? std::countr_zero(m) : std::countl_zero(m);
-      return half + static_cast<unsigned>(bit) / 8;
-    }
-  }
-  return 16;
-#endif
-}
-
-bool isSpecial(char c) {
-  return c == '\n' || static_cast<unsigned char>(c) >= 0x80;
-}
-
-// validUTF8 checks the bytes [begin, end); ASCII runs are skipped 32 bytes at a time.
+// validUTF8 checks the bytes [begin, end). Blocks of plain ASCII between characters are skipped
+// 16 bytes at a time; everything else goes through the state machine.
 bool validUTF8(const char* data, std::size_t begin, std::size_t end) {
   const auto* s = reinterpret_cast<const unsigned char*>(data);
+  std::uint64_t state = dfa::accept;
   std::size_t i = begin;
-  while (i < end) {
-    while (i + 32 <= end &&
-           ((load8(data + i) | load8(data + i + 8) | load8(data + i + 16) | load8(data + i + 24)) &
-            highBits) == 0) {
-      i += 32;
+  while (i + 16 <= end) {
+    if (state == dfa::accept && ((load8(data + i) | load8(data + i + 8)) & highBits) == 0) {
+      i += 16;
+      continue;
     }
-    while (i < end && s[i] < 0x80)
-      ++i;
-    if (i == end) break;
-    const std::size_t n = validSequence(s, i, end);
-    if (n == 0) return false;
-    i += n;
+    for (std::size_t k = 0; k < 16; ++k)
+      state = (dfa::table[s[i + k]] >> state) & 63;
+    if (state == dfa::error) return false;
+    i += 16;
   }
-  return true;
+  for (; i < end; ++i)
+    state = (dfa::table[s[i]] >> state) & 63;
+  return state == dfa::accept;
+}
+
+// findLF gives the index of the first line feed in [i, end), or end when there is none.
+std::size_t findLF(const char* p, std::size_t i, std::size_t end) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= end; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (const int m = _mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))) {
+      return i + static_cast<unsigned>(std::countr_zero(static_cast<unsigned>(m)));
+    }
+  }
+#endif
+  const void* hit = std::memchr(p + i, '\n', end - i);
+  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - p) : end;
 }
 
 // expandCRs undoes the dropping of the CR before each of the `lfs` line feeds in p[0, len): it
@@ -204,30 +237,23 @@ bool decodeUTF8(std::string& s, format& fmt) {
   };
 
   while (r < n && endings != mixed) {
-    std::size_t run = 0;  // plain ASCII bytes from r on
-    for (unsigned k = 16; k == 16 && r + run + 16 <= n; run += k)
-      k = firstSpecial(p + r + run);
-    while (r + run < n && !isSpecial(p[r + run]))
-      ++run;
-    keep(run);
-    if (r == n) break;
-    if (p[r] != '\n') {
-      const std::size_t len = validSequence(reinterpret_cast<unsigned char*>(p), r, n);
-      if (len == 0) return giveBack();
-      keep(len);
-      continue;
+    const std::size_t q = findLF(p, r, n);
+    if (!validUTF8(p, r, q)) return giveBack();
+    if (q == n) {
+      keep(n - r);
+      break;
     }
-    // The byte before this LF was written last, as p[w - 1].
-    const bool cr = w > 0 && p[w - 1] == '\r';
-    if (cr) {
+    if (q > r && p[q - 1] == '\r') {
       endings = allCRLF;
-      --w;
+      keep(q - 1 - r);
+      ++r;  // the CR is dropped
     } else {
       if (endings == allCRLF) {
         expandCRs(p, w, lfs);
         w += lfs;
       }
       endings = mixed;
+      keep(q - r);
     }
     p[w++] = '\n';
     ++r;
@@ -268,12 +294,16 @@ std::string decodeCP437(std::string_view s, format& fmt) {
   if (fmt.crlf) size -= crlfs;
 
   std::string out;
-  out.reserve(size);
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (fmt.crlf && b == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
-    base::utf8::append(out, fromByte(b));
-  }
+  out.resize_and_overwrite(size, [&](char* buf, std::size_t n) {
+    base::preferHugePages(buf, n);
+    char* o = buf;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      const auto b = static_cast<unsigned char>(s[i]);
+      if (fmt.crlf && b == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
+      o = putUTF8(o, fromByte(b));
+    }
+    return static_cast<std::size_t>(o - buf);
+  });
   if (!out.empty() && out.back() == '\n') {
     fmt.finalNL = true;
     out.pop_back();
@@ -283,63 +313,75 @@ std::string decodeCP437(std::string_view s, format& fmt) {
 
 std::size_t countLF(std::string_view s) {
   std::size_t lfs = 0;
-  for (const char* p = s.data(); const char* end = s.data() + s.size(); ++p, ++lfs) {
-    p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    if (!p) break;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= s.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    lfs += static_cast<std::size_t>(
+        std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))));
   }
-  return lfs;
+#endif
+  return lfs + static_cast<std::size_t>(std::count(s.begin() + i, s.end(), '\n'));
 }
 
-// appendLines appends text with each LF written as CR LF.
-void appendCRLF(std::string& out, std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t lf = text.find('\n', i);
-    if (lf == std::string_view::npos) {
-      out.append(text.substr(i));
-      break;
-    }
-    out.append(text.substr(i, lf - i));
-    out.append("\r\n");
-    i = lf + 1;
-  }
+// filled gives a string of exactly size bytes written by fill(buf), which returns the end of
+// what it wrote; the buffer is neither zeroed first nor copied after.
+template <class Fill>
+std::string filled(std::size_t size, Fill fill) {
+  std::string out;
+  out.resize_and_overwrite(size, [&](char* buf, std::size_t n) {
+    base::preferHugePages(buf, n);
+    return static_cast<std::size_t>(fill(buf) - buf);
+  });
+  return out;
+}
+
+char* putNL(char* o, bool crlf) {
+  if (crlf) *o++ = '\r';
+  *o++ = '\n';
+  return o;
 }
 
 std::string encodeUTF8(std::string_view text, const format& fmt, bool addNL) {
   const std::size_t lfs = fmt.crlf ? countLF(text) : 0;
-  std::string out;
-  out.reserve((fmt.bom ? bomLen : 0) + text.size() + lfs + (addNL ? 2 : 0));
-  if (fmt.bom) out.append(bomBytes, bomLen);
-  if (fmt.crlf) {
-    appendCRLF(out, text);
-  } else {
-    out.append(text);
-  }
-  if (addNL) out.append(fmt.crlf ? "\r\n" : "\n");
-  return out;
+  const std::size_t size = (fmt.bom ? bomLen : 0) + text.size() + lfs + (addNL ? 2 : 0);
+  return filled(size, [&](char* o) {
+    if (fmt.bom) o = std::copy_n(bomBytes, bomLen, o);
+    if (!fmt.crlf) {
+      o = std::copy(text.begin(), text.end(), o);
+    } else {
+      for (std::size_t i = 0; i < text.size();) {
+        const std::size_t lf = findLF(text.data(), i, text.size());
+        o = std::copy(text.begin() + i, text.begin() + lf, o);
+        if (lf == text.size()) break;
+        o = putNL(o, true);
+        i = lf + 1;
+      }
+    }
+    return addNL ? putNL(o, fmt.crlf) : o;
+  });
 }
 
 std::string encodeCP437(std::string_view text, const format& fmt, bool addNL) {
   const reverseTable& table = reverse437();
   const std::size_t lfs = fmt.crlf ? countLF(text) : 0;
-  std::string out;
   // Each character takes at least one byte of text and gives exactly one byte.
-  out.reserve(text.size() + lfs + (addNL ? 2 : 0));
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      if (c == '\n' && fmt.crlf) out.push_back('\r');
-      out.push_back(static_cast<char>(c));
-      ++i;
-      continue;
+  return filled(text.size() + lfs + (addNL ? 2 : 0), [&](char* o) {
+    for (std::size_t i = 0; i < text.size();) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      if (c < 0x80) {
+        o = c == '\n' ? putNL(o, fmt.crlf) : (*o = static_cast<char>(c), o + 1);
+        ++i;
+        continue;
+      }
+      const base::utf8::Decoded d = base::utf8::decodeOne(text, i);
+      const unsigned char b = d.ok ? table[d.r] : 0;
+      *o++ = b ? static_cast<char>(b) : '?';
+      i += d.len;
     }
-    const base::utf8::Decoded d = base::utf8::decodeOne(text, i);
-    const unsigned char b = d.ok ? table[d.r] : 0;
-    out.push_back(b ? static_cast<char>(b) : '?');
-    i += d.len;
-  }
-  if (addNL) out.append(fmt.crlf ? "\r\n" : "\n");
-  return out;
+    return addNL ? putNL(o, fmt.crlf) : o;
+  });
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // OSFiles on POSIX systems.
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <new>
 #include <random>
 
+#include "base/memory.h"
 #include "editor/files/osfiles.h"
 
 namespace editor {
@@ -122,22 +122,6 @@ mode_t creationMask() {
   const mode_t mask = ::umask(022);
   ::umask(mask);
   return mask;
-}
-
-// adviseHugePages asks for large pages under a big buffer that is about to be filled: reading a
-// 100 MB file otherwise takes some 25 000 page faults, which cost more than the copying itself.
-void adviseHugePages(char* buf, std::size_t n) {
-#ifdef MADV_HUGEPAGE
-  constexpr std::size_t huge = 2 << 20;
-  if (n < 4 * huge) return;
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto begin = (reinterpret_cast<std::uintptr_t>(buf) + page - 1) & ~(page - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(buf) + n) & ~(page - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-  (void)buf;
-  (void)n;
-#endif
 }
 
 std::uint32_t randomNumber() {
@@ -281,7 +265,7 @@ base::Result<std::string> OSFiles::ReadFile(const std::string& path) {
   if (size > 0) {
     try {
       data.resize_and_overwrite(size, [&](char* buf, std::size_t n) {
-        adviseHugePages(buf, n);
+        base::preferHugePages(buf, n);
         std::size_t got = 0;
         while (got < n) {
           const ssize_t r = ::read(file.get(), buf + got, std::min<std::size_t>(n - got, 1 << 30));
