@@ -172,6 +172,39 @@ bool validUTF8(const char* data, std::size_t begin, std::size_t end) {
   return state == dfa::accept;
 }
 
+// lineEnd gives the index of the first line feed in [i, end), or end when there is none, and
+// tells whether the bytes before it are valid UTF-8: finding the line and checking it is one scan.
+std::size_t lineEnd(const char* p, std::size_t i, std::size_t end, bool& valid) {
+  const auto* s = reinterpret_cast<const unsigned char*>(p);
+  std::uint64_t state = dfa::accept;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= end; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+    const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
+    const unsigned stop = lfs ? static_cast<unsigned>(std::countr_zero(lfs)) : 16;
+    // Plain ASCII between characters needs no checking.
+    if (high != 0 || state != dfa::accept) {
+      for (unsigned k = 0; k < stop; ++k)
+        state = (dfa::table[s[i + k]] >> state) & 63;
+      if (state == dfa::error) {
+        valid = false;
+        return i;
+      }
+    }
+    if (lfs) {
+      valid = state == dfa::accept;
+      return i + stop;
+    }
+  }
+#endif
+  for (; i < end && p[i] != '\n'; ++i)
+    state = (dfa::table[s[i]] >> state) & 63;
+  valid = state == dfa::accept;
+  return i;
+}
+
 // findLF gives the index of the first line feed in [i, end), or end when there is none.
 std::size_t findLF(const char* p, std::size_t i, std::size_t end) {
 #if defined(__SSE2__)
@@ -237,8 +270,9 @@ bool decodeUTF8(std::string& s, format& fmt) {
   };
 
   while (r < n && endings != mixed) {
-    const std::size_t q = findLF(p, r, n);
-    if (!validUTF8(p, r, q)) return giveBack();
+    bool valid = false;
+    const std::size_t q = lineEnd(p, r, n, valid);
+    if (!valid) return giveBack();
     if (q == n) {
       keep(n - r);
       break;
