@@ -232,14 +232,17 @@ TEST(DecodeFile, AgreesWithThePlainRulesOnRandomFiles) {
 }
 
 TEST(DecodeFile, TellsUTF8ApartAtEveryBoundaryByte) {
-  const unsigned char edges[] = {0x00, 0x0A, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0,
-                                 0xBF, 0xC0, 0xC2, 0xE0, 0xED, 0xF0, 0xF4, 0xF5, 0xFF};
+  // The first and last values of each range that the rules of UTF-8 tell apart.
+  const unsigned char leads[] = {0x80, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xEC,
+                                 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
+  const unsigned char nexts[] = {0x00, 0x0A, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF,
+                                 0xC0, 0xC2, 0xE0, 0xED, 0xF0, 0xF4, 0xF5, 0xFF};
   // At the start, and across the boundary of a 16-byte block.
   for (std::size_t at : {0, 14}) {
-    for (unsigned b0 = 0x80; b0 < 0x100; ++b0) {
-      for (unsigned char b1 : edges) {
-        for (unsigned char b2 : edges) {
-          for (unsigned char b3 : edges) {
+    for (unsigned char b0 : leads) {
+      for (unsigned char b1 : nexts) {
+        for (unsigned char b2 : nexts) {
+          for (unsigned char b3 : nexts) {
             std::string bytes(32, 'x');
             bytes[at] = static_cast<char>(b0);
             bytes[at + 1] = static_cast<char>(b1);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -24,6 +25,15 @@ mode_t modeOf(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
   return st.st_mode;
+}
+
+std::size_t virtualSize() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmSize:")) return std::stoull(line.substr(7)) * 1024;
+  }
+  return 1ull << 30;
 }
 
 // Sets the creation mask for one test and puts the old one back.
@@ -203,6 +213,34 @@ TEST_F(OSFilesTest, ReadFileErrors) {
   EXPECT_EQ(files.ReadFile(dir / "empty").value_or("?"), "");
   // A file whose size says nothing is still read to its end.
   EXPECT_FALSE(files.ReadFile("/proc/self/status").value_or("").empty());
+}
+
+TEST_F(OSFilesTest, ReadingWithoutEndFailsInsteadOfEndingTheEditor) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#else
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_AS, &saved), 0);
+  struct rlimit small = saved;
+  // Some room above what the process holds now: the reading fails after a few megabytes.
+  small.rlim_cur = virtualSize() + (64 << 20);
+  ASSERT_EQ(::setrlimit(RLIMIT_AS, &small), 0);
+  auto read = files.ReadFile("/dev/zero");
+  ::setrlimit(RLIMIT_AS, &saved);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().text, "read /dev/zero: the file is too large to open");
+#endif
+}
+
+TEST_F(OSFilesTest, ExistingFileKeepsItsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can give files away";
+  dir.put("shared.txt", "old");
+  ASSERT_EQ(::chown((dir / "shared.txt").c_str(), 65534, 65534), 0);
+  ASSERT_TRUE(files.WriteFile(dir / "shared.txt", "new"));
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "shared.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
 }
 
 TEST_F(OSFilesTest, StatGivesSizeAndTimeToTheNanosecond) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 #include <random>
+#include <stdexcept>
 
 #include "base/memory.h"
 #include "editor/files/osfiles.h"
@@ -155,7 +156,10 @@ base::Status replaceFile(const std::string& path, std::string_view data, unsigne
     return failOS(op, path, err);
   };
   if (!writeAll(file.get(), data)) return fail("write");
-  if (owner) (void)!::fchown(file.get(), owner->st_uid, owner->st_gid);
+  // Only the superuser may give a file away; anyone may keep its group when they belong to it.
+  if (owner && ::fchown(file.get(), owner->st_uid, owner->st_gid) != 0) {
+    (void)!::fchown(file.get(), static_cast<uid_t>(-1), owner->st_gid);
+  }
   // The bits are set before the flush so that they reach the disk together with the data.
   if (::fchmod(file.get(), static_cast<mode_t>(perm)) != 0) return fail("chmod");
   if (::fsync(file.get()) != 0) return fail("sync");
@@ -255,36 +259,36 @@ base::Result<std::string> OSFiles::ReadFile(const std::string& path) {
   struct stat st;
   if (::fstat(file.get(), &st) != 0) return failOS("stat", path);
 
-  std::string data;
-  int err = 0;
   // A regular file is read straight into one string of its size: no second buffer, no zero fill.
   // What follows the expected size (a file still growing, or one whose size says nothing, as in
-  // /proc) is read in chunks.
+  // /proc or a pipe) is read in chunks.
   const auto size =
       S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
-  if (size > 0) {
-    try {
-      data.resize_and_overwrite(size, [&](char* buf, std::size_t n) {
-        base::preferHugePages(buf, n);
-        std::size_t got = 0;
-        while (got < n) {
-          const ssize_t r = ::read(file.get(), buf + got, std::min<std::size_t>(n - got, 1 << 30));
-          if (r < 0 && errno == EINTR) continue;
-          if (r < 0) err = errno;
-          if (r <= 0) break;
-          got += static_cast<std::size_t>(r);
-        }
-        return got;
-      });
-    } catch (const std::bad_alloc&) {
-      // The standard library reports a file too big for memory this way; the editor must not end
-      // (and lose what it holds) because someone opened one.
-      return base::fail("read " + path + ": the file is too large to open");
-    }
+  std::string data;
+  int err = 0;
+  try {
+    data.resize_and_overwrite(size, [&](char* buf, std::size_t n) {
+      base::preferHugePages(buf, n);
+      std::size_t got = 0;
+      while (got < n) {
+        const ssize_t r = ::read(file.get(), buf + got, std::min<std::size_t>(n - got, 1 << 30));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) err = errno;
+        if (r <= 0) break;
+        got += static_cast<std::size_t>(r);
+      }
+      return got;
+    });
     if (err != 0) return failOS("read", path, err);
     if (data.size() < size) return data;  // the file shrank while it was read
+    if (!readAll(file.get(), data)) return failOS("read", path);
+  } catch (const std::bad_alloc&) {
+    // The standard library reports a file too big for memory this way (or a device without end,
+    // such as /dev/zero); the editor must not end, and lose what it holds, because of one.
+    return base::fail("read " + path + ": the file is too large to open");
+  } catch (const std::length_error&) {
+    return base::fail("read " + path + ": the file is too large to open");
   }
-  if (!readAll(file.get(), data)) return failOS("read", path);
   return data;
 }
 
