@@ -54,12 +54,11 @@ TEST_F(PrinterTest, SkipsWhatCannotRunAndRelativeFolders) {
   EXPECT_EQ(newPrinter(), nullptr);
 
   // An empty or relative entry of the search path would run a program from the current folder.
-  command("lp", "exit 0");
-  ::rmdir((dir / "bin/lp").c_str());
+  ASSERT_EQ(::rmdir((dir / "bin/lp").c_str()), 0);
   const std::string lp = command("lp", "exit 0");
   char cwd[4096];
   ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-  ASSERT_EQ(::chdir(bin().c_str()), 0);
+  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
   {
     EnvScope relative("PATH", ":.:bin");
     EXPECT_EQ(newPrinter(), nullptr);

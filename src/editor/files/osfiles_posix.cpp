@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <random>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "base/memory.h"
 #include "editor/files/osfiles.h"
