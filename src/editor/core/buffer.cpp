@@ -75,6 +75,43 @@ std::string Line::utf8() const {
   return out;
 }
 
+Line Line::slice(std::size_t from, std::size_t to) const {
+  to = std::min(to, size_);
+  if (from >= to) return {};
+  return view(keep_, data_ + from * elem_, to - from, elem_);
+}
+
+Line Line::concat(std::initializer_list<Line> parts) {
+  std::size_t n = 0;
+  int elem = 1;
+  for (const Line& p : parts) {
+    n += p.size_;
+    if (p.size_) elem = std::max<int>(elem, p.elem_);
+  }
+  if (n == 0) return {};
+  auto store = std::make_shared_for_overwrite<unsigned char[]>(n * elem);
+  unsigned char* w = store.get();
+  for (const Line& p : parts) {
+    if (p.size_ == 0) continue;
+    if (p.elem_ == elem) {
+      std::memcpy(w, p.data_, p.size_ * elem);
+      w += p.size_ * elem;
+      continue;
+    }
+    for (std::size_t i = 0; i < p.size_; ++i, w += elem) {
+      const char32_t r = p[i];
+      if (elem == 2) {
+        const auto v = static_cast<std::uint16_t>(r);
+        std::memcpy(w, &v, 2);
+      } else {
+        std::memcpy(w, &r, 4);
+      }
+    }
+  }
+  const unsigned char* data = store.get();
+  return view(std::move(store), data, n, elem);
+}
+
 bool operator==(const Line& a, const Line& b) {
   if (a.size_ != b.size_) return false;
   if (a.data_ == b.data_ && a.elem_ == b.elem_) return true;

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -54,6 +55,12 @@ class Line {
   std::u32string runes(std::size_t from = 0, std::size_t to = SIZE_MAX) const;
   void appendUtf8(std::string& out) const;
   std::string utf8() const;
+
+  // The code points from..to-1 (clamped), sharing this line's storage.
+  Line slice(std::size_t from, std::size_t to = SIZE_MAX) const;
+  // The lines one after the other, in one new storage: the way edits build lines without going
+  // through a list of four-byte code points.
+  static Line concat(std::initializer_list<Line> parts);
 
   // Bytes per code point: 1, 2 or 4.
   int elem() const { return elem_; }
