@@ -24,16 +24,40 @@ constexpr std::size_t innerMax = 64;
 constexpr std::size_t innerMin = innerMax / 4;
 
 // Slot: `len` holds the form in its top two bits (0: owned, off indexes `owned`; 1, 2, 3: a view
-// of `len & lenMask` code points of 1, 2 or 4 bytes at base + off in the store).
+// of `len & lenMask` code points of 1, 2 or 4 bytes at base + off in the store). Longer lines of
+// the store are owned views.
 struct Slot {
   std::uint32_t off;
-  std::uint32_t len;
+  std::uint16_t len;
 };
-constexpr std::uint32_t lenMask = (1u << 30) - 1;
+constexpr std::uint32_t lenMask = (1u << 14) - 1;
+
+// Slots keeps the two halves of its slots apart: six bytes a line, not eight.
+class Slots {
+ public:
+  std::size_t size() const { return len_.size(); }
+  void reserve(std::size_t n) {
+    off_.reserve(n);
+    len_.reserve(n);
+  }
+  void push_back(Slot s) {
+    off_.push_back(s.off);
+    len_.push_back(s.len);
+  }
+  Slot operator[](std::size_t j) const { return {off_[j], len_[j]}; }
+  void set(std::size_t j, Slot s) {
+    off_[j] = s.off;
+    len_[j] = s.len;
+  }
+
+ private:
+  std::vector<std::uint32_t> off_;
+  std::vector<std::uint16_t> len_;
+};
 constexpr std::uint64_t noBase = UINT64_MAX;
 
 inline int formOf(Slot s) {
-  return static_cast<int>(s.len >> 30);
+  return static_cast<int>(s.len >> 14);
 }
 inline int elemOf(int form) {
   return form == 3 ? 4 : form;
@@ -47,7 +71,7 @@ struct Node {
   std::size_t count = 0;
   // Leaf.
   std::uint64_t base = noBase;
-  std::vector<Slot> slots;
+  Slots slots;
   std::vector<Line> owned;
   // Inner node.
   std::vector<std::shared_ptr<Node>> kids;
@@ -228,11 +252,11 @@ void LineList::set(std::size_t i, Line line) {
     }
   }
   Node& leaf = **p;
-  Slot& s = leaf.slots[i];
+  const Slot s = leaf.slots[i];
   if (formOf(s) == 0) {
     leaf.owned[s.off] = std::move(line);
   } else {
-    s = {static_cast<std::uint32_t>(leaf.owned.size()), 0};
+    leaf.slots.set(i, {static_cast<std::uint32_t>(leaf.owned.size()), 0});
     leaf.owned.push_back(std::move(line));
   }
 }
@@ -365,7 +389,8 @@ bool check(const Node& n, int height, bool root) {
   if (!root && n.fill() == 0) return false;
   if (n.height == 0) {
     if (n.count != n.slots.size()) return false;
-    for (const Slot s : n.slots) {
+    for (std::size_t j = 0; j < n.slots.size(); ++j) {
+      const Slot s = n.slots[j];
       if (formOf(s) == 0 && s.off >= n.owned.size()) return false;
     }
     return true;
@@ -422,26 +447,30 @@ LineList LineList::fromText(std::string text) {
   std::vector<NodePtr> leaves;
   NodePtr leaf;
   std::u32string runes;
+  // add files line [start, start + len) of the store, or `runes` when elem is 0.
   auto add = [&](std::size_t start, std::size_t len, int elem) {
-    if (!leaf || leaf->slots.size() == leafMax ||
-        (elem && start - leaf->base > UINT32_MAX && leaf->base != noBase)) {
+    const bool far = leaf && leaf->base != noBase && start - leaf->base > UINT32_MAX;
+    if (!leaf || leaf->slots.size() == leafMax || (elem && far)) {
       if (leaf) leaves.push_back(std::move(leaf));
       leaf = std::make_shared<Node>();
       leaf->slots.reserve(leafMax);
     }
     if (elem == 0) {
       leaf->pushOwned(Line(runes));
-      return;
+    } else if (len > lenMask) {
+      const auto* p = reinterpret_cast<const unsigned char*>(d + start);
+      leaf->pushOwned(Line::view(std::shared_ptr<const void>(store, p), p, len, elem));
+    } else {
+      if (leaf->base == noBase) leaf->base = start;
+      leaf->slots.push_back({static_cast<std::uint32_t>(start - leaf->base),
+                             static_cast<std::uint16_t>(len | (formFor(elem) << 14))});
     }
-    if (leaf->base == noBase) leaf->base = start;
-    leaf->slots.push_back({static_cast<std::uint32_t>(start - leaf->base),
-                           static_cast<std::uint32_t>(len) | (formFor(elem) << 30)});
   };
   for (std::size_t start = 0;;) {
     const char* nl = static_cast<const char*>(std::memchr(d + start, '\n', n - start));
     const std::size_t end = nl ? static_cast<std::size_t>(nl - d) : n;
     const std::size_t len = end - start;
-    if (len <= lenMask && ascii(d + start, len)) {
+    if (ascii(d + start, len)) {
       add(start, len, 1);
     } else {
       // Lines with other characters are decoded; in place when their compact form fits in the
@@ -451,7 +480,7 @@ LineList LineList::fromText(std::string text) {
       for (char32_t r : runes)
         top = std::max(top, r);
       const int elem = top < 0x100 ? 1 : top < 0x10000 ? 2 : 4;
-      if (runes.size() <= lenMask && runes.size() * elem <= len) {
+      if (runes.size() * elem <= len) {
         char* w = d + start;
         for (char32_t r : runes) {
           if (elem == 1) {
