@@ -18,7 +18,8 @@ inline std::string asciiText(std::size_t bytes) {
     x = x * 1103515245u + 12345u;
     std::size_t len = 30 + (x >> 16) % 59;
     if (s.size() + len + 1 > bytes) len = bytes - s.size() - 1;
-    for (std::size_t i = 0; i < len; ++i) s.push_back(static_cast<char>('a' + (i * 7 + x) % 26));
+    for (std::size_t i = 0; i < len; ++i)
+      s.push_back(static_cast<char>('a' + (i * 7 + x) % 26));
     s.push_back('\n');
   }
   return s;

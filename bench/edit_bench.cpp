@@ -35,7 +35,8 @@ void BM_Snapshot(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   auto e = editor::Editor::New(nullptr, nullptr, {});
   e->SetText(bench::numberedLines(n));
-  for (auto _ : state) benchmark::DoNotOptimize(e->takeSnapshot());
+  for (auto _ : state)
+    benchmark::DoNotOptimize(e->takeSnapshot());
 }
 BENCHMARK(BM_Snapshot)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kNanosecond);
 
@@ -56,7 +57,8 @@ BENCHMARK(BM_TypeAtEndOfLongLine)->Unit(benchmark::kMillisecond)->Iterations(200
 // now and then.
 void BM_ColumnsOfLongLine(benchmark::State& state) {
   std::string text;
-  for (int i = 0; i < 10'000'000; ++i) text.push_back(i % 1000 == 0 ? '\t' : 'a');
+  for (int i = 0; i < 10'000'000; ++i)
+    text.push_back(i % 1000 == 0 ? '\t' : 'a');
   auto b = editor::Buffer::newBuffer(std::move(text));
   const editor::Line line = b->Line(0);
   for (auto _ : state) {

@@ -16,7 +16,8 @@ std::vector<std::u32string> contents(const LineList& l) {
 
 std::string repeat(std::string_view s, int n) {
   std::string out;
-  for (int i = 0; i < n; ++i) out += s;
+  for (int i = 0; i < n; ++i)
+    out += s;
   return out;
 }
 
@@ -36,7 +37,8 @@ TEST(Buffer, LoadsTextInEveryForm) {
       {"astral", "\xF0\x9F\x98\x80!", {U"\U0001F600!"}},
       {"invalid byte", "a\xFF\nb\xC3", {U"a\uFFFD", U"b\uFFFD"}},
       {"surrogate bytes", "\xED\xA0\x80", {U"\uFFFD\uFFFD\uFFFD"}},
-      {"long lines", std::string(20000, 'a') + "\n" + repeat("\xC3\xA9", 20000),
+      {"long lines",
+       std::string(20000, 'a') + "\n" + repeat("\xC3\xA9", 20000),
        {std::u32string(20000, U'a'), std::u32string(20000, U'\u00E9')}},
   };
   for (const auto& c : cases) {

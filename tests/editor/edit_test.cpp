@@ -37,6 +37,7 @@ TEST(Edit, Operations) {
       {"overtype replaces a tab whole", "a|\tb", type(U'x'), "ax|b", true, 8, true},
       {"overtype replaces a character", "a|bc", type(U'x'), "ax|c", true, 8, true},
       {"a wide character moves the cursor by two", "a|b", type(U'\u65E5'), "a\u65E5|b"},
+      {"a line feed is never typed into a line", "a|b", type(U'\n'), "a|b", false},
       {"typing replaces the selection", "a^bc|d", type(U'x'), "ax|d"},
       {"enter keeps spaces before the cursor", "  |  foo", &Editor::enter, "  \n  |  foo"},
       {"enter copies the indentation", "  foo|", &Editor::enter, "  foo\n  |"},
@@ -135,6 +136,23 @@ TEST(Edit, TypingAtTheEndOfAVeryLongLine) {
   EXPECT_EQ(e->buf->Line(0).runes(999'999), U"abc");
   e->Undo();
   EXPECT_EQ(e->buf->Line(0).size(), 1'000'000u);
+}
+
+}  // namespace
+}  // namespace editor
+
+namespace editor {
+namespace {
+
+TEST(Edit, TypingThroughTheEventLoop) {
+  testsupport::ScriptedScreen scr;
+  scr.script(testsupport::typed("h\xC3\xA9llo"));
+  auto e = Editor::New(&scr, nullptr, {});
+  ASSERT_TRUE(e->Run());
+  EXPECT_EQ(e->Text(), "h\xC3\xA9llo");
+  EXPECT_EQ(e->cx, 5);
+  EXPECT_TRUE(e->Modified());
+  EXPECT_EQ(e->undo.undo.size(), 1u);
 }
 
 }  // namespace

@@ -32,6 +32,9 @@ Line Editor::padTo(int row, int col) {
 }
 
 void Editor::typeRune(char32_t r) {
+  // Lines hold no line feed: one typed into a line (Ctrl+P, Ctrl+J) would turn into a line break
+  // only when the document is saved and read again.
+  if (r == U'\n') return;
   if (hasSel()) deleteSel();
   sel = false;
   const Line line = padTo(cy, cx);
