@@ -123,11 +123,14 @@ std::size_t partsFor(std::size_t n, std::size_t max) {
   return std::max<std::size_t>(1, (n + max - 1) / max);
 }
 
-}  // namespace
-
-Line lineOf(const std::shared_ptr<const std::string>& store, const Node& leaf, std::size_t j);
-
-namespace {
+// Line j of a leaf.
+Line lineOf(const std::shared_ptr<const std::string>& store, const Node& leaf, std::size_t j) {
+  const Slot s = leaf.slots[j];
+  const int form = formOf(s);
+  if (form == 0) return leaf.owned[s.off];
+  const auto* p = reinterpret_cast<const unsigned char*>(store->data()) + leaf.base + s.off;
+  return Line::view(std::shared_ptr<const void>(store, p), p, s.len & lenMask, elemOf(form));
+}
 
 void appendSlot(const std::shared_ptr<const std::string>& store, Node& dst, const Node& src,
                 std::size_t j) {
@@ -205,14 +208,6 @@ NodePtr rootOf(std::vector<NodePtr> level) {
 }
 
 }  // namespace
-
-Line lineOf(const std::shared_ptr<const std::string>& store, const Node& leaf, std::size_t j) {
-  const Slot s = leaf.slots[j];
-  const int form = formOf(s);
-  if (form == 0) return leaf.owned[s.off];
-  const auto* p = reinterpret_cast<const unsigned char*>(store->data()) + leaf.base + s.off;
-  return Line::view(std::shared_ptr<const void>(store, p), p, s.len & lenMask, elemOf(form));
-}
 
 LineList::LineList() : root_(std::make_shared<Node>()) {}
 
