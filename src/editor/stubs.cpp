@@ -81,19 +81,9 @@ void Editor::replaceDialog() {}
 void Editor::gotoDialog() {}
 
 // ---- Window drawing
-int Editor::put(int x, int, std::u32string_view text, role) {
-  return x + static_cast<int>(text.size());
-}
-int Editor::put(int x, int, std::string_view text, role) { return x + static_cast<int>(text.size()); }
-void Editor::fill(int, int, int, int, char32_t, role) {}
-void Editor::box(int, int, int, int, std::string_view, role, role) {}
-void Editor::shadow(int, int, int, int) {}
-void Editor::draw() { layout(); }
-std::string Editor::title() const { return {}; }
-void Editor::drawRef(std::string_view, bool) {}
-void Editor::placeCursor() {}
-screen::Cell Editor::styled(char32_t ch, role) const { return {static_cast<std::int32_t>(ch)}; }
-palette editPalette(screen::Color, screen::Color) { return {}; }
+void Editor::drawLine(int) {}
+std::pair<int, int> Editor::textAt(int x, int y) const { return {x, y}; }
+int Editor::hMax() const { return 255; }
 
 // ---- Dialogs and message boxes
 std::string item::Text() const { return {}; }
@@ -119,6 +109,7 @@ int Editor::label(int x, int, std::string_view, role, role) { return x; }
 
 // ---- Menus and mouse
 base::Status Editor::menuLoop(int, bool) { return base::ok; }
+void Editor::drawMenuBar(int, bool) {}
 base::Status Editor::mouse(const screen::Event&) { return base::ok; }
 
 // ---- File dialog
