@@ -63,16 +63,6 @@ void Editor::setClip(std::u32string text, bool wholeLines) {
 }
 void Editor::clipFailed(const base::Error&) {}
 
-// ---- Key bindings
-void Editor::editKey(const screen::Event& ev) {
-  if (ev.Key == screen::KeyRune && ev.Mod == 0) typeRune(static_cast<char32_t>(ev.Rune));
-}
-void Editor::modernCtrl(char32_t, bool) {}
-void Editor::ctrlKey(char32_t, bool) {}
-void Editor::prefixKey(char32_t, const screen::Event&) {}
-void Editor::gotoMark(int) {}
-screen::Event Editor::altLetter(const screen::Event& ev, std::u32string_view) const { return ev; }
-
 // ---- Find, replace and go to line
 void Editor::findDialog() {}
 void Editor::repeatFind() {}
