@@ -245,6 +245,14 @@ class Editor {
   int hTrack() const { return ui.cols - 4; }
   void dimRun(int x0, int x1, int y);  // dim columns x0..x1 of row y
   void setCell(int x, int y, screen::Cell c);
+  // What the window shows selected, worked out once per frame: whole lines [from, to), or
+  // display columns [lo, hi) of line `row`.
+  struct shownSel {
+    int from = 0, to = 0;
+    int row = -1, lo = 0, hi = 0;
+  };
+  shownSel selectionShown() const;
+  void drawLine(int i, const shownSel& s);
 
   // ---- Dialogs and message boxes --------------------------------------------------------
   std::pair<std::string, base::Status> runDialog(dialog& d);

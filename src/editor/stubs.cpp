@@ -71,9 +71,6 @@ void Editor::replaceDialog() {}
 void Editor::gotoDialog() {}
 
 // ---- Window drawing
-void Editor::drawLine(int) {}
-std::pair<int, int> Editor::textAt(int x, int y) const { return {x, y}; }
-int Editor::hMax() const { return 255; }
 
 // ---- Dialogs and message boxes
 std::string item::Text() const { return {}; }

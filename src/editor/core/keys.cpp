@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "editor/editor.h"
+#include "editor/ui/pending_widths.h"
 
 namespace editor {
 

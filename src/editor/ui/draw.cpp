@@ -5,8 +5,11 @@
 
 #include "base/utf8.h"
 #include "editor/editor.h"
+#include "editor/ui/pending_widths.h"
 
 namespace editor {
+
+using namespace pending;
 
 namespace {
 
@@ -17,11 +20,6 @@ constexpr char32_t controlGlyphs[32] = {
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  //
     0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  //
 };
-
-// Until the width table of the text module is here every character counts as one column.
-bool isWide(char32_t) {
-  return false;
-}
 
 }  // namespace
 
@@ -48,7 +46,7 @@ int Editor::put(int x, int y, std::u32string_view text, role r) {
     if (x >= ui.cols) break;
     c.R = static_cast<std::int32_t>(ch);
     setCell(x, y, c);
-    if (isWide(ch) && x + 1 < ui.cols) {
+    if (runeWidth(ch) == 2 && x + 1 < ui.cols) {
       setCell(++x, y, style);  // R 0: the right half of the character
     }
     ++x;
@@ -117,11 +115,11 @@ covered coveredAt(const Editor& e, int x, int y) {
   if (row >= e.buf->Lines()) return {};
   const Line line = e.buf->Line(row);
   const int col = e.left + x - 1;
-  // Until the column mapping of the text module is here: one code point per column.
-  if (col >= static_cast<int>(line.size())) return {};
-  const char32_t r = line[col];
+  const auto [i, start] = colIndex(line, col, e.tabStop);
+  if (i >= static_cast<int>(line.size())) return {};
+  const char32_t r = line[i];
   if (r == 0 || r == '\t') return {};
-  return {glyph(r), false};
+  return {glyph(r), col != start};
 }
 
 }  // namespace
@@ -143,7 +141,7 @@ void Editor::dimRun(int x0, int x1, int y) {
     screen::Cell c = style;
     c.R = static_cast<std::int32_t>(under.rightHalf ? U' ' : under.r);
     setCell(x, y, c);
-    if (!under.rightHalf && isWide(under.r) && x + 1 < ui.cols) setCell(++x, y, style);
+    if (!under.rightHalf && runeWidth(under.r) == 2 && x + 1 < ui.cols) setCell(++x, y, style);
   }
 }
 

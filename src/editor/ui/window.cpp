@@ -3,13 +3,17 @@
 // only the cells that changed.
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 #include <utf8proc.h>
 
 #include "base/utf8.h"
 #include "editor/editor.h"
+#include "editor/ui/pending_widths.h"
 
 namespace editor {
+
+using namespace pending;
 
 void Editor::draw() {
   layout();
@@ -42,9 +46,104 @@ std::string Editor::title() const {
 
 void Editor::drawWindow() {
   box(0, 1, ui.cols, ui.rows - 2, title(), roleFrame, roleTitle);
-  for (int i = 0; i < winH; ++i)
-    drawLine(i);
+  const shownSel s = selectionShown();
+  for (int i = 0; i < winH; ++i) {
+    drawLine(i, s);
+  }
   if (settings.scrollBars) drawScrollBars();
+}
+
+// ---- The text
+
+Editor::shownSel Editor::selectionShown() const {
+  shownSel s;
+  if (!hasSel()) return s;
+  if (lineSel()) {
+    std::tie(s.from, s.to) = selLines();
+  } else {
+    s.row = cy;
+    s.lo = std::min(cx, ax);
+    s.hi = std::max(cx, ax);
+  }
+  return s;
+}
+
+void Editor::drawLine(int i) {
+  drawLine(i, selectionShown());
+}
+
+namespace {
+
+// How a code point of the text looks in the window; 0 marks the right half of a wide character.
+char32_t displayForm(char32_t r) {
+  return r == 0 ? U' ' : glyph(r);
+}
+
+}  // namespace
+
+// drawLine builds cells only for the columns the window shows (from the character that covers
+// column `left`), so a long line costs one walk to that column and no more.
+void Editor::drawLine(int i, const shownSel& s) {
+  const int row = top + i;
+  const int y = i + 2;
+  int lo = 0, hi = 0;
+  if (row >= s.from && row < s.to) {
+    hi = 1 << 30;
+  } else if (row == s.row) {
+    lo = s.lo;
+    hi = s.hi;
+  }
+
+  const Line line = buf->Line(row);
+  const int end = left + winW;
+  const auto [first, start] = colIndex(line, left, tabStop);
+  std::u32string cells;  // column start + n holds cells[n]
+  cells.reserve(winW + 2);
+  int col = start;
+  for (std::size_t k = first; k < line.size() && col <= end; ++k) {
+    const char32_t r = line[k];
+    const int w = width(r, col, tabStop);
+    if (r == '\t') {
+      cells.append(w, U' ');
+    } else {
+      cells.push_back(displayForm(r));
+      if (w == 2) cells.push_back(0);
+    }
+    col += w;
+  }
+
+  const screen::Cell text = ui.theme.cell(roleText);
+  const screen::Cell selected = ui.theme.cell(roleSelection);
+  const int n = static_cast<int>(cells.size());
+  for (int j = 0; j < winW; ++j) {
+    const int k = left + j;
+    const int at = k - start;
+    screen::Cell c = k >= lo && k < hi ? selected : text;
+    const char32_t r = at < n ? cells[at] : U' ';
+    if (r == 0) {
+      if (j > 0) continue;  // drawn with its character
+      c.R = ' ';            // its character lies left of the window
+      setCell(j + 1, y, c);
+      continue;
+    }
+    const bool wide = at + 1 < n && cells[at + 1] == 0;
+    if (wide && j + 1 == winW) {
+      c.R = ' ';  // it would straddle the frame
+      setCell(j + 1, y, c);
+      continue;
+    }
+    c.R = static_cast<std::int32_t>(r);
+    setCell(j + 1, y, c);
+    if (wide) {
+      c.R = 0;
+      setCell(j + 2, y, c);
+    }
+  }
+}
+
+std::pair<int, int> Editor::textAt(int x, int y) const {
+  const int row = std::clamp(top + y - 2, 0, buf->Lines() - 1);
+  return {snap(row, std::max(left + x - 1, 0)), row};
 }
 
 void Editor::drawRef(std::string_view text, bool withPosition) {
@@ -66,6 +165,10 @@ void Editor::placeCursor() {
 }
 
 // ---- Scroll bars
+
+int Editor::hMax() const {
+  return std::max(lineWidth(buf->Line(cy), tabStop), 255);
+}
 
 int Editor::vThumb() const {
   const int lines = buf->Lines();
