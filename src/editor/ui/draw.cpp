@@ -85,7 +85,9 @@ void Editor::box(int x, int y, int w, int h, std::string_view title, role frame,
   setCell(x, bottom, styled(U'└', frame));
   setCell(right, bottom, styled(U'┘', frame));
   if (title.empty()) return;
-  const std::u32string t = U" " + base::utf8::decode(title) + U" ";
+  std::u32string t = base::utf8::decode(title);
+  t.insert(t.begin(), U' ');
+  t.push_back(U' ');
   put(x + (w - static_cast<int>(t.size())) / 2, y, t, titleRole);
 }
 
