@@ -22,7 +22,7 @@
 #include "base/error.h"
 #include "editor/core/buffer.h"
 #include "editor/files/files.h"
-#include "editor/files/format.h"
+#include "editor/files/fileformat.h"
 #include "editor/host.h"
 #include "editor/ui/dialog.h"
 #include "editor/ui/theme.h"
