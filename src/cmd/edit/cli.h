@@ -1,0 +1,34 @@
+// The command line of edit: switches, the usage text, and the answers that print and stop.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "editor/editor.h"
+
+namespace shell {
+
+// What reading the command line gives: the options, the file name (empty for none), and, when
+// `stop` is set, the exit code the program ends with at once.
+struct parsed {
+  editor::Options opts;
+  std::string file;
+  int code = 0;
+  bool stop = false;
+};
+
+extern const char* const usage;
+
+parsed switches(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// listRecovery prints the files that have recovery copies; returns the exit code.
+int listRecovery(editor::RecoveryStore& store, std::ostream& out, std::ostream& err);
+
+// writable tells whether the file may be written: only a permission error says no.
+bool writable(const std::string& path);
+
+// run is the whole life of the process; it returns the exit code.
+int run(const std::vector<std::string>& args);
+
+}  // namespace shell

@@ -1,0 +1,89 @@
+# Helpers for the end-to-end tests. Source it; $EDIT is the binary under test.
+set -u
+EDIT=${1:?usage: test.sh PATH_TO_EDIT}
+EDIT=$(cd "$(dirname "$EDIT")" && pwd)/$(basename "$EDIT")
+failures=0
+WORK=$(mktemp -d)
+export XDG_CONFIG_HOME=$WORK/config XDG_CACHE_HOME=$WORK/cache HOME=$WORK/home
+mkdir -p "$HOME"
+SOCK=edit-e2e-$$
+cleanup() {
+  tmux -L "$SOCK" kill-server 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# expect_eq NAME GOT WANT
+expect_eq() {
+  if [ "$2" != "$3" ]; then
+    fail "$1"
+    diff <(printf '%s\n' "$3") <(printf '%s\n' "$2") | sed 's/^/    /' >&2
+  fi
+}
+
+# run_cli ARGS...: runs edit outside any terminal; sets OUT, ERR and CODE.
+run_cli() {
+  OUT=$("$EDIT" "$@" 2>"$WORK/stderr" </dev/null)
+  CODE=$?
+  ERR=$(cat "$WORK/stderr")
+}
+
+# start_edit ARGS...: starts edit in a fresh 80x25 tmux pane; its exit code lands in $WORK/code.
+start_edit() {
+  rm -f "$WORK/code" "$WORK/stderr"
+  local cmd="cd '$WORK' && '$EDIT'"
+  local a
+  for a in "$@"; do cmd+=" '$a'"; done
+  cmd+=" 2>'$WORK/stderr'; echo \$? >'$WORK/code'; sleep 600"
+  tmux -L "$SOCK" -f /dev/null new-session -d -x 80 -y 25 \
+    -e XDG_CONFIG_HOME="$XDG_CONFIG_HOME" -e XDG_CACHE_HOME="$XDG_CACHE_HOME" \
+    -e HOME="$HOME" -e TERM=xterm-256color -e NO_COLOR="${NO_COLOR:-}" "bash -c \"$cmd\""
+  tmux -L "$SOCK" set -g remain-on-exit on >/dev/null 2>&1
+}
+
+screen_text() { tmux -L "$SOCK" capture-pane -p; }
+
+# wait_for TEXT [SECONDS]: waits until the pane shows TEXT.
+wait_for() {
+  local i
+  for ((i = 0; i < ${2:-5} * 20; i++)); do
+    screen_text | grep -qF -- "$1" && return 0
+    sleep 0.05
+  done
+  fail "screen never showed: $1"
+  screen_text | sed 's/^/    | /' >&2
+  return 1
+}
+
+# wait_exit [SECONDS]: waits for edit to end; sets CODE and ERR.
+wait_exit() {
+  local i
+  for ((i = 0; i < ${1:-5} * 20; i++)); do
+    if [ -s "$WORK/code" ]; then
+      CODE=$(cat "$WORK/code")
+      ERR=$(cat "$WORK/stderr" 2>/dev/null)
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "edit did not end"
+  CODE=timeout
+  return 1
+}
+
+keys() { tmux -L "$SOCK" send-keys "$@"; }
+
+edit_pid() { pgrep -f "^$EDIT" | head -n 1; }
+
+finish() {
+  if [ "$failures" -ne 0 ]; then
+    echo "$failures failure(s)" >&2
+    exit 1
+  fi
+  echo ok
+}
