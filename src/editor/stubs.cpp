@@ -3,7 +3,6 @@
 
 namespace editor {
 
-
 // ---- Find, replace and go to line
 void Editor::findDialog() {}
 void Editor::repeatFind() {}
