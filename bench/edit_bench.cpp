@@ -93,3 +93,17 @@ void BM_Text100MB(benchmark::State& state) {
 BENCHMARK(BM_Text100MB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// The same on a line of 10 million CJK characters (two bytes a code point, two columns each).
+void BM_ColumnsOfLongWideLine(benchmark::State& state) {
+  const editor::Line line(std::u32string(10'000'000, U'\u65E5'));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(editor::colIndex(line, 18'000'000, 8));
+    benchmark::DoNotOptimize(editor::indexCol(line, 9'000'000, 8));
+  }
+}
+BENCHMARK(BM_ColumnsOfLongWideLine)->Unit(benchmark::kMillisecond);
+
+}  // namespace
