@@ -25,6 +25,7 @@
 #include "editor/files/fileformat.h"
 #include "editor/host.h"
 #include "editor/ui/dialog.h"
+#include "editor/ui/menu.h"
 #include "editor/ui/theme.h"
 #include "screen/clipboard.h"
 #include "screen/screen.h"
@@ -256,17 +257,38 @@ class Editor {
   void drawLine(int i, const shownSel& s);
 
   // ---- Dialogs and message boxes --------------------------------------------------------
+  // runDialog answers with the id of the button that ended the dialog, "ok" for Enter without
+  // a default button, or "cancel" for Esc and for a terminal error, which it also returns.
   std::pair<std::string, base::Status> runDialog(dialog& d);
   void buttons(dialog& d, const std::vector<std::string>& labels);
   std::string msgBox(const std::string& title, const std::vector<std::string>& lines,
                      const std::vector<std::string>& labels);
   void errBox(const std::string& text);
   int label(int x, int y, std::string_view text, role normal, role hot);
+  std::pair<int, int> origin(const dialog& d) const;  // the dialog's top-left cell
+  void drawDialog(const dialog& d);
+  caret dialogCursor(const dialog& d) const;
+  std::pair<std::string, bool> dialogKey(dialog& d, const screen::Event& ev);  // (id, ended)
 
   // ---- Menus and mouse ------------------------------------------------------------------
-  base::Status menuLoop(int menu, bool pulled);
+  std::vector<int> menuX(const std::vector<menu>& ms) const;
+  std::pair<int, int> menuGeometry(const std::vector<menu>& ms, int index) const;  // (x, w)
   void drawMenuBar(int highlighted, bool hots);  // highlighted: a menu's index, or -1 for none
+  void drawMenu(const std::vector<menu>& ms, int index, int highlighted);
+  base::Status menuLoop(int first, bool pulled);
+  void choose(const menuItem& it);
+  std::string keyOf(const menuItem& it) const;
+  bool enabled(const menuItem& it) const;
   base::Status mouse(const screen::Event& ev);
+  bool inText(int x, int y) const;
+  void dragTo(int x, int y);
+  void pressScrollBar(int x, int y);
+  void scrollColumns(int d);
+  int menuAt(const std::vector<menu>& ms, int x) const;
+  int menuItemAt(const std::vector<menu>& ms, int m, int x, int y) const;
+  menuAnswer menuMouse(const std::vector<menu>& ms, int a, int i, bool pulled,
+                       const screen::Event& ev) const;
+  std::pair<std::string, bool> dialogMouse(dialog& d, const screen::Event& ev);  // (id, ended)
 
   // ---- File dialog ----------------------------------------------------------------------
   std::string fileDialog(bool open);

@@ -13,31 +13,7 @@ void Editor::gotoDialog() {}
 
 // ---- Window drawing
 
-// ---- Dialogs and message boxes
-std::string item::Text() const { return {}; }
-bool item::hasHot(char32_t) const { return false; }
-std::u32string item::hots() const { return {}; }
-bool dialog::focusOnButton() const { return false; }
-std::u32string dialog::hotkeys() const { return {}; }
-item& dialog::add(item it) {
-  items.push_back(std::make_shared<item>(std::move(it)));
-  return *items.back();
-}
-item* dialog::byID(const std::string&) const { return nullptr; }
-void dialog::move(int) {}
-char32_t hotOf(std::string_view) { return 0; }
-std::pair<std::string, base::Status> Editor::runDialog(dialog&) { return {"cancel", base::ok}; }
-void Editor::buttons(dialog&, const std::vector<std::string>&) {}
-std::string Editor::msgBox(const std::string&, const std::vector<std::string>&,
-                           const std::vector<std::string>&) {
-  return "cancel";
-}
-void Editor::errBox(const std::string&) {}
-int Editor::label(int x, int, std::string_view, role, role) { return x; }
-
 // ---- Menus and mouse
-base::Status Editor::menuLoop(int, bool) { return base::ok; }
-void Editor::drawMenuBar(int, bool) {}
 base::Status Editor::mouse(const screen::Event&) { return base::ok; }
 
 // ---- File dialog

@@ -87,8 +87,10 @@ TEST(Keys, PrefixesLastOneKey) {
     Keyed k(c.keys);
     k.press({ctrl(c.letter)});
     EXPECT_EQ(k.e->prefix, c.prefix) << String(c.keys) << " Ctrl+" << char(c.letter);
-    // Esc only cancels it: the next key is an ordinary one again.
-    k.press({key(KeyEsc), rune('d')});
+    // Esc only cancels it: the next key is an ordinary one again. (Without a prefix Esc would
+    // open the menu bar.)
+    if (c.prefix) k.press({key(KeyEsc)});
+    k.press({rune('d')});
     EXPECT_EQ(k.e->prefix, 0u);
     EXPECT_EQ(k.e->Text(), "d");
   }
