@@ -220,16 +220,41 @@ class Editor {
   void gotoDialog();
 
   // ---- Window drawing -------------------------------------------------------------------
-  int put(int x, int y, std::u32string_view text, role r);
+  // The primitives take screen coordinates and draw within ui.cols x ui.rows (set by layout);
+  // cells beyond the terminal are dropped by the screen.
+  int put(int x, int y, std::u32string_view text, role r);  // the column after the last cell
   int put(int x, int y, std::string_view utf8, role r);
   void fill(int x, int y, int w, int h, char32_t ch, role r);
   void box(int x, int y, int w, int h, std::string_view title, role frame, role titleRole);
   void shadow(int x, int y, int w, int h);
+  void dim(int x, int y);
+  char32_t shown(int x, int y) const;  // the document character under a screen cell, or a space
   void draw();
   std::string title() const;
+  void drawWindow();
+  void drawLine(int i);
+  void drawScrollBars();
   void drawRef(std::string_view text, bool withPosition);
+  std::string refText() const;
   void placeCursor();
   screen::Cell styled(char32_t ch, role r) const;  // a cell in a role under the current theme
+  std::pair<int, int> textAt(int x, int y) const;  // (column, line) under a screen cell
+  // The scroll bars' arithmetic, shared with the mouse.
+  int hMax() const;
+  int hThumb() const;
+  int vThumb() const;
+  int vTrack() const { return ui.rows - 6; }
+  int hTrack() const { return ui.cols - 4; }
+  void dimRun(int x0, int x1, int y);  // dim columns x0..x1 of row y
+  void setCell(int x, int y, screen::Cell c);
+  // What the window shows selected, worked out once per frame: whole lines [from, to), or
+  // display columns [lo, hi) of line `row`.
+  struct shownSel {
+    int from = 0, to = 0;
+    int row = -1, lo = 0, hi = 0;
+  };
+  shownSel selectionShown() const;
+  void drawLine(int i, const shownSel& s);
 
   // ---- Dialogs and message boxes --------------------------------------------------------
   // runDialog answers with the id of the button that ended the dialog, "ok" for Enter without
@@ -343,5 +368,8 @@ class Editor {
 settings defaultSettings();
 // editPalette builds the palette from the user's text and background colours.
 palette editPalette(screen::Color text, screen::Color back);
+// glyph: how a control character is shown in the window, the PC's picture for that byte; other
+// code points are returned as they are.
+char32_t glyph(char32_t r);
 
 }  // namespace editor

@@ -3,15 +3,6 @@
 
 namespace editor {
 
-// ---- Key bindings
-void Editor::editKey(const screen::Event& ev) {
-  if (ev.Key == screen::KeyRune && ev.Mod == 0) typeRune(static_cast<char32_t>(ev.Rune));
-}
-void Editor::modernCtrl(char32_t, bool) {}
-void Editor::ctrlKey(char32_t, bool) {}
-void Editor::prefixKey(char32_t, const screen::Event&) {}
-void Editor::gotoMark(int) {}
-screen::Event Editor::altLetter(const screen::Event& ev, std::u32string_view) const { return ev; }
 
 // ---- Find, replace and go to line
 void Editor::findDialog() {}
@@ -21,19 +12,6 @@ void Editor::replaceDialog() {}
 void Editor::gotoDialog() {}
 
 // ---- Window drawing
-int Editor::put(int x, int, std::u32string_view text, role) {
-  return x + static_cast<int>(text.size());
-}
-int Editor::put(int x, int, std::string_view text, role) { return x + static_cast<int>(text.size()); }
-void Editor::fill(int, int, int, int, char32_t, role) {}
-void Editor::box(int, int, int, int, std::string_view, role, role) {}
-void Editor::shadow(int, int, int, int) {}
-void Editor::draw() { layout(); }
-std::string Editor::title() const { return {}; }
-void Editor::drawRef(std::string_view, bool) {}
-void Editor::placeCursor() {}
-screen::Cell Editor::styled(char32_t ch, role) const { return {static_cast<std::int32_t>(ch)}; }
-palette editPalette(screen::Color, screen::Color) { return {}; }
 
 // ---- Menus and mouse
 base::Status Editor::mouse(const screen::Event&) { return base::ok; }

@@ -189,7 +189,7 @@ TEST_F(MenuLoop, MouseOpensAndRuns) {
 
 TEST_F(MenuLoop, ChoosingDropsAnEmptySelection) {
   e->sel = true;
-  EXPECT_TRUE(closed(Edit, true, {rune('a')}));
+  EXPECT_TRUE(closed(Help, true, {rune('a')}));  // About, which leaves the selection alone
   EXPECT_FALSE(e->sel);
 }
 
