@@ -257,6 +257,8 @@ class Editor {
   void applySettings();
   void displayDialog();
   void keysDialog();
+  dialog displayBox();  // the Display dialog, filled from the settings
+  dialog keysBox();     // the Keys dialog, filled from the settings
 
   // ---- Document commands ----------------------------------------------------------------
   void cmdNew();
@@ -317,6 +319,13 @@ class Editor {
 
 // defaultSettings: White on Blue, scroll bars on, tab stops 8, the modern keys.
 settings defaultSettings();
+// encode gives the settings file's text: the section header and five name=value lines.
+std::string encode(const settings& s);
+// parseSettings reads a settings text of any bytes; whatever it does not set validly keeps its
+// default. It never fails.
+settings parseSettings(std::string_view bytes);
+// The colour names of the Display dialog, in Color order.
+extern const std::array<const char*, 16> colorNames;
 // editPalette builds the palette from the user's text and background colours.
 palette editPalette(screen::Color text, screen::Color back);
 

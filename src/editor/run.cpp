@@ -7,8 +7,6 @@ namespace editor {
 
 const char* String(KeyMode k) { return k == KeysWordStar ? "wordstar" : "modern"; }
 
-settings defaultSettings() { return {}; }
-
 std::unique_ptr<Editor> Editor::New(screen::Screen* scr, Files* files, Options opts) {
   auto e = std::make_unique<Editor>();
   e->scr = scr;

@@ -131,13 +131,6 @@ void Editor::helpKeyboard() {}
 void Editor::helpKeyCodes() {}
 void Editor::cmdAbout() {}
 
-// ---- Options and settings
-void Editor::loadSettings() {}
-void Editor::saveSettings() {}
-void Editor::applySettings() {}
-void Editor::displayDialog() {}
-void Editor::keysDialog() {}
-
 // ---- Document commands
 base::Status Editor::Open(const std::string& name) {
   file.name = name;
