@@ -22,7 +22,7 @@
 #include "base/error.h"
 #include "editor/core/buffer.h"
 #include "editor/files/files.h"
-#include "editor/files/format.h"
+#include "editor/files/fileformat.h"
 #include "editor/host.h"
 #include "editor/ui/dialog.h"
 #include "editor/ui/theme.h"
@@ -105,7 +105,7 @@ struct undoState {
 };
 
 struct recoveryState {
-  std::uint64_t state = 0;                     // undo state of the last copy; 0: none since load
+  std::uint64_t state = 0;                        // undo state of the last copy; 0: none since load
   std::chrono::system_clock::time_point saved{};  // when the last copy was written
   bool offered = false;  // a copy from an earlier run is pending: no copies are written
 };
@@ -148,6 +148,7 @@ class Editor {
   void show();
   int snap(int row, int col) const;
   int right() const;
+  int charLeft() const;                   // the column one character to the left of the cursor
   std::pair<int, int> wordLeft() const;   // (column, line)
   std::pair<int, int> wordRight() const;  // (column, line)
   int firstNonBlank(int row) const;
@@ -186,7 +187,7 @@ class Editor {
   void Clear();
   std::pair<std::u32string, bool> pasteText();
   void flushClip();
-  static std::u32string cleanClipboard(std::u32string_view text);
+  static std::string cleanClipboard(std::string_view text);
   void setClip(std::u32string text, bool wholeLines);
   void clipFailed(const base::Error& err);
 

@@ -3,66 +3,6 @@
 
 namespace editor {
 
-// ---- Text buffer, columns and cursor movement
-void Editor::move(int x, int y, bool) {
-  cx = x;
-  cy = y;
-}
-void Editor::show() {}
-int Editor::snap(int, int col) const { return col; }
-int Editor::right() const { return cx + 1; }
-std::pair<int, int> Editor::wordLeft() const { return {cx, cy}; }
-std::pair<int, int> Editor::wordRight() const { return {cx, cy}; }
-int Editor::firstNonBlank(int) const { return 0; }
-void Editor::vertical(int, bool) {}
-void Editor::page(int, bool) {}
-void Editor::scroll(int) {}
-void Editor::scrollSide(int) {}
-
-// ---- Editing
-void Editor::typeRune(char32_t r) {
-  std::u32string line = buf->Line(cy).runes();
-  line.insert(std::min<std::size_t>(cx, line.size()), 1, r);
-  buf->setLine(cy, Line(line));
-  ++cx;
-  dirty = true;
-}
-void Editor::insertText(std::u32string_view) {}
-Line Editor::padTo(int row, int) { return buf->Line(row); }
-void Editor::enter() {}
-void Editor::splitHere() {}
-void Editor::backspace() {}
-void Editor::del() {}
-void Editor::cutLine() {}
-void Editor::cutToEnd() {}
-void Editor::deleteWordRest() {}
-void Editor::tab() {}
-void Editor::indent(int) {}
-
-// ---- Selection and clipboard
-bool Editor::hasSel() const { return sel && (ax != cx || ay != cy); }
-bool Editor::allSel() const { return false; }
-bool Editor::lineSel() const { return false; }
-std::pair<int, int> Editor::selLines() const { return {0, 0}; }
-std::pair<int, int> Editor::selCols() const { return {0, 0}; }
-void Editor::selectAll() {}
-std::string Editor::Selection() const { return {}; }
-std::pair<std::u32string, bool> Editor::selText() const { return {}; }
-void Editor::deleteSel() {}
-void Editor::Cut() {}
-void Editor::Copy() {}
-void Editor::Paste() {}
-void Editor::Clear() {}
-std::pair<std::u32string, bool> Editor::pasteText() { return {clip, clipLine}; }
-void Editor::flushClip() { clipOut = false; }
-std::u32string Editor::cleanClipboard(std::u32string_view text) { return std::u32string(text); }
-void Editor::setClip(std::u32string text, bool wholeLines) {
-  clip = std::move(text);
-  clipLine = wholeLines;
-  clipOut = true;
-}
-void Editor::clipFailed(const base::Error&) {}
-
 // ---- Key bindings
 void Editor::editKey(const screen::Event& ev) {
   if (ev.Key == screen::KeyRune && ev.Mod == 0) typeRune(static_cast<char32_t>(ev.Rune));
