@@ -76,6 +76,13 @@ struct findState {
   bool used = false;  // from now on Find Next and Find Previous reuse `what`
 };
 
+// Where a search found its text: a line and a code point index in it.
+struct matchPos {
+  int line = 0;
+  int index = 0;
+  bool found = false;
+};
+
 struct settings {
   screen::Color text = screen::ColorWhite;
   screen::Color back = screen::ColorBlue;
@@ -217,6 +224,18 @@ class Editor {
   void findPrevious();
   void replaceDialog();
   void gotoDialog();
+  std::string wordAt() const;  // the text to offer as a search text
+  bool matchAt(const Line& line, int index, std::u32string_view text) const;
+  matchPos search(bool skipHere) const;
+  matchPos searchPrev() const;
+  void selectMatch(int line, int index);
+  bool findNext();
+  bool takeWord();
+  dialog searchBox(const std::string& title, bool withReplace) const;
+  void takeOptions(const dialog& d);
+  std::string ask(dialog& d, const std::string& topic);
+  long changeAll();
+  void verify();
 
   // ---- Window drawing -------------------------------------------------------------------
   int put(int x, int y, std::u32string_view text, role r);

@@ -13,13 +13,6 @@ void Editor::prefixKey(char32_t, const screen::Event&) {}
 void Editor::gotoMark(int) {}
 screen::Event Editor::altLetter(const screen::Event& ev, std::u32string_view) const { return ev; }
 
-// ---- Find, replace and go to line
-void Editor::findDialog() {}
-void Editor::repeatFind() {}
-void Editor::findPrevious() {}
-void Editor::replaceDialog() {}
-void Editor::gotoDialog() {}
-
 // ---- Window drawing
 int Editor::put(int x, int, std::u32string_view text, role) {
   return x + static_cast<int>(text.size());
