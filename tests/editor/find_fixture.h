@@ -1,4 +1,4 @@
-// A document on a recording screen, for the tests of searching and its dialogs.
+// A document on a recording screen, for the tests of commands that ask through dialogs.
 #pragma once
 
 #include <algorithm>
