@@ -3,12 +3,6 @@
 
 namespace editor {
 
-// ---- Find, replace and go to line
-void Editor::findDialog() {}
-void Editor::repeatFind() {}
-void Editor::findPrevious() {}
-void Editor::replaceDialog() {}
-void Editor::gotoDialog() {}
 
 // ---- Window drawing
 
@@ -22,13 +16,6 @@ void Editor::helpGettingStarted() {}
 void Editor::helpKeyboard() {}
 void Editor::helpKeyCodes() {}
 void Editor::cmdAbout() {}
-
-// ---- Options and settings
-void Editor::loadSettings() {}
-void Editor::saveSettings() {}
-void Editor::applySettings() {}
-void Editor::displayDialog() {}
-void Editor::keysDialog() {}
 
 // ---- Document commands
 base::Status Editor::Open(const std::string& name) {

@@ -60,6 +60,7 @@ const Case common[] = {
     {"End", "a|bc", {key(KeyEnd)}, "abc|"},
     {"Shift+End", "a|bc", {key(KeyEnd, ModShift)}, "a^bc|"},
     {"Ctrl+End", "|ab\ncd", {key(KeyEnd, ModCtrl)}, "ab\ncd|"},
+    {"End past a tab and a wide character", "|\tab\u4e2d", {key(KeyEnd), rune(U'x')}, "\tab\u4e2dx|"},
     {"PgDn", "|a\nb\nc", {key(KeyPgDn)}, "a\nb\n|c"},
     {"PgUp", "a\nb\n|c", {key(KeyPgUp)}, "|a\nb\nc"},
     {"Enter", "ab|cd", {key(KeyEnter)}, "ab\n|cd"},

@@ -16,9 +16,9 @@ using screen::ModShift;
 
 namespace {
 
-// Until the width functions of the text module are here a line's end is its length.
+// A line ends at its width: tabs expanded, wide characters two columns.
 int endCol(const Editor& e, int row) {
-  return static_cast<int>(e.buf->Line(row).size());
+  return lineWidth(e.buf->Line(row), e.tabStop);
 }
 
 // ---- Movements. The horizontal ones and the jumps remember the column they reach in `want`.
