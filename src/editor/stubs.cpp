@@ -124,13 +124,6 @@ base::Status Editor::mouse(const screen::Event&) { return base::ok; }
 // ---- File dialog
 std::string Editor::fileDialog(bool) { return {}; }
 
-// ---- Help
-void Editor::helpFor(const std::string&) {}
-void Editor::helpGettingStarted() {}
-void Editor::helpKeyboard() {}
-void Editor::helpKeyCodes() {}
-void Editor::cmdAbout() {}
-
 // ---- Options and settings
 void Editor::loadSettings() {}
 void Editor::saveSettings() {}
