@@ -1,0 +1,296 @@
+#include "term/clipboard_posix.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "term/term.h"
+
+extern char** environ;
+
+namespace term {
+namespace {
+
+using clock = std::chrono::steady_clock;
+
+// What Get takes from a tool at most; the editor itself keeps far less of a pasted text.
+constexpr std::size_t readMax = 8u << 20;
+
+struct tool {
+  const char* name;
+  std::vector<const char*> args;
+};
+
+std::vector<tool> tools(const clipboardEnv& env, bool reading) {
+  std::vector<tool> t;
+  if (!env.waylandDisplay.empty()) {
+    if (reading) {
+      t.push_back({"wl-paste", {"--no-newline", "--type", "text"}});
+    } else {
+      t.push_back({"wl-copy", {}});
+    }
+  }
+  if (!env.display.empty()) {
+    t.push_back({"xclip", {"-selection", "clipboard", reading ? "-out" : "-in"}});
+    t.push_back({"xsel", {"--clipboard", reading ? "--output" : "--input"}});
+  }
+  return t;
+}
+
+// findTool looks for an executable file on the search path. Empty entries (the current folder)
+// are skipped: the clipboard must not run a program that happens to lie in the user's folder.
+std::optional<std::string> findTool(std::string_view name, std::string_view path) {
+  while (!path.empty()) {
+    auto colon = path.find(':');
+    std::string_view dir = path.substr(0, colon);
+    path = colon == std::string_view::npos ? "" : path.substr(colon + 1);
+    if (dir.empty() || dir[0] != '/') continue;
+    std::string full = std::string(dir) + "/" + std::string(name);
+    struct stat st;
+    if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::access(full.c_str(), X_OK) == 0) {
+      return full;
+    }
+  }
+  return std::nullopt;
+}
+
+class fd {
+ public:
+  fd() = default;
+  explicit fd(int v) : v_(v) {}
+  fd(fd&& o) noexcept : v_(std::exchange(o.v_, -1)) {}
+  fd& operator=(fd&& o) noexcept {
+    reset();
+    v_ = std::exchange(o.v_, -1);
+    return *this;
+  }
+  ~fd() { reset(); }
+  void reset() {
+    if (v_ >= 0) ::close(v_);
+    v_ = -1;
+  }
+  int get() const { return v_; }
+
+ private:
+  int v_ = -1;
+};
+
+struct ran {
+  bool exitedZero = false;
+  std::string out;
+};
+
+// runTool starts a program without a shell, gives it input on its standard input (when input is
+// set), collects its standard output (when wanted), and waits for it, stopping it at the
+// deadline. Its standard error goes nowhere: the terminal is showing the editor.
+base::Result<ran> runTool(const std::string& path, const tool& t, const std::string* input,
+                          bool wantOutput, int timeoutMs) {
+  auto deadline = clock::now() + std::chrono::milliseconds(timeoutMs);
+  fd devnull(::open("/dev/null", O_RDWR | O_CLOEXEC));
+  int inP[2] = {-1, -1}, outP[2] = {-1, -1};
+  if (devnull.get() < 0) return base::fail("can't open /dev/null");
+  if (input && ::pipe2(inP, O_CLOEXEC) != 0) return base::fail("can't make a pipe");
+  fd inR(inP[0]), inW(inP[1]);
+  if (wantOutput && ::pipe2(outP, O_CLOEXEC) != 0) return base::fail("can't make a pipe");
+  fd outR(outP[0]), outW(outP[1]);
+
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, input ? inR.get() : devnull.get(), 0);
+  posix_spawn_file_actions_adddup2(&fa, wantOutput ? outW.get() : devnull.get(), 1);
+  posix_spawn_file_actions_adddup2(&fa, devnull.get(), 2);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(t.name));
+  for (const char* a : t.args)
+    argv.push_back(const_cast<char*>(a));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  int err = ::posix_spawn(&pid, path.c_str(), &fa, &attr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  posix_spawnattr_destroy(&attr);
+  if (err != 0) return base::fail("can't start " + std::string(t.name));
+  inR.reset();
+  outW.reset();
+
+  // A tool that stops reading early must not kill the editor with SIGPIPE: block it on this
+  // thread while writing, and take back one that arrived.
+  sigset_t pipeSet, oldMask;
+  sigemptyset(&pipeSet);
+  sigaddset(&pipeSet, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSet, &oldMask);
+  bool gotPipe = false;
+
+  ran r;
+  std::size_t written = 0;
+  if (input && input->empty()) inW.reset();
+  if (inW.get() >= 0) ::fcntl(inW.get(), F_SETFL, O_NONBLOCK);
+  bool late = false;
+  while (inW.get() >= 0 || outR.get() >= 0) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
+    if (left.count() <= 0) {
+      late = true;
+      break;
+    }
+    pollfd p[2];
+    int n = 0, inIdx = -1, outIdx = -1;
+    if (inW.get() >= 0) {
+      inIdx = n;
+      p[n++] = {inW.get(), POLLOUT, 0};
+    }
+    if (outR.get() >= 0) {
+      outIdx = n;
+      p[n++] = {outR.get(), POLLIN, 0};
+    }
+    if (::poll(p, n, int(left.count())) < 0 && errno != EINTR) break;
+    if (inIdx >= 0 && p[inIdx].revents) {
+      ssize_t w = ::write(inW.get(), input->data() + written, input->size() - written);
+      if (w > 0) written += std::size_t(w);
+      if (w < 0 && errno == EPIPE) gotPipe = true;
+      if ((w < 0 && errno != EAGAIN && errno != EINTR) || written == input->size()) inW.reset();
+    }
+    if (outIdx >= 0 && p[outIdx].revents) {
+      char buf[65536];
+      ssize_t got = ::read(outR.get(), buf, sizeof buf);
+      if (got > 0 && r.out.size() < readMax) {
+        r.out.append(buf, std::min(std::size_t(got), readMax - r.out.size()));
+      }
+      if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) outR.reset();
+    }
+  }
+  if (gotPipe) {
+    timespec zero{0, 0};
+    (void)::sigtimedwait(&pipeSet, nullptr, &zero);
+  }
+  pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+
+  int status = 0;
+  if (late) ::kill(pid, SIGKILL);
+  for (;;) {
+    pid_t w = ::waitpid(pid, &status, WNOHANG);
+    if (w == pid || (w < 0 && errno != EINTR)) break;
+    if (w == 0 && !late && clock::now() >= deadline) {
+      late = true;
+      ::kill(pid, SIGKILL);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (late) return base::fail(std::string(t.name) + " took too long");
+  r.exitedZero = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return r;
+}
+
+class posixClipboard : public screen::Clipboard {
+ public:
+  posixClipboard(clipboardEnv env, rawSender send) : env_(std::move(env)), send_(std::move(send)) {}
+
+  base::Result<std::string> Get() override {
+    bool failed = false;
+    for (const auto& t : tools(env_, true)) {
+      auto path = findTool(t.name, env_.path);
+      if (!path) continue;
+      auto r = runTool(*path, t, nullptr, true, env_.timeoutMs);
+      if (!r) {
+        failed = true;
+        continue;
+      }
+      // A tool fails when the clipboard holds no text: that is an empty clipboard, not an error.
+      if (r->exitedZero) return std::move(r->out);
+    }
+    if (failed) return base::fail("can't read the clipboard");
+    return std::string();
+  }
+
+  base::Status Set(const std::string& text) override {
+    bool delivered = false;
+    for (const auto& t : tools(env_, false)) {
+      auto path = findTool(t.name, env_.path);
+      if (!path) continue;
+      auto r = runTool(*path, t, &text, false, env_.timeoutMs);
+      if (r && r->exitedZero) {
+        delivered = true;
+        break;
+      }
+    }
+    if (text.size() > osc52Max) {
+      if (delivered) return base::ok;
+      return base::fail("the text is too long for the terminal's clipboard");
+    }
+    if (send_ && send_(osc52(text))) delivered = true;
+    if (!delivered) return base::fail("can't write the clipboard");
+    return base::ok;
+  }
+
+ private:
+  clipboardEnv env_;
+  rawSender send_;
+};
+
+}  // namespace
+
+std::string osc52(std::string_view text) {
+  static constexpr char digits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out = "\33]52;c;";
+  out.reserve(out.size() + (text.size() + 2) / 3 * 4 + 1);
+  std::size_t i = 0;
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  for (; i + 3 <= text.size(); i += 3) {
+    unsigned v = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
+    out += digits[v >> 18];
+    out += digits[(v >> 12) & 63];
+    out += digits[(v >> 6) & 63];
+    out += digits[v & 63];
+  }
+  if (std::size_t rest = text.size() - i; rest > 0) {
+    unsigned v = byte(i) << 16 | (rest == 2 ? byte(i + 1) << 8 : 0);
+    out += digits[v >> 18];
+    out += digits[(v >> 12) & 63];
+    out += rest == 2 ? digits[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  out += '\a';
+  return out;
+}
+
+clipboardEnv currentClipboardEnv() {
+  auto get = [](const char* name) {
+    const char* v = std::getenv(name);
+    return std::string(v ? v : "");
+  };
+  clipboardEnv env;
+  env.waylandDisplay = get("WAYLAND_DISPLAY");
+  env.display = get("DISPLAY");
+  env.path = get("PATH");
+  return env;
+}
+
+std::unique_ptr<screen::Clipboard> newPosixClipboard(clipboardEnv env, rawSender send) {
+  return std::make_unique<posixClipboard>(std::move(env), std::move(send));
+}
+
+std::unique_ptr<screen::Clipboard> NewClipboard(Screen& scr) {
+  return newPosixClipboard(currentClipboardEnv(),
+                           [&scr](std::string_view b) { return scr.WriteRaw(b); });
+}
+
+}  // namespace term

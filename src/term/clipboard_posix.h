@@ -1,0 +1,38 @@
+// The computer's clipboard on a POSIX system: the display's clipboard through wl-copy, xclip or
+// xsel when a display is there, and always the terminal's own (the OSC 52 sequence), which
+// reaches the clipboard of the machine in front of the user over SSH and through tmux.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+#include "screen/clipboard.h"
+
+namespace term {
+
+// clipboardEnv is what the clipboard reads from the environment, given explicitly so that tests
+// can point it at tools of their own.
+struct clipboardEnv {
+  std::string waylandDisplay;  // WAYLAND_DISPLAY
+  std::string display;         // DISPLAY
+  std::string path;            // PATH, where the tools are looked for
+  int timeoutMs = 3000;        // a tool that takes longer is stopped
+};
+clipboardEnv currentClipboardEnv();
+
+// rawSender sends bytes to the terminal between frames (Screen::WriteRaw).
+using rawSender = std::function<base::Status(std::string_view)>;
+
+std::unique_ptr<screen::Clipboard> newPosixClipboard(clipboardEnv env, rawSender send);
+
+// osc52 is the sequence that asks the terminal to put text on the clipboard.
+std::string osc52(std::string_view text);
+
+// The longest text sent as OSC 52: its encoded form must fit the input buffer of terminals and
+// of tmux (1 MiB by default), or they drop it.
+inline constexpr std::size_t osc52Max = 750000;
+
+}  // namespace term

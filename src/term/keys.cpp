@@ -1,0 +1,298 @@
+#include "term/keys.h"
+
+#include <array>
+#include <charconv>
+#include <optional>
+
+#include "base/utf8.h"
+
+namespace term {
+namespace {
+
+using screen::Event;
+using screen::Key;
+
+constexpr char ESC = 27;
+
+Event key(Key k, screen::Mod m = 0) {
+  Event e;
+  e.Key = k;
+  e.Mod = m;
+  return e;
+}
+
+Event rune(char32_t r, screen::Mod m = 0) {
+  Event e;
+  e.Key = screen::KeyRune;
+  e.Rune = static_cast<std::int32_t>(r);
+  e.Mod = m;
+  return e;
+}
+
+// The last byte of an SS3 or CSI sequence.
+std::optional<Key> finalKey(char b) {
+  switch (b) {
+    case 'A':
+      return screen::KeyUp;
+    case 'B':
+      return screen::KeyDown;
+    case 'C':
+      return screen::KeyRight;
+    case 'D':
+      return screen::KeyLeft;
+    case 'H':
+      return screen::KeyHome;
+    case 'F':
+      return screen::KeyEnd;
+    case 'P':
+      return screen::KeyF1;
+    case 'Q':
+      return screen::KeyF2;
+    case 'R':
+      return screen::KeyF3;
+    case 'S':
+      return screen::KeyF4;
+    case 'M':
+      return screen::KeyEnter;  // the keypad's Enter, in SS3 form only
+    default:
+      return std::nullopt;
+  }
+}
+
+// The first number of a CSI sequence ending in "~".
+Key numberKey(std::int64_t n) {
+  static constexpr std::array<Key, 25> keys = {
+      screen::KeyNone, screen::KeyHome, screen::KeyIns,  screen::KeyDel, screen::KeyEnd,
+      screen::KeyPgUp, screen::KeyPgDn, screen::KeyHome, screen::KeyEnd, screen::KeyNone,
+      screen::KeyNone, screen::KeyF1,   screen::KeyF2,   screen::KeyF3,  screen::KeyF4,
+      screen::KeyF5,   screen::KeyNone, screen::KeyF6,   screen::KeyF7,  screen::KeyF8,
+      screen::KeyF9,   screen::KeyF10,  screen::KeyNone, screen::KeyF11, screen::KeyF12,
+  };
+  return n >= 0 && n < std::int64_t(keys.size()) ? keys[n] : screen::KeyNone;
+}
+
+struct capKey {
+  const char* cap;
+  Key key;
+};
+constexpr capKey capKeys[] = {
+    {"kcuu1", screen::KeyUp},    {"kcud1", screen::KeyDown}, {"kcub1", screen::KeyLeft},
+    {"kcuf1", screen::KeyRight}, {"khome", screen::KeyHome}, {"kend", screen::KeyEnd},
+    {"kich1", screen::KeyIns},   {"kdch1", screen::KeyDel},  {"kpp", screen::KeyPgUp},
+    {"knp", screen::KeyPgDn},    {"kf1", screen::KeyF1},     {"kf2", screen::KeyF2},
+    {"kf3", screen::KeyF3},      {"kf4", screen::KeyF4},     {"kf5", screen::KeyF5},
+    {"kf6", screen::KeyF6},      {"kf7", screen::KeyF7},     {"kf8", screen::KeyF8},
+    {"kf9", screen::KeyF9},      {"kf10", screen::KeyF10},   {"kf11", screen::KeyF11},
+    {"kf12", screen::KeyF12},
+};
+
+// A whole string of decimal digits, or nothing.
+std::optional<std::int64_t> number(std::string_view s) {
+  std::int64_t v = 0;
+  if (s.empty() || s[0] < '0' || s[0] > '9') return std::nullopt;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+// endsInsideUTF8 tells whether data, which starts with a lead byte, stops before the sequence it
+// announces is complete while every byte present could still belong to it.
+bool endsInsideUTF8(std::string_view data) {
+  auto b = static_cast<unsigned char>(data[0]);
+  std::size_t want = b >= 0xF0 && b <= 0xF7   ? 4
+                     : b >= 0xE0 && b <= 0xEF ? 3
+                     : b >= 0xC0 && b <= 0xDF ? 2
+                                              : 1;
+  if (data.size() >= want) return false;
+  for (std::size_t i = 1; i < data.size(); ++i) {
+    if ((static_cast<unsigned char>(data[i]) & 0xC0) != 0x80) return false;
+  }
+  return true;
+}
+
+keyResult withAlt(keyResult r) {
+  r.ev.Mod |= screen::ModAlt;
+  r.used += 1;
+  return r;
+}
+
+keyResult incomplete() {
+  return {Event{}, 0, true};
+}
+
+}  // namespace
+
+screen::Mod modifiers(std::int64_t m) {
+  if (m <= 1) return 0;
+  std::int64_t v = m - 1;
+  screen::Mod mod = 0;
+  if (v & 1) mod |= screen::ModShift;
+  if (v & (2 | 8)) mod |= screen::ModAlt;
+  if (v & 4) mod |= screen::ModCtrl;
+  return mod;
+}
+
+keyResult single(std::string_view data) {
+  auto b = static_cast<unsigned char>(data[0]);
+  if (b == 0) return {rune(' ', screen::ModCtrl), 1};
+  if (b == 8 || b == 127) return {key(screen::KeyBackspace), 1};
+  if (b == 9) return {key(screen::KeyTab), 1};
+  if (b == 13) return {key(screen::KeyEnter), 1};
+  if (b == 27) return {key(screen::KeyEsc), 1};
+  if (b < 27) return {rune(b + 96, screen::ModCtrl), 1};
+  if (b < 32) return {rune(b + 64, screen::ModCtrl), 1};
+  if (b < 128) return {rune(b), 1};
+  auto d = base::utf8::decodeOne(data, 0);
+  return {rune(d.r), d.len};
+}
+
+screen::Event sgrMouse(std::string_view fields, char final) {
+  std::array<std::int64_t, 3> v{};
+  std::size_t n = 0;
+  for (;;) {
+    auto semi = fields.find(';');
+    auto f = number(fields.substr(0, semi));
+    if (!f || *f > 1048576 || n == v.size()) return {};
+    v[n++] = *f;
+    if (semi == std::string_view::npos) break;
+    fields.remove_prefix(semi + 1);
+  }
+  if (n != 3) return {};
+  auto [b, x, y] = v;
+  if (x < 1 || y < 1) return {};
+  Event e;
+  e.Key = screen::KeyMouse;
+  e.X = x - 1;
+  e.Y = y - 1;
+  if (b & 4) e.Mod |= screen::ModShift;
+  if (b & 8) e.Mod |= screen::ModAlt;
+  if (b & 16) e.Mod |= screen::ModCtrl;
+  if (b & 64) {
+    if (final != 'M' || b % 4 > 1) return {};
+    e.Mouse = b % 4 == 0 ? screen::MouseWheelUp : screen::MouseWheelDown;
+    return e;
+  }
+  if (b % 4 != 0) return {};  // middle or right button, or motion with none held
+  e.Mouse = final == 'm' ? screen::MouseRelease : (b & 32) ? screen::MouseDrag : screen::MousePress;
+  return e;
+}
+
+keyResult csiKey(std::string_view data) {
+  if (data.size() > 2 && data[2] == '[') {
+    // The Linux console's F1 to F5.
+    if (data.size() < 4) return incomplete();
+    char c = data[3];
+    return {c >= 'A' && c <= 'E' ? key(Key(screen::KeyF1 + (c - 'A'))) : Event{}, 4};
+  }
+  std::size_t i = 2;
+  while (i < data.size() && data[i] >= 48 && data[i] <= 63)
+    ++i;
+  while (i < data.size() && data[i] >= 32 && data[i] <= 47)
+    ++i;
+  if (i == data.size()) return incomplete();
+  auto final = static_cast<unsigned char>(data[i]);
+  if (final < 64 || final > 126) return {rune('[', screen::ModAlt), 2};
+  std::size_t used = i + 1;
+  std::string_view params = data.substr(2, i - 2);
+  if (!params.empty() && params[0] == '<' && (final == 'M' || final == 'm')) {
+    return {sgrMouse(params.substr(1), char(final)), used};
+  }
+  auto semi = params.find(';');
+  std::string_view first = params.substr(0, semi);
+  screen::Mod mod = 0;
+  if (semi != std::string_view::npos) {
+    std::string_view second = params.substr(semi + 1);
+    second = second.substr(0, second.find(';'));
+    mod = modifiers(number(second).value_or(0));
+  }
+  if (final == 'Z') return {key(screen::KeyTab, mod | screen::ModShift), used};
+  if (auto k = finalKey(char(final)); k && final != 'M') return {key(*k, mod), used};
+  if (final == '~') {
+    Key k = numberKey(number(first).value_or(0));
+    return {k == screen::KeyNone ? Event{} : key(k, mod), used};
+  }
+  return {Event{}, used};
+}
+
+keyResult keyDecoder::one(std::string_view data) const {
+  if (data[0] != ESC) {
+    if (static_cast<unsigned char>(data[0]) >= 128 && endsInsideUTF8(data)) return incomplete();
+    return single(data);
+  }
+  if (data.size() == 1) return incomplete();
+
+  const Event* match = nullptr;
+  std::size_t matchLen = 0;
+  bool couldArrive = false;
+  for (const auto& [seq, ev] : seqs) {
+    if (seq.size() <= data.size()) {
+      if (seq.size() > matchLen && data.starts_with(seq)) {
+        match = &ev;
+        matchLen = seq.size();
+      }
+    } else if (std::string_view(seq).starts_with(data)) {
+      couldArrive = true;
+    }
+  }
+  if (match) return {*match, matchLen};
+
+  if (data[1] == ESC) return {key(screen::KeyEsc), 1};
+  if (data[1] == 'O') {
+    if (data.size() < 3) return incomplete();
+    screen::Mod mod = 0;
+    std::size_t fin = 2;
+    if (data[2] >= '2' && data[2] <= '9') {
+      if (data.size() < 4) return incomplete();
+      mod = modifiers(data[2] - '0');
+      fin = 3;
+    }
+    if (auto k = finalKey(data[fin])) return {key(*k, mod), fin + 1};
+  } else if (data[1] == '[') {
+    return csiKey(data);
+  }
+  if (couldArrive) return incomplete();
+  if (static_cast<unsigned char>(data[1]) >= 128 && endsInsideUTF8(data.substr(1))) {
+    return incomplete();
+  }
+  return withAlt(single(data.substr(1)));
+}
+
+keyResult keyDecoder::partial(std::string_view data) const {
+  if (data[0] == ESC && data.size() >= 2 && data[1] != ESC) return withAlt(single(data.substr(1)));
+  return single(data);
+}
+
+std::size_t keyDecoder::decodeInto(std::vector<screen::Event>& out, std::string_view data,
+                                   bool paused) const {
+  while (!data.empty()) {
+    keyResult r = one(data);
+    if (r.incomplete) {
+      if (!paused) break;
+      r = partial(data);
+    }
+    if (r.ev.Key != screen::KeyNone) out.push_back(r.ev);
+    data.remove_prefix(r.used);
+  }
+  return data.size();
+}
+
+keyDecoder::decoded keyDecoder::decode(std::string_view data, bool paused) const {
+  decoded d;
+  std::size_t left = decodeInto(d.events, data, paused);
+  d.rest.assign(data.substr(data.size() - left));
+  return d;
+}
+
+keyDecoder newKeyDecoder(const Terminfo& ti) {
+  keyDecoder d;
+  auto add = [&](const char* cap, Event ev) {
+    const std::string& s = ti.string(cap);
+    if (s.size() > 1 && s[0] == ESC) d.seqs.insert_or_assign(s, ev);
+  };
+  for (const auto& ck : capKeys)
+    add(ck.cap, key(ck.key));
+  add("kcbt", key(screen::KeyTab, screen::ModShift));
+  return d;
+}
+
+}  // namespace term

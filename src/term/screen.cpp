@@ -1,0 +1,229 @@
+#include "term/screen.h"
+
+#include <array>
+#include <string>
+
+namespace term {
+namespace {
+
+constexpr std::size_t eventCapacity = 64;
+constexpr int readTimeoutMs = 25;
+
+constexpr std::string_view mouseOn = "\33[?1000h\33[?1002h\33[?1006h";
+constexpr std::string_view mouseOff = "\33[?1006l\33[?1002l\33[?1000l";
+
+}  // namespace
+
+Screen::Screen(std::unique_ptr<tty> dev, std::shared_ptr<const Terminfo> ti, screen::Caps caps,
+               bool shapes, bool mouse)
+    : ti_(std::move(ti)),
+      tty_(std::move(dev)),
+      dec_(newKeyDecoder(*ti_)),
+      caps_(caps),
+      shapes_(shapes),
+      mouse_(mouse),
+      out_(*ti_, caps) {}
+
+base::Result<std::unique_ptr<Screen>> newScreen(std::unique_ptr<tty> dev,
+                                                std::shared_ptr<const Terminfo> ti,
+                                                screen::Caps caps, bool shapes, bool mouse) {
+  if (ti->string("setaf").empty() || ti->string("setab").empty()) caps.Colors = 0;
+  std::unique_ptr<Screen> s(new Screen(std::move(dev), std::move(ti), caps, shapes, mouse));
+
+  std::intptr_t cols = 0, rows = 0;
+  if (auto sz = s->tty_->Size(); sz && sz->w > 0 && sz->h > 0) {
+    cols = sz->w;
+    rows = sz->h;
+  } else {
+    cols = s->ti_->number("cols");
+    rows = s->ti_->number("lines");
+    if (cols <= 0 || rows <= 0) {
+      cols = 80;
+      rows = 24;
+    }
+  }
+  s->resize(cols, rows);
+
+  std::string init = s->ti_->string("smcup") + s->ti_->string("smkx") + s->ti_->string("clear");
+  if (mouse) init += mouseOn;
+  if (auto w = s->tty_->Write(init); !w) {
+    (void)s->tty_->Restore();
+    return std::unexpected(w.error());
+  }
+
+  s->started_ = true;
+  auto stop = s->stop_.get_token();
+  s->input_ = std::thread([p = s.get(), stop] { p->readKeys(stop); });
+  s->sizer_ = std::thread([p = s.get(), stop] { p->watchSize(stop); });
+  return s;
+}
+
+Screen::~Screen() {
+  if (started_) (void)Close();
+}
+
+void Screen::SetCell(std::intptr_t x, std::intptr_t y, screen::Cell c) {
+  std::lock_guard lk(mu_);
+  if (y >= 0 && y < rows_ && x >= 0 && x < cols_) front_.at(x, y) = c;
+}
+
+void Screen::ShowCursor(std::intptr_t x, std::intptr_t y, screen::Cursor shape) {
+  std::lock_guard lk(mu_);
+  cx_ = x;
+  cy_ = y;
+  shape_ = shape;
+}
+
+screen::Screen::Dim Screen::Size() {
+  std::lock_guard lk(mu_);
+  return {cols_, rows_};
+}
+
+void Screen::resize(std::intptr_t cols, std::intptr_t rows) {
+  cols_ = cols;
+  rows_ = rows;
+  front_.reset(cols, rows);
+  back_.reset(cols, rows);
+  full_ = true;
+}
+
+base::Status Screen::Flush() {
+  std::lock_guard lk(mu_);
+  if (closed_) return base::fail("the screen is closed");
+  out_.begin();
+  if (full_) {
+    out_.clearScreen();
+    // An attribute set no cell has makes every cell differ, so all of them are written.
+    for (auto& c : back_.cells)
+      c = {32, 0, 0, 255};
+    full_ = false;
+  }
+  drawChanges(front_, back_, out_);
+  out_.endCells();
+  out_.cursor(cx_, cy_, shape_, shapes_, sentShape_);
+  if (auto w = tty_->Write(out_.bytes()); !w) {
+    // What the terminal shows is unknown now; should a later flush get through, it redraws all.
+    full_ = true;
+    return std::unexpected(w.error());
+  }
+  return base::ok;
+}
+
+base::Status Screen::WriteRaw(std::string_view bytes) {
+  std::lock_guard lk(mu_);
+  if (closed_) return base::fail("the screen is closed");
+  if (auto w = tty_->Write(bytes); !w) return std::unexpected(w.error());
+  return base::ok;
+}
+
+base::Result<screen::Event> Screen::PollEvent() {
+  auto stop = stop_.get_token();
+  std::unique_lock lk(qmu_);
+  qcv_.wait(lk, stop, [&] { return err_.has_value() || !events_.empty(); });
+  if (stop.stop_requested()) return std::unexpected(screen::EndOfInput());
+  // A failed read stays failed: the error is kept for every later call.
+  if (err_) return std::unexpected(*err_);
+  screen::Event e = events_.front();
+  events_.pop_front();
+  lk.unlock();
+  qcv_.notify_all();
+  return e;
+}
+
+bool Screen::send(const screen::Event& e, std::stop_token stop) {
+  std::unique_lock lk(qmu_);
+  if (!qcv_.wait(lk, stop, [&] { return events_.size() < eventCapacity; })) return false;
+  events_.push_back(e);
+  lk.unlock();
+  qcv_.notify_all();
+  return true;
+}
+
+void Screen::fail(base::Error e) {
+  {
+    std::lock_guard lk(qmu_);
+    if (!err_) err_ = std::move(e);
+  }
+  qcv_.notify_all();
+}
+
+void Screen::readKeys(std::stop_token stop) {
+  if (auto* keys = dynamic_cast<keyTTY*>(tty_.get())) return readKeyEvents(*keys, stop);
+  std::array<char, 256> buf;
+  std::string pending;
+  std::vector<screen::Event> evs;
+  while (!stop.stop_requested()) {
+    auto n = tty_->ReadTimeout(buf, readTimeoutMs);
+    if (!n) return fail(n.error());
+    pending.append(buf.data(), *n);
+    if (pending.empty()) continue;
+    evs.clear();
+    // A read that brought nothing is the pause that lets a lone Esc through.
+    std::size_t left = dec_.decodeInto(evs, pending, *n == 0);
+    pending.erase(0, pending.size() - left);
+    for (const auto& e : evs) {
+      if (!send(e, stop)) return;
+    }
+  }
+}
+
+void Screen::readKeyEvents(keyTTY& keys, std::stop_token stop) {
+  while (!stop.stop_requested()) {
+    auto evs = keys.ReadKeys(readTimeoutMs);
+    if (!evs) return fail(evs.error());
+    for (const auto& e : *evs) {
+      if (!send(e, stop)) return;
+    }
+  }
+}
+
+void Screen::watchSize(std::stop_token stop) {
+  while (tty_->Resized().wait(stop)) {
+    auto sz = tty_->Size();
+    if (!sz || sz->w <= 0 || sz->h <= 0) continue;
+    bool changed = false;
+    {
+      std::lock_guard lk(mu_);
+      if (sz->w != cols_ || sz->h != rows_) {
+        resize(sz->w, sz->h);
+        changed = true;
+      }
+    }
+    if (changed) {
+      screen::Event e;
+      e.Resize = true;
+      if (!send(e, stop)) return;
+    }
+  }
+}
+
+base::Status Screen::Close() {
+  std::call_once(closing_, [this] { closeErr_ = close(); });
+  return closeErr_;
+}
+
+base::Status Screen::close() {
+  screen::Cursor sent;
+  {
+    std::lock_guard lk(mu_);
+    closed_ = true;
+    sent = sentShape_;
+  }
+  // Outside the lock: a thread waiting to hand over an event is released by the stop itself.
+  stop_.request_stop();
+  if (input_.joinable()) input_.join();
+  if (sizer_.joinable()) sizer_.join();
+
+  std::string bye = ti_->string("sgr0");
+  if (sent != screen::CursorHidden) bye += "\33[0 q";  // the terminal's own cursor shape
+  bye += ti_->string("cnorm");
+  bye += ti_->string("rmkx");
+  if (mouse_) bye += mouseOff;
+  bye += ti_->string("rmcup");
+  auto w = tty_->Write(bye);
+  auto r = tty_->Restore();
+  if (!w) return std::unexpected(w.error());
+  return r;
+}
+
+}  // namespace term

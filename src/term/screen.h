@@ -1,0 +1,105 @@
+// The terminal screen: the screen contract over a terminal device. It keeps the frame being drawn
+// and the frame the terminal shows, writes only their difference at each flush (in one write, so
+// the terminal never shows half a frame), and runs two threads: one reads input and turns it
+// into events, the other follows the window size.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string_view>
+#include <thread>
+
+#include "base/error.h"
+#include "screen/screen.h"
+#include "term/grid.h"
+#include "term/keys.h"
+#include "term/terminfo.h"
+#include "term/tty.h"
+#include "term/writer.h"
+
+namespace term {
+
+class Screen;
+
+// newScreen takes the device over, switches the terminal to the alternate screen and keypad mode
+// (and mouse reporting when mouse is set) and starts the screen's threads. If that first write
+// fails, the device is restored and the write's error returned, with nothing left running.
+// shapes says whether cursor-shape sequences may be sent.
+base::Result<std::unique_ptr<Screen>> newScreen(std::unique_ptr<tty> dev,
+                                                std::shared_ptr<const Terminfo> ti,
+                                                screen::Caps caps, bool shapes, bool mouse);
+
+class Screen : public screen::Terminal {
+ public:
+  ~Screen() override;  // closes the screen if nobody did
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+
+  screen::Caps Caps() override { return caps_; }
+  base::Status Close() override;
+  base::Status Flush() override;
+  base::Result<screen::Event> PollEvent() override;
+  void SetCell(std::intptr_t x, std::intptr_t y, screen::Cell c) override;
+  void ShowCursor(std::intptr_t x, std::intptr_t y, screen::Cursor shape) override;
+  Dim Size() override;
+
+  // WriteRaw sends bytes to the terminal as they are, never in the middle of a frame. It is for
+  // sequences that draw nothing (the clipboard's); after Close it fails like Flush.
+  base::Status WriteRaw(std::string_view bytes);
+
+ private:
+  friend base::Result<std::unique_ptr<Screen>> newScreen(std::unique_ptr<tty>,
+                                                         std::shared_ptr<const Terminfo>,
+                                                         screen::Caps, bool, bool);
+  Screen(std::unique_ptr<tty> dev, std::shared_ptr<const Terminfo> ti, screen::Caps caps,
+         bool shapes, bool mouse);
+
+  void readKeys(std::stop_token stop);
+  void readKeyEvents(keyTTY& keys, std::stop_token stop);
+  void watchSize(std::stop_token stop);
+  bool send(const screen::Event& e, std::stop_token stop);
+  void fail(base::Error e);
+  void resize(std::intptr_t cols, std::intptr_t rows);  // mu_ held
+  base::Status close();
+
+  // Fixed at creation.
+  std::shared_ptr<const Terminfo> ti_;
+  std::unique_ptr<tty> tty_;
+  keyDecoder dec_;
+  screen::Caps caps_;
+  bool shapes_;
+  bool mouse_;
+
+  // mu_ guards everything from cols_ to closed_, and is held through a flush's write so that a
+  // resize never lands inside a frame. The input thread never takes it.
+  std::mutex mu_;
+  std::intptr_t cols_ = 0, rows_ = 0;
+  grid front_;  // SetCell draws here
+  grid back_;   // what the terminal shows since the last flush
+  std::intptr_t cx_ = 0, cy_ = 0;
+  screen::Cursor shape_ = screen::CursorHidden;
+  screen::Cursor sentShape_ = screen::CursorHidden;
+  bool full_ = true;
+  bool closed_ = false;
+  escWriter out_;
+
+  std::once_flag closing_;
+  base::Status closeErr_;
+  bool started_ = false;  // the threads run, so a close has work to do
+
+  // The threads reach the caller only through these: events (at most 64 waiting), the input
+  // thread's one fatal error, and the stop signal set by closing.
+  std::mutex qmu_;
+  std::condition_variable_any qcv_;
+  std::deque<screen::Event> events_;
+  std::optional<base::Error> err_;
+  std::stop_source stop_;
+  std::thread input_, sizer_;
+};
+
+}  // namespace term

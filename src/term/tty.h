@@ -1,0 +1,77 @@
+// The device under a terminal screen: just what the screen needs from a terminal, so that the
+// screen runs over a POSIX terminal, the Windows console, or a fake one in tests.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <span>
+#include <stop_token>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "screen/screen.h"
+
+namespace term {
+
+// resizeSignal is raised (at least once) after the device's size may have changed. Several
+// raises before a wait count as one.
+class resizeSignal {
+ public:
+  virtual ~resizeSignal() = default;
+  // wait blocks until the signal was raised since the last wait (true) or stop is requested
+  // (false). Called by one thread only: the screen's size thread.
+  virtual bool wait(std::stop_token stop) = 0;
+};
+
+// flagSignal is a resizeSignal in memory, raised by calling raise from any thread.
+class flagSignal : public resizeSignal {
+ public:
+  void raise() {
+    {
+      std::lock_guard lk(mu_);
+      raised_ = true;
+    }
+    cv_.notify_all();
+  }
+  bool wait(std::stop_token stop) override {
+    std::unique_lock lk(mu_);
+    if (!cv_.wait(lk, stop, [&] { return raised_; })) return false;
+    raised_ = false;
+    return !stop.stop_requested();
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable_any cv_;
+  bool raised_ = false;
+};
+
+// tty is a terminal device. ReadTimeout runs on the screen's input thread, Resized().wait on its
+// size thread, and Size, Write and Restore on whichever thread the screen's caller uses; a device
+// must allow those to overlap.
+class tty {
+ public:
+  virtual ~tty() = default;
+  // ReadTimeout waits at most ms milliseconds for input; nothing arriving is 0 bytes, no error.
+  virtual base::Result<std::size_t> ReadTimeout(std::span<char> buf, int ms) = 0;
+  virtual resizeSignal& Resized() = 0;
+  // Restore puts the device back in the modes it had before it was opened.
+  virtual base::Status Restore() = 0;
+  // Size is the window size in cells.
+  virtual base::Result<screen::Screen::Dim> Size() = 0;
+  // Write writes all the bytes, or fails.
+  virtual base::Result<std::size_t> Write(std::string_view bytes) = 0;
+};
+
+// keyTTY is offered by a device that delivers key records rather than bytes; the screen tests
+// for it at run time and then reads events instead of decoding bytes.
+class keyTTY {
+ public:
+  virtual ~keyTTY() = default;
+  // ReadKeys waits at most ms milliseconds and returns the events that arrived, possibly none.
+  virtual base::Result<std::vector<screen::Event>> ReadKeys(int ms) = 0;
+};
+
+}  // namespace term

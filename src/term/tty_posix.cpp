@@ -1,0 +1,233 @@
+#include "term/tty_posix.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <system_error>
+
+#include "term/term.h"
+
+namespace term {
+namespace {
+
+std::string why(int err) {
+  std::string s = std::error_code(err, std::generic_category()).message();
+  if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = char(s[0] - 'A' + 'a');
+  return s;
+}
+
+// The write end of the self-pipe that SIGWINCH pokes: a signal handler may do little more.
+std::atomic<int> winchFd{-1};
+
+extern "C" void onWinch(int) {
+  int saved = errno;
+  int fd = winchFd.load(std::memory_order_relaxed);
+  if (fd >= 0) {
+    char b = 0;
+    (void)!::write(fd, &b, 1);
+  }
+  errno = saved;
+}
+
+// pipeSignal waits on the self-pipe. A stop pokes the same pipe, so one poll serves both.
+class pipeSignal : public resizeSignal {
+ public:
+  pipeSignal(int r, int w) : r_(r), w_(w) {}
+  bool wait(std::stop_token stop) override {
+    std::stop_callback wake(stop, [this] {
+      char b = 1;
+      (void)!::write(w_, &b, 1);
+    });
+    for (;;) {
+      if (stop.stop_requested()) return false;
+      pollfd p{r_, POLLIN, 0};
+      if (::poll(&p, 1, -1) < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      char buf[64];
+      while (::read(r_, buf, sizeof buf) > 0) {
+      }
+      return !stop.stop_requested();
+    }
+  }
+
+ private:
+  int r_, w_;
+};
+
+class posixTTY : public tty {
+ public:
+  posixTTY(int in, int out, bool own, int pr, int pw, const termios& saved,
+           const struct sigaction& oldWinch)
+      : in_(in),
+        out_(out),
+        own_(own),
+        pr_(pr),
+        pw_(pw),
+        saved_(saved),
+        oldWinch_(oldWinch),
+        resized_(pr, pw) {}
+
+  ~posixTTY() override {
+    if (!restored_) (void)Restore();
+    ::close(pr_);
+    ::close(pw_);
+    if (own_) {
+      ::close(in_);
+      if (out_ != in_) ::close(out_);
+    }
+  }
+
+  base::Result<std::size_t> ReadTimeout(std::span<char> buf, int ms) override {
+    // A signal (the window changing size) cuts the wait short: wait out the rest, since a read
+    // that brings nothing tells the decoder that the input has paused.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    pollfd p{in_, POLLIN, 0};
+    for (;;) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      int n = ::poll(&p, 1, std::max<int>(0, int(left.count())));
+      if (n > 0) break;
+      if (n == 0) return 0;
+      if (errno != EINTR && errno != EAGAIN) {
+        return base::fail("can't read the terminal: " + why(errno));
+      }
+    }
+    if (p.revents & POLLNVAL) return base::fail("can't read the terminal: " + why(EBADF));
+    ssize_t r = ::read(in_, buf.data(), buf.size());
+    if (r > 0) return static_cast<std::size_t>(r);
+    // In raw mode a terminal reads nothing only when it has hung up.
+    if (r == 0) return base::fail("the terminal was closed");
+    if (errno == EINTR || errno == EAGAIN) return 0;
+    return base::fail("can't read the terminal: " + why(errno));
+  }
+
+  resizeSignal& Resized() override { return resized_; }
+
+  base::Status Restore() override {
+    restored_ = true;
+    int fd = pw_;
+    if (winchFd.compare_exchange_strong(fd, -1)) ::sigaction(SIGWINCH, &oldWinch_, nullptr);
+    if (::tcsetattr(in_, TCSANOW, &saved_) != 0) {
+      return base::fail("can't restore the terminal's modes: " + why(errno));
+    }
+    return base::ok;
+  }
+
+  base::Result<screen::Screen::Dim> Size() override {
+    winsize ws{};
+    if (::ioctl(out_, TIOCGWINSZ, &ws) != 0) {
+      return base::fail("can't get the terminal's size: " + why(errno));
+    }
+    return screen::Screen::Dim{ws.ws_col, ws.ws_row};
+  }
+
+  base::Result<std::size_t> Write(std::string_view b) override {
+    std::size_t done = 0;
+    while (done < b.size()) {
+      ssize_t n = ::write(out_, b.data() + done, b.size() - done);
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+      } else if (n < 0 && errno == EAGAIN) {
+        pollfd p{out_, POLLOUT, 0};
+        (void)::poll(&p, 1, -1);
+      } else if (n < 0 && errno != EINTR) {
+        return base::fail("can't write to the terminal: " + why(errno));
+      }
+    }
+    return done;
+  }
+
+ private:
+  int in_, out_;
+  bool own_;
+  int pr_, pw_;
+  termios saved_;
+  struct sigaction oldWinch_;
+  pipeSignal resized_;
+  bool restored_ = false;
+};
+
+}  // namespace
+
+base::Result<std::unique_ptr<tty>> newPosixTTY(int in, int out, bool own) {
+  auto closeOwn = [&] {
+    if (own) {
+      ::close(in);
+      if (out != in) ::close(out);
+    }
+  };
+  termios saved{};
+  if (::tcgetattr(in, &saved) != 0) {
+    int e = errno;
+    closeOwn();
+    return base::fail("can't read the terminal's modes: " + why(e));
+  }
+  int p[2];
+  if (::pipe2(p, O_NONBLOCK | O_CLOEXEC) != 0) {
+    int e = errno;
+    closeOwn();
+    return base::fail("can't make a pipe for the window size: " + why(e));
+  }
+  int none = -1;
+  if (!winchFd.compare_exchange_strong(none, p[1])) {
+    ::close(p[0]);
+    ::close(p[1]);
+    closeOwn();
+    return base::fail("the terminal is already open");
+  }
+  struct sigaction sa {
+  }, old{};
+  sa.sa_handler = onWinch;
+  sa.sa_flags = SA_RESTART;
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(SIGWINCH, &sa, &old);
+  // From here the device restores whatever it changed when it is destroyed.
+  auto dev = std::make_unique<posixTTY>(in, out, own, p[0], p[1], saved, old);
+
+  // Raw mode: every key arrives as its bytes, at once, unechoed. Ctrl+C, Ctrl+Z and Ctrl+\ are
+  // keys, not signals; Ctrl+S and Ctrl+Q are keys, not flow control; Enter stays CR.
+  termios raw = saved;
+  raw.c_iflag &=
+      ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY);
+  raw.c_oflag &= ~tcflag_t(OPOST);
+  raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~tcflag_t(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (::tcsetattr(in, TCSANOW, &raw) != 0) {
+    return base::fail("can't set the terminal's modes: " + why(errno));
+  }
+  return std::unique_ptr<tty>(std::move(dev));
+}
+
+base::Result<std::unique_ptr<tty>> openPosixTTY() {
+  if (::isatty(0) && ::isatty(1)) return newPosixTTY(0, 1, false);
+  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return base::fail("standard input is not a terminal, and there is none");
+  return newPosixTTY(fd, fd, true);
+}
+
+base::Result<std::unique_ptr<Screen>> Open() {
+  auto dev = openPosixTTY();
+  if (!dev) return std::unexpected(dev.error());
+  screen::Caps caps;
+  caps.Colors = std::getenv("NO_COLOR") ? 0 : 16;
+  // A byte-stream terminal never reports Alt on its own: Esc or F10 reach the menus.
+  caps.AltTap = false;
+  caps.OptionChars = false;
+  return newScreen(std::move(*dev), std::make_shared<const Terminfo>(ANSI()), caps, true, true);
+}
+
+}  // namespace term

@@ -1,0 +1,183 @@
+#include "term/clipboard_posix.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace term {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(OSC52, EncodesInBase64) {
+  struct {
+    std::string text, payload;
+  } cases[] = {
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+      {std::string("\xff\xfe\0", 3), "//4A"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(osc52(c.text), "\33]52;c;" + c.payload + "\a") << c.text;
+  }
+}
+
+// Tools is a folder of stand-in clipboard programs: each records its arguments and its input in
+// files beside it, and prints what the test says.
+class Tools : public ::testing::Test {
+ protected:
+  fs::path dir;
+  std::vector<std::string> sent;
+  base::Status sendResult = base::ok;
+
+  void SetUp() override {
+    char tmpl[] = "/tmp/edit-clip-XXXXXX";
+    dir = ::mkdtemp(tmpl);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // tool makes a program; body is shell code run with the program's own name in $0.
+  void tool(const std::string& name, const std::string& body) {
+    fs::path p = dir / name;
+    std::ofstream(p) << "#!/bin/sh\necho \"$@\" > \"$0.args\"\n" << body << "\n";
+    fs::permissions(p, fs::perms::owner_all);
+  }
+  void recorder(const std::string& name) { tool(name, "cat > \"$0.in\""); }
+  std::string file(const std::string& name) {
+    std::ifstream f(dir / name);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+  }
+
+  std::unique_ptr<screen::Clipboard> clip(std::string wayland, std::string display,
+                                          int timeoutMs = 3000) {
+    clipboardEnv env{wayland, display, "/nonexistent::" + dir.string(), timeoutMs};
+    return newPosixClipboard(env, [this](std::string_view b) {
+      sent.emplace_back(b);
+      return sendResult;
+    });
+  }
+};
+
+TEST_F(Tools, WithoutADisplayOnlyTheTerminalIsUsed) {
+  recorder("xclip");
+  auto c = clip("", "");
+  ASSERT_TRUE(c->Set("hello"));
+  EXPECT_EQ(sent, std::vector<std::string>{osc52("hello")});
+  EXPECT_FALSE(fs::exists(dir / "xclip.in"));
+  auto got = c->Get();
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(*got, "");
+}
+
+TEST_F(Tools, PicksTheToolForTheDisplay) {
+  struct {
+    const char* name;
+    std::vector<std::string> present;
+    std::string wayland, display;
+    std::string used, args;
+  } cases[] = {
+      {"X: xclip first",
+       {"xclip", "xsel", "wl-copy"},
+       "",
+       ":0",
+       "xclip",
+       "-selection clipboard -in"},
+      {"X: xsel without xclip", {"xsel", "wl-copy"}, "", ":0", "xsel", "--clipboard --input"},
+      {"Wayland", {"xclip", "wl-copy"}, "wayland-0", ":0", "wl-copy", ""},
+      {"Wayland without wl-copy falls to X",
+       {"xclip"},
+       "wayland-0",
+       ":0",
+       "xclip",
+       "-selection clipboard -in"},
+  };
+  for (const auto& c : cases) {
+    for (const auto& t : {"xclip", "xsel", "wl-copy"})
+      fs::remove(dir / t);
+    for (const auto& t : c.present)
+      recorder(t);
+    sent.clear();
+    ASSERT_TRUE(clip(c.wayland, c.display)->Set("a\nb")) << c.name;
+    EXPECT_EQ(file(c.used + ".in"), "a\nb") << c.name;
+    EXPECT_EQ(file(c.used + ".args"), c.args + "\n") << c.name;
+    // The terminal gets the text too, for a terminal on another machine.
+    EXPECT_EQ(sent, std::vector<std::string>{osc52("a\nb")}) << c.name;
+    fs::remove(dir / (c.used + ".in"));
+  }
+}
+
+TEST_F(Tools, TextReachesTheToolUntouched) {
+  recorder("xclip");
+  const std::string text = "$(touch pwned); `id` 'x' \"y\" *";
+  ASSERT_TRUE(clip("", ":0")->Set(text));
+  EXPECT_EQ(file("xclip.in"), text);
+  EXPECT_FALSE(fs::exists(dir / "pwned"));
+}
+
+TEST_F(Tools, SetFailsOnlyWhenNothingTookTheText) {
+  tool("xclip", "exit 1");
+  auto c = clip("", ":0");
+  EXPECT_TRUE(c->Set("x"));  // the terminal took it
+  sendResult = base::fail("the screen is closed");
+  auto r = c->Set("x");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text, "can't write the clipboard");
+}
+
+TEST_F(Tools, ATextTooLongForTheTerminal) {
+  std::string big(osc52Max + 1, 'x');
+  auto r = clip("", "")->Set(big);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text, "the text is too long for the terminal's clipboard");
+  EXPECT_TRUE(sent.empty());
+  recorder("xclip");
+  EXPECT_TRUE(clip("", ":0")->Set(big));
+  EXPECT_EQ(file("xclip.in").size(), big.size());
+}
+
+TEST_F(Tools, GetReadsTheTool) {
+  tool("xclip", "printf 'from X'");
+  tool("wl-paste", "printf 'from Wayland'");
+  auto x = clip("", ":0")->Get();
+  ASSERT_TRUE(x.has_value());
+  EXPECT_EQ(*x, "from X");
+  EXPECT_EQ(file("xclip.args"), "-selection clipboard -out\n");
+  auto w = clip("wayland-0", "")->Get();
+  ASSERT_TRUE(w.has_value());
+  EXPECT_EQ(*w, "from Wayland");
+  EXPECT_EQ(file("wl-paste.args"), "--no-newline --type text\n");
+}
+
+TEST_F(Tools, AnEmptyClipboardIsNoError) {
+  tool("xclip", "echo 'Error: target STRING not available' >&2; exit 1");
+  auto got = clip("", ":0")->Get();
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(*got, "");
+}
+
+TEST_F(Tools, AToolThatHangsIsStopped) {
+  tool("xclip", "exec sleep 30");
+  auto got = clip("", ":0", 100)->Get();
+  ASSERT_FALSE(got.has_value());
+  EXPECT_EQ(got.error().text, "can't read the clipboard");
+}
+
+TEST_F(Tools, AToolThatStopsReadingDoesNotKillTheEditor) {
+  tool("xclip", "exit 0");
+  EXPECT_TRUE(clip("", ":0")->Set(std::string(1 << 20, 'x')));
+}
+
+}  // namespace
+}  // namespace term

@@ -1,0 +1,183 @@
+#include "term/keys.h"
+
+#include <gtest/gtest.h>
+
+#include "event_names.h"
+
+namespace term {
+namespace {
+
+using Names = std::vector<std::string>;
+
+struct Case {
+  const char* name;
+  std::string in;
+  bool paused;
+  Names want;
+  std::string rest = "";
+};
+
+class Decode : public ::testing::Test {
+ protected:
+  keyDecoder dec = newKeyDecoder(ANSI());
+
+  void check(const std::vector<Case>& cases) {
+    for (const auto& c : cases) {
+      auto d = dec.decode(c.in, c.paused);
+      EXPECT_EQ(termtest::names(d.events), c.want) << c.name;
+      EXPECT_EQ(d.rest, c.rest) << c.name;
+    }
+  }
+};
+
+TEST_F(Decode, CharactersAndControlBytes) {
+  check({
+      {"letters", "aZ~", false, {"a", "Z", "~"}},
+      {"Ctrl+A", "\x01", false, {"Ctrl+a"}},
+      {"Ctrl+Z", "\x1a", false, {"Ctrl+z"}},
+      {"NUL is Ctrl+Space", std::string(1, '\0'), false, {"Ctrl+ "}},
+      {"line feed is Ctrl+J", "\n", false, {"Ctrl+j"}},
+      {"Ctrl+backslash", "\x1c", false, {"Ctrl+\\"}},
+      {"Ctrl+underscore", "\x1f", false, {"Ctrl+_"}},
+      {"own keys", "\x08\x7f\t\r", false, {"Backspace", "Backspace", "Tab", "Enter"}},
+      {"UTF-8", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", false, {"U+233", "U+8364", "U+128512"}},
+      {"invalid UTF-8 is U+FFFD byte by byte", "\xff\x80", false, {"U+65533", "U+65533"}},
+      {"a character cut short waits", "a\xe2\x82", false, {"a"}, "\xe2\x82"},
+      {"and is forced by a pause", "\xe2\x82", true, {"U+65533", "U+65533"}},
+      {"a cut that cannot continue",
+       "\xe2"
+       "a",
+       false,
+       {"U+65533", "a"}},
+  });
+}
+
+TEST_F(Decode, EscapeAndAlt) {
+  check({
+      {"ESC waits", "\33", false, {}, "\33"},
+      {"ESC then silence", "\33", true, {"Esc"}},
+      {"ESC ESC gives one at once", "\33\33", false, {"Esc"}, "\33"},
+      {"ESC ESC after a pause", "\33\33", true, {"Esc", "Esc"}},
+      {"Alt+a", "\33a", false, {"Alt+a"}},
+      {"Alt+é", "\33\xc3\xa9", false, {"Alt+U+233"}},
+      {"Alt+é cut short waits", "\33\xc3", false, {}, "\33\xc3"},
+      {"Alt+Ctrl+A", "\33\x01", false, {"Ctrl+Alt+a"}},
+      {"Alt+Enter", "\33\r", false, {"Alt+Enter"}},
+      {"CSI then silence", "\33[", true, {"Alt+["}},
+      {"CSI waits", "\33[", false, {}, "\33["},
+      {"SS3 then silence", "\33O", true, {"Alt+O"}},
+      {"SS3 with an unknown final", "\33Ox", false, {"Alt+O", "x"}},
+      {"a cut parameter list after a pause", "\33[1;", true, {"Alt+[", "1", ";"}},
+      {"a broken CSI", "\33[1\x01", false, {"Alt+[", "1", "Ctrl+a"}},
+  });
+}
+
+TEST_F(Decode, CursorAndFunctionKeys) {
+  check({
+      {"SS3 A from the description", "\33OA", false, {"Up"}},
+      {"CSI A", "\33[A", false, {"Up"}},
+      {"CSI with Ctrl", "\33[1;5A", false, {"Ctrl+Up"}},
+      {"SS3 with Ctrl", "\33O5A", false, {"Ctrl+Up"}},
+      {"SS3 with modifier waits", "\33O5", false, {}, "\33O5"},
+      {"keypad Enter", "\33OM", false, {"Enter"}},
+      {"CSI M is not Enter", "\33[M", false, {}},
+      {"Home and End",
+       "\33[H\33[F\33OH\33OF\33[1~\33[4~\33[7~\33[8~",
+       false,
+       {"Home", "End", "Home", "End", "Home", "End", "Home", "End"}},
+      {"Delete", "\33[3~", false, {"Del"}},
+      {"Shift+Delete", "\33[3;2~", false, {"Shift+Del"}},
+      {"Ctrl+F5", "\33[15;5~", false, {"Ctrl+F5"}},
+      {"F1 to F4", "\33OP\33OQ\33OR\33OS", false, {"F1", "F2", "F3", "F4"}},
+      {"CSI F1 with Shift", "\33[1;2P", false, {"Shift+F1"}},
+      {"F12", "\33[24~", false, {"F12"}},
+      {"an unknown number", "\33[22~", false, {}},
+      {"Page keys and Insert", "\33[5~\33[6~\33[2~", false, {"PgUp", "PgDn", "Ins"}},
+      {"Shift+Tab", "\33[Z", false, {"Shift+Tab"}},
+      {"Ctrl+Shift+Tab", "\33[1;6Z", false, {"Ctrl+Shift+Tab"}},
+      {"Linux console F1", "\33[[A", false, {"F1"}},
+      {"Linux console F5", "\33[[E", false, {"F5"}},
+      {"Linux console other", "\33[[Fx", false, {"x"}},
+      {"Linux console waits", "\33[[", false, {}, "\33[["},
+      {"other finals mean nothing", "\33[?1;2cq", false, {"q"}},
+      {"a key then a cut one", "\33OA\33[1;", false, {"Up"}, "\33[1;"},
+  });
+}
+
+TEST_F(Decode, Modifiers) {
+  struct {
+    std::int64_t m;
+    screen::Mod want;
+  } cases[] = {
+      {0, 0},
+      {1, 0},
+      {2, screen::ModShift},
+      {3, screen::ModAlt},
+      {4, screen::ModShift | screen::ModAlt},
+      {5, screen::ModCtrl},
+      {6, screen::ModShift | screen::ModCtrl},
+      {7, screen::ModAlt | screen::ModCtrl},
+      {8, screen::ModShift | screen::ModAlt | screen::ModCtrl},
+      {9, screen::ModAlt},  // Meta
+  };
+  for (auto c : cases)
+    EXPECT_EQ(modifiers(c.m), c.want) << c.m;
+}
+
+TEST_F(Decode, MouseReports) {
+  check({
+      {"press", "\33[<0;10;5M", false, {"Press@9,4"}},
+      {"drag", "\33[<32;10;5M", false, {"Drag@9,4"}},
+      {"release", "\33[<0;10;5m", false, {"Release@9,4"}},
+      {"wheel up", "\33[<64;1;1M", false, {"WheelUp@0,0"}},
+      {"wheel down", "\33[<65;3;2M", false, {"WheelDown@2,1"}},
+      {"wheel with a release final", "\33[<64;1;1m", false, {}},
+      {"wheel sideways", "\33[<66;1;1M", false, {}},
+      {"right button", "\33[<2;10;5M", false, {}},
+      {"middle button", "\33[<1;10;5M", false, {}},
+      {"motion with no button", "\33[<35;10;5M", false, {}},
+      {"with modifiers", "\33[<20;1;1M", false, {"Ctrl+Shift+Press@0,0"}},
+      {"with Alt", "\33[<8;1;1M", false, {"Alt+Press@0,0"}},
+      {"column 0 is out", "\33[<0;0;5M", false, {}},
+      {"too few fields", "\33[<0;10M", false, {}},
+      {"too many fields", "\33[<0;1;1;1M", false, {}},
+      {"a field too large", "\33[<0;1048577;1M", false, {}},
+      {"the largest field", "\33[<0;1048576;1M", false, {"Press@1048575,0"}},
+      {"an empty field", "\33[<0;;1M", false, {}},
+      {"cut short waits", "\33[<0;10", false, {}, "\33[<0;10"},
+  });
+}
+
+TEST_F(Decode, SplitOverReads) {
+  // A three-byte character across two reads gives one rune once the second arrives.
+  auto first = dec.decode("\xe2\x82", false);
+  EXPECT_TRUE(first.events.empty());
+  auto second = dec.decode(first.rest + "\xac", false);
+  EXPECT_EQ(termtest::names(second.events), Names{"U+8364"});
+  EXPECT_EQ(second.rest, "");
+  // And so does a key sequence.
+  auto a = dec.decode("\33[1", false);
+  auto b = dec.decode(a.rest + ";5A", false);
+  EXPECT_EQ(termtest::names(b.events), Names{"Ctrl+Up"});
+}
+
+TEST(NewKeyDecoder, TakesSequencesFromTheDescription) {
+  Terminfo ti;
+  ti.Strings["kf1"] = "\33[11~";  // also known by number: the description wins either way
+  ti.Strings["kf2"] = "\33xyz";   // only the description knows this one
+  ti.Strings["kcbt"] = "\33[Z";   // Shift+Tab
+  ti.Strings["kdch1"] = "\177";   // one byte: left to the byte decoder
+  ti.Strings["kcuu1"] = "k";      // not an escape sequence: left out
+  keyDecoder dec = newKeyDecoder(ti);
+  EXPECT_EQ(dec.seqs.size(), 3u);
+  auto d = dec.decode("\33xyz\33xy", false);
+  EXPECT_EQ(termtest::names(d.events), Names{"F2"});
+  EXPECT_EQ(d.rest, "\33xy");  // could still become F2
+  d = dec.decode("\33xy", true);
+  EXPECT_EQ(termtest::names(d.events), (Names{"Alt+x", "y"}));
+  d = dec.decode("\177k", false);
+  EXPECT_EQ(termtest::names(d.events), (Names{"Backspace", "k"}));
+}
+
+}  // namespace
+}  // namespace term
