@@ -36,14 +36,20 @@ run_cli() {
 # start_edit ARGS...: starts edit in a fresh 80x25 tmux pane; its exit code lands in $WORK/code.
 start_edit() {
   rm -f "$WORK/code" "$WORK/stderr"
-  local cmd="cd '$WORK' && '$EDIT'"
-  local a
-  for a in "$@"; do cmd+=" '$a'"; done
-  cmd+=" 2>'$WORK/stderr'; echo \$? >'$WORK/code'; sleep 600"
+  {
+    echo "cd '$WORK'"
+    printf "'%s'" "$EDIT"
+    local a
+    for a in "$@"; do printf " '%s'" "$a"; done
+    echo " 2>'$WORK/stderr'"
+    echo "echo \$? >'$WORK/code'"
+    echo "stty -a >'$WORK/stty-after' 2>&1"
+    echo "sleep 600"
+  } >"$WORK/run.sh"
   tmux -L "$SOCK" -f /dev/null new-session -d -x 80 -y 25 \
     -e XDG_CONFIG_HOME="$XDG_CONFIG_HOME" -e XDG_CACHE_HOME="$XDG_CACHE_HOME" \
-    -e HOME="$HOME" -e TERM=xterm-256color -e NO_COLOR="${NO_COLOR:-}" "bash -c \"$cmd\""
-  tmux -L "$SOCK" set -g remain-on-exit on >/dev/null 2>&1
+    -e HOME="$HOME" -e TERM=xterm-256color ${NO_COLOR+-e NO_COLOR="$NO_COLOR"} \
+    "stty -a >'$WORK/stty-before' 2>&1; bash '$WORK/run.sh'"
 }
 
 screen_text() { tmux -L "$SOCK" capture-pane -p; }

@@ -1,17 +1,76 @@
+// The life of the process: switches, start-up, the editor's loop, and the exit code with its
+// message. Once the terminal is open it is closed on every way out, before anything is printed.
 #include <iostream>
 
 #include "cmd/edit/cli.h"
+#include "cmd/edit/config.h"
+#include "cmd/edit/printer.h"
+#include "cmd/edit/watcher.h"
+#include "editor/files/osfiles.h"
+#include "term/term.h"
 
 namespace shell {
 
+namespace {
+
+void notSaved(const std::string& file) {
+  if (file.empty()) {
+    std::cerr << "edit: the changes were not saved\n";
+  } else {
+    std::cerr << "edit: the changes were not saved: edit /RECOVER " << file
+              << " gets them back\n";
+  }
+}
+
+}  // namespace
+
 int run(const std::vector<std::string>& args) {
-  const parsed p = switches(args, std::cout, std::cerr);
+  parsed p = switches(args, std::cout, std::cerr);
   if (p.stop) return p.code;
-  if (p.opts.Recover && p.file.empty()) {
-    std::cout << "No files to recover.\n";
+  editor::OSFiles files;
+  if (p.opts.Recover && p.file.empty()) return listRecovery(files, std::cout, std::cerr);
+  auto printer = newPrinter();
+  auto config = newConfig();
+  p.opts.Printer = printer.get();
+  p.opts.Config = config.get();
+
+  auto opened = term::Open();
+  if (!opened) {
+    std::cerr << "edit: " << opened.error().text << "\n";
+    return 1;
+  }
+  term::Screen& scr = **opened;
+  auto watcher = watch([&scr] { (void)scr.Close(); });
+  auto clipboard = term::NewClipboard(scr);
+  p.opts.Clipboard = clipboard.get();
+  auto ed = editor::Editor::New(&scr, &files, p.opts);
+
+  auto shutdown = [&] {
+    if (watcher) watcher->stop();
+    (void)scr.Close();
+  };
+
+  if (!p.file.empty()) {
+    const base::Status st = p.opts.Recover ? ed->Recover(p.file) : ed->Open(p.file);
+    if (!st) {
+      shutdown();
+      std::cerr << "edit: " << st.error().text << "\n";
+      return 1;
+    }
+    if (!p.opts.ReadOnly && !writable(p.file)) ed->SetReadOnly();
+  }
+
+  const base::Status st = ed->Run();
+  shutdown();
+  if (st) {
+    if (!p.file.empty() && ed->Modified() && !ed->Quit()) {
+      notSaved(p.file);
+      return 1;
+    }
     return 0;
   }
-  std::cerr << "edit: this build has no terminal driver yet\n";
+  std::cerr << "edit: " << st.error().text << "\n";
+  if (ed->Modified()) notSaved(p.file);
   return 1;
 }
 
