@@ -126,6 +126,8 @@ enum drag : std::uint8_t {
   dragHThumb = 3,
 };
 
+struct helpView;  // editor/ui/topics.h
+
 // An action chosen by menuKey; it runs after menuKey returns.
 using action = std::function<base::Status()>;
 
@@ -313,7 +315,10 @@ class Editor {
   std::string fileDialog(bool open);
 
   // ---- Help -----------------------------------------------------------------------------
+  // helpFor runs the help viewer on a topic, or on a label that names one ("Save &As..."), until
+  // it is closed; an unknown name shows "Getting Started".
   void helpFor(const std::string& topic);
+  void drawHelp(const helpView& v);
   void helpGettingStarted();
   void helpKeyboard();
   void helpKeyCodes();

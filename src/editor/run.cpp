@@ -43,6 +43,7 @@ void Editor::SetReadOnly() {
 }
 
 base::Status Editor::Run() {
+  if (!scr) return base::fail("there is no screen");
   offerRecovery();
   while (!quit) {
     draw();

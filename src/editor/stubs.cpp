@@ -10,12 +10,6 @@ namespace editor {
 // ---- File dialog
 std::string Editor::fileDialog(bool) { return {}; }
 
-// ---- Help
-void Editor::helpFor(const std::string&) {}
-void Editor::helpGettingStarted() {}
-void Editor::helpKeyboard() {}
-void Editor::helpKeyCodes() {}
-void Editor::cmdAbout() {}
 
 // ---- Document commands
 base::Status Editor::Open(const std::string& name) {

@@ -146,3 +146,17 @@ TEST(New, KeysSwitchOverridesTheStoredScheme) {
 
 }  // namespace
 }  // namespace editor
+
+namespace editor {
+namespace {
+
+TEST(NoScreen, ModalLoopsCancelAndRunFails) {
+  auto e = Editor::New(nullptr, nullptr, {});
+  EXPECT_EQ(e->msgBox("", {"Question?"}, {"&Yes", "&No"}), "cancel");
+  EXPECT_TRUE(e->menuLoop(0, true));
+  e->helpFor("Getting Started");
+  EXPECT_FALSE(e->Run());
+}
+
+}  // namespace
+}  // namespace editor

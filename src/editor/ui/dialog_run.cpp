@@ -297,6 +297,8 @@ std::pair<std::string, bool> Editor::dialogKey(dialog& d, const Event& in) {
 }
 
 std::pair<std::string, base::Status> Editor::runDialog(dialog& d) {
+  // Without a screen nobody can answer: the dialog is cancelled.
+  if (!scr) return {"cancel", base::ok};
   if (d.ref.empty()) d.ref = defaultDialogRef;
   const int n = static_cast<int>(d.items.size());
   if (d.focus < 0 || d.focus >= n) d.focus = 0;

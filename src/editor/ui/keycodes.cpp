@@ -240,6 +240,9 @@ std::string showWeb(std::string_view web) {
 }
 
 std::string keyCodesTopic() {
+  // The opening paragraph keeps the reference's own words and line breaks. Two of its lines are
+  // longer than the 71 columns the other topics keep to; at 74 they still end inside the help
+  // window's frame on an 80-column screen.
   std::string text =
       "What each key is on a terminal (bytes), in the Windows console (virtual-\n"
       "key code, in hex) and in a browser. KEYCODES.md has the notes. A dash: the\n"

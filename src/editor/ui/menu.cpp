@@ -244,6 +244,7 @@ void Editor::choose(const menuItem& it) {
 }
 
 base::Status Editor::menuLoop(int first, bool pulled) {
+  if (!scr) return base::ok;
   const std::vector<menu>& ms = menus();
   const int n = static_cast<int>(ms.size());
   int a = std::clamp(first, 0, n - 1);

@@ -1,0 +1,81 @@
+// The help viewer: a full-window layer over the editing screen, one topic at a time, and the Help
+// menu's commands with the About box.
+#include "base/utf8.h"
+#include "buildinfo/buildinfo.h"
+#include "editor/editor.h"
+#include "editor/ui/topics.h"
+
+namespace editor {
+
+namespace {
+
+constexpr std::string_view helpRef =
+    "F1=Help  Enter=Display  Esc=Cancel  Tab=Next Topic  Alt+F1=Back";
+
+// The release the About box names; the program shell reports the same one for --version.
+constexpr std::string_view appName = "scribbly";
+constexpr std::string_view appVersion = "0.1.0.1697";
+
+}  // namespace
+
+void Editor::helpFor(const std::string& topic) {
+  if (!scr) return;
+  helpView v;
+  // The keyboard topic describes the keys in force when help opened.
+  v.scheme = settings.keys;
+  v.show(topic);
+  for (;;) {
+    draw();
+    drawHelp(v);
+    drawRef(helpRef, false);
+    scr->ShowCursor(0, 0, screen::CursorHidden);
+    // A failed flush or read closes the viewer; the caller's own loop meets it next.
+    if (!scr->Flush()) return;
+    const auto ev = scr->PollEvent();
+    if (!ev) return;
+    if (ev->Resize) continue;
+    if (!v.key(*ev, ui.rows - 4)) return;
+  }
+}
+
+// drawHelp covers everything between the menu bar and the status line. Text is drawn from the
+// frame's third column; a line too long for the window runs on over the frame to the screen's
+// edge rather than being cut at the frame.
+void Editor::drawHelp(const helpView& v) {
+  const int rows = ui.rows, cols = ui.cols;
+  fill(0, 1, cols, rows - 2, U' ', roleHelp);
+  box(0, 1, cols, rows - 2, "HELP: " + v.title, roleHelp, roleTitle);
+  const int shown = rows - 4;
+  for (int row = 0; row < shown; ++row) {
+    const int i = v.first + row;
+    if (i >= int(v.lines.size())) break;
+    put(2, row + 2, v.lines[i], roleHelp);
+  }
+  const auto& links = v.links();
+  for (int i = 0; i < int(links.size()); ++i) {
+    const helpLink& l = links[i];
+    if (l.y < v.first || l.y >= v.first + shown) continue;
+    put(l.x0 + 2, l.y - v.first + 2, U"<" + base::utf8::decode(l.name) + U">",
+        i == v.sel ? roleLinkSel : roleLink);
+  }
+}
+
+void Editor::helpGettingStarted() {
+  helpFor("Getting Started");
+}
+void Editor::helpKeyboard() {
+  helpFor("Keyboard");
+}
+void Editor::helpKeyCodes() {
+  helpFor("Key Codes");
+}
+
+void Editor::cmdAbout() {
+  const std::string version = buildinfo::Read(appName, appVersion).Line();
+  msgBox("About",
+         {"Scribbly", version, "", "A clone of the Kestrel Editor",
+          "Copyright 2026 the Scribbly authors"},
+         {"OK"});
+}
+
+}  // namespace editor

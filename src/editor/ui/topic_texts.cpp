@@ -1,0 +1,208 @@
+// The words of the fixed help topics. Each text ends with its links, four spaces in and four
+// apart, after a blank line (the File menu's paragraph on encodings comes after its links). Lines
+// are kept to 71 code points so that every topic reads whole in an 80-column window, and nothing
+// but a link stands between angle brackets: the viewer takes any such text for a link.
+#include "editor/ui/topics.h"
+
+namespace editor {
+
+namespace {
+
+constexpr helpTopic topics[] = {
+    {"Getting Started", R"(Scribbly is a text editor, made to work as the Kestrel Editor did.
+
+Type to insert text. The cursor keys move; held with Shift they
+select. Ctrl+X cuts, Ctrl+C copies, Ctrl+V pastes, Ctrl+Z undoes
+(with the modern keys; Options, Keys chooses the WordStar keys).
+
+The menus are on the top line. Alt lights up their letters, then a
+letter opens a menu. Without an Alt key, press Esc (or F10) instead.
+Alt and a letter opens a menu at once; on a Mac, Option and the
+letter does too once the bar is lit.
+
+In a dialog, Tab moves from item to item, Alt and a letter goes to
+an item, Enter chooses OK and Esc cancels. F1 shows help on it.
+
+The line and the column of the cursor are at the bottom right. The
+mouse clicks, drags to select and scrolls with its wheel.
+
+    <Keyboard>       the keys
+    <File menu>      opening and saving files
+    <Search menu>    finding and changing text)"},
+
+    {"File menu", R"(The File menu starts a new file, opens, saves and prints files, and
+leaves the editor.
+
+    <New>    <Open>    <Save>    <Save As>    <Print>    <Exit>
+
+Files are read as UTF-8, or as code page 437 when they are not UTF-8,
+and saved the same way, with the same line endings.)"},
+
+    {"Edit menu", R"(The Edit menu takes back changes, works with the selected text and
+the Clipboard, and moves to a line by its number.
+
+    <Undo>    <Redo>    <Cut>    <Copy>    <Paste>    <Clear>
+    <Select All>    <Go To Line>)"},
+
+    {"Search menu", R"(The Search menu finds text and replaces it.
+
+    <Find>    <Find Next>    <Find Previous>    <Replace>)"},
+
+    {"Options menu", R"(The Options menu sets how the editor looks and which keys it
+answers to.
+
+    <Display>    <Keys>)"},
+
+    {"Help menu", R"(The Help menu shows help. F1 shows it too, on whatever is in front
+of you: a menu, a dialog or the text.
+
+    <Getting Started>    <Keyboard>    <Key Codes>    <About>)"},
+
+    {"New", R"(New starts an untitled file. When the file in the editor has changes
+that are not saved, you are asked first whether to save them.
+
+    <File menu>)"},
+
+    {"Open", R"(Open loads a file into the editor.
+
+Type the file's name in File Name, or pick it in Files. To go to
+another folder, type its name in File Name or pick it in Dirs/Drives.
+A pattern such as *.TXT in File Name lists only the files it fits.
+
+    <File menu>)"},
+
+    {"Save", R"(Save writes the file. An untitled file is named first, as with Save
+As.
+
+The file is written beside the old one and then put in its place, so
+a save that fails loses nothing. If another program changed the file
+since it was loaded, you are asked first.
+
+Changes not saved when the terminal closes are kept: the command
+"edit /RECOVER file" brings them back.
+
+    <File menu>)"},
+
+    {"Save As", R"(Save As writes the file under a new name, which it keeps from then
+on. If a file of that name exists, you are asked first.
+
+    <File menu>)"},
+
+    {"Print", R"(Print sends the selected text, or the whole file when nothing is
+selected, to the computer's printer.
+
+    <File menu>)"},
+
+    {"Exit", R"(Exit leaves the editor. When the file has changes that are not saved,
+you are asked first whether to save them.
+
+    <File menu>)"},
+
+    {"Cut", R"(Cut moves the selected text to the Clipboard. The Clipboard is the
+computer's own: other programs can paste what you cut.
+
+Keys: Shift+Del, and Ctrl+X with the modern keys.
+
+    <Edit menu>)"},
+
+    {"Copy", R"(Copy copies the selected text to the Clipboard.
+
+Keys: Ctrl+Ins, and Ctrl+C with the modern keys.
+
+    <Edit menu>)"},
+
+    {"Paste", R"(Paste puts the text of the Clipboard at the cursor, in place of the
+selected text if there is any. Text copied by another program can be
+pasted too. Whole lines, cut or copied as lines, go in above the line
+of the cursor.
+
+Keys: Shift+Ins, and Ctrl+V with the modern keys.
+
+    <Edit menu>)"},
+
+    {"Clear", R"(Clear (Del) erases the selected text. The Clipboard keeps what it
+had.
+
+    <Edit menu>)"},
+
+    {"Find", R"(Find looks for the text you type, from the cursor to the end of the
+file and on round from its start, and selects what it finds.
+
+Match Upper/Lowercase finds the text only with the same capitals.
+Whole Word finds it only as a word of its own.
+
+    <Search menu>)"},
+
+    {"Find Next", R"(Find Next (F3) finds the text of the last Find or Replace again.
+Before any, it looks for the word at the cursor.
+
+    <Search menu>)"},
+
+    {"Find Previous", R"(Find Previous (Shift+F3) does the same, looking back from the
+cursor and on round from the end of the file.
+
+    <Search menu>)"},
+
+    {"Undo", R"(Undo takes back the last change; a run of typing is one change.
+Undo again to take back the changes before it.
+
+Keys: Alt+Backspace, and Ctrl+Z with the modern keys.
+
+    <Edit menu>)"},
+
+    {"Redo", R"(Redo puts back what Undo took. Once you make a new change, what
+Undo took cannot be put back.
+
+Keys: Shift+Alt+Backspace, and Ctrl+Y with the modern keys.
+
+    <Edit menu>)"},
+
+    {"Select All", R"(Select All selects the whole file.
+
+Keys: Ctrl+A with the modern keys.
+
+    <Edit menu>)"},
+
+    {"Go To Line", R"(Go To Line moves the cursor to the start of the line whose number
+you type.
+
+Keys: Ctrl+G with the modern keys.
+
+    <Edit menu>)"},
+
+    {"Keys", R"(Keys chooses the shortcut keys.
+
+The modern keys are those of most programs: Ctrl+N, Ctrl+O, Ctrl+S,
+Ctrl+Z, Ctrl+X, Ctrl+C, Ctrl+V, Ctrl+F. The WordStar keys are those
+of the Kestrel Editor: Ctrl+Q,F finds, Ctrl+Y cuts a line.
+
+The choice is kept for next time.
+
+    <Options menu>    <Keyboard>)"},
+
+    {"Replace", R"(Replace finds text and puts other text in its place.
+
+Find and Verify shows each match and asks whether to Replace it,
+Skip it or Cancel. Replace All replaces every match at once.
+
+    <Search menu>)"},
+
+    {"Display", R"(Display sets the colours of the text, whether the scroll bars show,
+and how far Tab goes. The settings are kept for next time.
+
+On a terminal without colour the colours make no difference.
+
+    <Options menu>)"},
+
+    {"About", R"(About shows the version of Scribbly.
+
+    <Help menu>)"},
+};
+
+}  // namespace
+
+std::span<const helpTopic> helpTopics() {
+  return topics;
+}
+
+}  // namespace editor
