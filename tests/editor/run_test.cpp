@@ -14,18 +14,15 @@ TEST(SetText, SplitsAtLineFeedsOnly) {
     std::vector<std::u32string> lines;
   };
   const Case cases[] = {
-      {"", {U""}},
-      {"abc", {U"abc"}},
-      {"a\nb", {U"a", U"b"}},
-      {"a\n", {U"a", U""}},
-      {"a\r\nb", {U"a\r", U"b"}},
-      {"\xFFx", {U"\uFFFDx"}},
+      {"", {U""}},          {"abc", {U"abc"}},          {"a\nb", {U"a", U"b"}},
+      {"a\n", {U"a", U""}}, {"a\r\nb", {U"a\r", U"b"}}, {"\xFFx", {U"\uFFFDx"}},
   };
   for (const auto& c : cases) {
     auto e = Editor::New(nullptr, nullptr, {});
     e->SetText(c.text);
     ASSERT_EQ(e->buf->Lines(), static_cast<int>(c.lines.size())) << c.text;
-    for (int i = 0; i < e->buf->Lines(); ++i) EXPECT_EQ(e->buf->Line(i).runes(), c.lines[i]);
+    for (int i = 0; i < e->buf->Lines(); ++i)
+      EXPECT_EQ(e->buf->Line(i).runes(), c.lines[i]);
     EXPECT_FALSE(e->Modified());
     if (c.text.find('\xFF') == std::string::npos) {
       EXPECT_EQ(e->Text(), c.text);

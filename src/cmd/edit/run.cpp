@@ -3,7 +3,10 @@
 #include <iostream>
 
 #include "cmd/edit/cli.h"
+#include "cmd/edit/config.h"
+#include "cmd/edit/printer.h"
 #include "cmd/edit/watcher.h"
+#include "editor/files/osfiles.h"
 #include "term/term.h"
 
 namespace shell {
@@ -24,10 +27,12 @@ void notSaved(const std::string& file) {
 int run(const std::vector<std::string>& args) {
   parsed p = switches(args, std::cout, std::cerr);
   if (p.stop) return p.code;
-  if (p.opts.Recover && p.file.empty()) {
-    std::cout << "No files to recover.\n";
-    return 0;
-  }
+  editor::OSFiles files;
+  if (p.opts.Recover && p.file.empty()) return listRecovery(files, std::cout, std::cerr);
+  auto printer = newPrinter();
+  auto config = newConfig();
+  p.opts.Printer = printer.get();
+  p.opts.Config = config.get();
 
   auto opened = term::Open();
   if (!opened) {
@@ -38,7 +43,7 @@ int run(const std::vector<std::string>& args) {
   auto watcher = watch([&scr] { (void)scr.Close(); });
   auto clipboard = term::NewClipboard(scr);
   p.opts.Clipboard = clipboard.get();
-  auto ed = editor::Editor::New(&scr, nullptr, p.opts);
+  auto ed = editor::Editor::New(&scr, &files, p.opts);
 
   auto shutdown = [&] {
     if (watcher) watcher->stop();

@@ -7,80 +7,167 @@
 namespace editor {
 
 Line::Line(std::u32string_view runes) {
-  if (!runes.empty()) text_ = std::make_shared<const std::u32string>(runes);
+  if (runes.empty()) return;
+  char32_t top = 0;
+  for (char32_t r : runes)
+    top = std::max(top, r);
+  const int elem = top < 0x100 ? 1 : top < 0x10000 ? 2 : 4;
+  auto store = std::make_shared_for_overwrite<unsigned char[]>(runes.size() * elem);
+  unsigned char* w = store.get();
+  switch (elem) {
+    case 1:
+      for (char32_t r : runes)
+        *w++ = static_cast<unsigned char>(r);
+      break;
+    case 2:
+      for (char32_t r : runes) {
+        const auto v = static_cast<std::uint16_t>(r);
+        std::memcpy(w, &v, 2);
+        w += 2;
+      }
+      break;
+    default:
+      std::memcpy(w, runes.data(), runes.size() * 4);
+  }
+  data_ = store.get();
+  size_ = runes.size();
+  elem_ = static_cast<std::uint8_t>(elem);
+  keep_ = std::move(store);
 }
 
 std::u32string Line::runes(std::size_t from, std::size_t to) const {
-  const std::size_t n = size();
-  to = std::min(to, n);
+  to = std::min(to, size_);
   if (from >= to) return {};
-  return text_->substr(from, to - from);
+  std::u32string out(to - from, U'\0');
+  if (elem_ == 4) {
+    std::memcpy(out.data(), data_ + 4 * from, 4 * (to - from));
+  } else if (elem_ == 1) {
+    std::copy(data_ + from, data_ + to, out.begin());
+  } else {
+    for (std::size_t i = from; i < to; ++i)
+      out[i - from] = (*this)[i];
+  }
+  return out;
 }
 
 void Line::appendUtf8(std::string& out) const {
-  if (!text_) return;
-  for (char32_t r : *text_) base::utf8::append(out, r);
+  if (elem_ == 1) {
+    // ASCII runs go through in one copy.
+    std::size_t i = 0;
+    while (i < size_) {
+      std::size_t j = i;
+      while (j < size_ && data_[j] < 0x80)
+        ++j;
+      out.append(reinterpret_cast<const char*>(data_) + i, j - i);
+      if (j < size_) base::utf8::append(out, data_[j++]);
+      i = j;
+    }
+    return;
+  }
+  for (std::size_t i = 0; i < size_; ++i)
+    base::utf8::append(out, (*this)[i]);
+}
+
+std::string Line::utf8() const {
+  std::string out;
+  out.reserve(size_);
+  appendUtf8(out);
+  return out;
+}
+
+Line Line::slice(std::size_t from, std::size_t to) const {
+  to = std::min(to, size_);
+  if (from >= to) return {};
+  return view(keep_, data_ + from * elem_, to - from, elem_);
+}
+
+Line Line::concat(std::initializer_list<Line> parts) {
+  std::size_t n = 0;
+  int elem = 1;
+  for (const Line& p : parts) {
+    n += p.size_;
+    if (p.size_) elem = std::max<int>(elem, p.elem_);
+  }
+  if (n == 0) return {};
+  auto store = std::make_shared_for_overwrite<unsigned char[]>(n * elem);
+  unsigned char* w = store.get();
+  for (const Line& p : parts) {
+    if (p.size_ == 0) continue;
+    if (p.elem_ == elem) {
+      std::memcpy(w, p.data_, p.size_ * elem);
+      w += p.size_ * elem;
+      continue;
+    }
+    for (std::size_t i = 0; i < p.size_; ++i, w += elem) {
+      const char32_t r = p[i];
+      if (elem == 2) {
+        const auto v = static_cast<std::uint16_t>(r);
+        std::memcpy(w, &v, 2);
+      } else {
+        std::memcpy(w, &r, 4);
+      }
+    }
+  }
+  const unsigned char* data = store.get();
+  return view(std::move(store), data, n, elem);
 }
 
 bool operator==(const Line& a, const Line& b) {
-  if (a.text_ == b.text_) return true;
-  return a.runes() == b.runes();
+  if (a.size_ != b.size_) return false;
+  if (a.data_ == b.data_ && a.elem_ == b.elem_) return true;
+  if (a.elem_ == b.elem_) return std::memcmp(a.data_, b.data_, a.size_ * a.elem_) == 0;
+  for (std::size_t i = 0; i < a.size_; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
 }
 
 std::shared_ptr<Buffer> Buffer::newBuffer(std::string text) {
   auto b = std::make_shared<Buffer>();
-  b->lines_.clear();
-  const std::u32string runes = base::utf8::decode(text);
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t nl = runes.find(U'\n', start);
-    if (nl == std::u32string::npos) {
-      b->lines_.emplace_back(std::u32string_view(runes).substr(start));
-      break;
-    }
-    b->lines_.emplace_back(std::u32string_view(runes).substr(start, nl - start));
-    start = nl + 1;
-  }
+  b->lines_ = LineList::fromText(std::move(text));
   return b;
 }
 
 Line Buffer::Line(int i) const {
   if (i < 0 || i >= Lines()) return {};
-  return lines_[i];
+  return lines_[static_cast<std::size_t>(i)];
 }
 
 void Buffer::setLine(int i, editor::Line line) {
   if (i < 0 || i >= Lines()) return;
-  lines_[i] = std::move(line);
+  lines_.set(static_cast<std::size_t>(i), std::move(line));
   ++rev;
 }
 
 void Buffer::insertLines(int i, std::vector<editor::Line> lines) {
   i = std::clamp(i, 0, Lines());
-  lines_.insert(lines_.begin() + i, lines.begin(), lines.end());
+  lines_.insert(static_cast<std::size_t>(i), std::move(lines));
   ++rev;
 }
 
 void Buffer::deleteLines(int from, int to) {
   from = std::clamp(from, 0, Lines());
   to = std::clamp(to, from, Lines());
-  lines_.erase(lines_.begin() + from, lines_.begin() + to);
-  if (lines_.empty()) lines_.emplace_back();
+  lines_.erase(static_cast<std::size_t>(from), static_cast<std::size_t>(to));
+  if (lines_.size() == 0) lines_.insert(0, {editor::Line()});
   ++rev;
 }
 
 std::string Buffer::String() const {
   std::string out;
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
+  std::size_t guess = 0;
+  lines_.each(0, lines_.size(), [&](std::size_t, const editor::Line& l) { guess += l.size() + 1; });
+  out.reserve(guess);
+  lines_.each(0, lines_.size(), [&](std::size_t i, const editor::Line& l) {
     if (i) out.push_back('\n');
-    lines_[i].appendUtf8(out);
-  }
+    l.appendUtf8(out);
+  });
   return out;
 }
 
 void Buffer::setLines(LineList lines) {
   lines_ = std::move(lines);
-  if (lines_.empty()) lines_.emplace_back();
+  if (lines_.size() == 0) lines_.insert(0, {editor::Line()});
   ++rev;
 }
 

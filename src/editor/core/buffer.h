@@ -4,9 +4,19 @@
 // new Line and stores it with setLine. The list of lines changes only through setLine,
 // insertLines, deleteLines and setLines, each raising `rev`, which is how the event loop learns
 // that an event changed the document.
+//
+// Memory: a loaded text is kept as one block (the string handed to newBuffer, adopted without a
+// copy), and its lines are views into it, eight bytes each in the line index. Only lines that
+// were edited, and lines that could not be kept in place, own their text. The list of lines is a
+// persistent tree, so copying it (the undo snapshot taken before every event) is O(1), and an
+// edit copies one path of small nodes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,30 +25,177 @@
 namespace editor {
 
 // Line is one line of code points without its line feed. Copies share the text.
+//
+// The text is stored with the narrowest element that holds every code point of the line: one
+// byte (code points below 256, Latin-1, not UTF-8), two bytes (below 65536) or four.
 class Line {
  public:
   Line() = default;
   explicit Line(std::u32string_view runes);
 
-  std::size_t size() const { return text_ ? text_->size() : 0; }
-  bool empty() const { return size() == 0; }
-  char32_t operator[](std::size_t i) const { return (*text_)[i]; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  char32_t operator[](std::size_t i) const {
+    switch (elem_) {
+      case 1:
+        return data_[i];
+      case 2: {
+        std::uint16_t v;
+        std::memcpy(&v, data_ + 2 * i, 2);
+        return v;
+      }
+      default: {
+        char32_t v;
+        std::memcpy(&v, data_ + 4 * i, 4);
+        return v;
+      }
+    }
+  }
   // The code points from..to-1 (clamped to the line).
   std::u32string runes(std::size_t from = 0, std::size_t to = SIZE_MAX) const;
   void appendUtf8(std::string& out) const;
+  std::string utf8() const;
+
+  // The code points from..to-1 (clamped), sharing this line's storage.
+  Line slice(std::size_t from, std::size_t to = SIZE_MAX) const;
+  // The lines one after the other, in one new storage: the way edits build lines without going
+  // through a list of four-byte code points.
+  static Line concat(std::initializer_list<Line> parts);
+
+  // Bytes per code point: 1, 2 or 4.
+  int elem() const { return elem_; }
+  // With elem() == 1, the code points as bytes (each byte is the code point, Latin-1); empty
+  // otherwise. Drawing and searching read ASCII-like lines through it without decoding.
+  std::string_view narrow() const {
+    return elem_ == 1 ? std::string_view(reinterpret_cast<const char*>(data_), size_)
+                      : std::string_view();
+  }
+
+  // Iterating yields code points by value, without allocating.
+  class iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = char32_t;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = char32_t;
+    iterator() = default;
+    iterator(const Line* l, std::size_t i) : l_(l), i_(i) {}
+    char32_t operator*() const { return (*l_)[i_]; }
+    char32_t operator[](difference_type n) const { return (*l_)[i_ + n]; }
+    iterator& operator++() { return ++i_, *this; }
+    iterator operator++(int) { return {l_, i_++}; }
+    iterator& operator--() { return --i_, *this; }
+    iterator operator--(int) { return {l_, i_--}; }
+    iterator& operator+=(difference_type n) { return i_ += n, *this; }
+    iterator& operator-=(difference_type n) { return i_ -= n, *this; }
+    friend iterator operator+(iterator a, difference_type n) { return a += n; }
+    friend iterator operator+(difference_type n, iterator a) { return a += n; }
+    friend iterator operator-(iterator a, difference_type n) { return a -= n; }
+    friend difference_type operator-(iterator a, iterator b) {
+      return static_cast<difference_type>(a.i_) - static_cast<difference_type>(b.i_);
+    }
+    friend bool operator==(iterator a, iterator b) { return a.i_ == b.i_; }
+    friend auto operator<=>(iterator a, iterator b) { return a.i_ <=> b.i_; }
+
+   private:
+    const Line* l_ = nullptr;
+    std::size_t i_ = 0;
+  };
+  iterator begin() const { return {this, 0}; }
+  iterator end() const { return {this, size_}; }
 
   friend bool operator==(const Line& a, const Line& b);
 
+  // view makes a line of `size` code points of `elem` bytes each (host order) at data, kept
+  // alive by keep. The list of lines makes its views into the loaded text with it.
+  static Line view(std::shared_ptr<const void> keep, const unsigned char* data, std::size_t size,
+                   int elem) {
+    Line l;
+    l.keep_ = std::move(keep);
+    l.data_ = data;
+    l.size_ = size;
+    l.elem_ = static_cast<std::uint8_t>(elem);
+    return l;
+  }
+
  private:
-  std::shared_ptr<const std::u32string> text_;
+  std::shared_ptr<const void> keep_;  // owns the storage that data_ points into
+  const unsigned char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::uint8_t elem_ = 1;
 };
 
-// LineList is the list of lines; copying it (an undo snapshot) must stay cheap.
-using LineList = std::vector<Line>;
+namespace linetree {
+struct Node;
+}
+
+// LineList is the list of lines: a persistent tree of line index blocks. Copies are O(1) and
+// share everything; a change copies only the nodes on the path to the changed lines.
+class LineList {
+ public:
+  LineList();
+  explicit LineList(std::vector<Line> lines);
+  // fromText splits text at line feeds (see Buffer::newBuffer) and keeps it as the lines' store.
+  static LineList fromText(std::string text);
+
+  std::size_t size() const;
+  // Line i; i must be < size().
+  Line operator[](std::size_t i) const;
+  void set(std::size_t i, Line line);
+  void insert(std::size_t i, std::vector<Line> lines);
+  void erase(std::size_t from, std::size_t to);
+
+  // each calls f(index, line) for the lines from..to-1 in order, walking the tree once.
+  template <class F>
+  void each(std::size_t from, std::size_t to, F&& f) const {
+    visit(from, to, [&](std::size_t i, const Line& l) { f(i, l); });
+  }
+
+  class iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = Line;
+    using difference_type = std::ptrdiff_t;
+    iterator(const LineList* l, std::size_t i) : l_(l), i_(i) {}
+    Line operator*() const { return (*l_)[i_]; }
+    iterator& operator++() { return ++i_, *this; }
+    friend bool operator==(iterator a, iterator b) { return a.i_ == b.i_; }
+
+   private:
+    const LineList* l_;
+    std::size_t i_;
+  };
+  iterator begin() const { return {this, 0}; }
+  iterator end() const { return {this, size()}; }
+
+  // Checks the tree's invariants (counts, fill, equal depth); for tests.
+  bool valid() const;
+  int depth() const;
+
+ private:
+  struct Visitor {
+    virtual void operator()(std::size_t i, const Line& l) = 0;
+  };
+  template <class F>
+  void visit(std::size_t from, std::size_t to, F&& f) const {
+    struct V : Visitor {
+      F* f;
+      void operator()(std::size_t i, const Line& l) override { (*f)(i, l); }
+    } v;
+    v.f = &f;
+    visitImpl(from, to, v);
+  }
+  void visitImpl(std::size_t from, std::size_t to, Visitor& v) const;
+
+  std::shared_ptr<const std::string> store_;  // the loaded text the views point into
+  std::shared_ptr<linetree::Node> root_;
+};
 
 class Buffer {
  public:
-  // newBuffer splits text at line feeds only; a byte that is not valid UTF-8 becomes U+FFFD.
+  // newBuffer splits text at line feeds only; a byte that is not valid UTF-8 becomes U+FFFD. The
+  // string is adopted as the store of the lines, not copied.
   static std::shared_ptr<Buffer> newBuffer(std::string text);
 
   int Lines() const { return static_cast<int>(lines_.size()); }
@@ -57,7 +214,7 @@ class Buffer {
   std::uint64_t rev = 0;
 
  private:
-  LineList lines_{editor::Line()};
+  LineList lines_{std::vector<editor::Line>(1)};
 };
 
 }  // namespace editor

@@ -1,0 +1,69 @@
+// Helpers shared by the benchmarks: documents of a given shape and the process's peak memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+namespace bench {
+
+// A text of about `bytes` bytes of ASCII lines 30 to 88 characters long (59 on average, as in
+// source code and prose), built in one allocation as a file read would leave it.
+inline std::string asciiText(std::size_t bytes) {
+  std::string s;
+  s.reserve(bytes);
+  std::uint32_t x = 12345;
+  while (s.size() < bytes) {
+    x = x * 1103515245u + 12345u;
+    std::size_t len = 30 + (x >> 16) % 59;
+    if (s.size() + len + 1 > bytes) len = bytes - s.size() - 1;
+    for (std::size_t i = 0; i < len; ++i)
+      s.push_back(static_cast<char>('a' + (i * 7 + x) % 26));
+    s.push_back('\n');
+  }
+  return s;
+}
+
+// `lines` short lines ("line 123").
+inline std::string numberedLines(std::size_t lines) {
+  std::string s;
+  s.reserve(lines * 13);
+  for (std::size_t i = 0; i < lines; ++i) {
+    if (i) s.push_back('\n');
+    s += "line ";
+    s += std::to_string(i);
+  }
+  return s;
+}
+
+// Peak resident memory of this process in bytes (VmHWM), 0 where it cannot be read.
+inline std::size_t peakRSS() {
+  std::ifstream f("/proc/self/status");
+  std::string key;
+  while (f >> key) {
+    if (key == "VmHWM:") {
+      std::size_t kb = 0;
+      f >> kb;
+      return kb * 1024;
+    }
+    std::getline(f, key);
+  }
+  return 0;
+}
+
+inline std::size_t currentRSS() {
+  std::ifstream f("/proc/self/status");
+  std::string key;
+  while (f >> key) {
+    if (key == "VmRSS:") {
+      std::size_t kb = 0;
+      f >> kb;
+      return kb * 1024;
+    }
+    std::getline(f, key);
+  }
+  return 0;
+}
+
+}  // namespace bench

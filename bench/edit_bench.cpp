@@ -1,0 +1,71 @@
+// The cost of one keystroke as the event loop handles it: the undo snapshot, the edit and the undo
+// record, on large documents and on one very long line.
+#include <benchmark/benchmark.h>
+
+#include "bench_util.h"
+#include "editor/core/text.h"
+#include "editor/editor.h"
+#include "screen/screen.h"
+
+namespace {
+
+screen::Event typed(char32_t r) {
+  screen::Event ev{};
+  ev.Key = screen::KeyRune;
+  ev.Rune = static_cast<decltype(ev.Rune)>(r);
+  return ev;
+}
+
+// Typing one character in the middle of a document of N lines, through handle.
+void BM_TypeInDocument(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  auto e = editor::Editor::New(nullptr, nullptr, {});
+  e->SetText(bench::numberedLines(n));
+  e->move(3, static_cast<int>(n / 2), false);
+  for (auto _ : state) {
+    if (!e->handle(typed(U'x'))) state.SkipWithError("handle failed");
+  }
+  state.counters["lines"] = static_cast<double>(n);
+  state.counters["undo_steps"] = static_cast<double>(e->undo.undo.size());
+}
+BENCHMARK(BM_TypeInDocument)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
+
+// The snapshot alone (a copy of the line list) on N lines.
+void BM_Snapshot(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  auto e = editor::Editor::New(nullptr, nullptr, {});
+  e->SetText(bench::numberedLines(n));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(e->takeSnapshot());
+}
+BENCHMARK(BM_Snapshot)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kNanosecond);
+
+// Typing at the end of one line of 10 million characters: the edit and its undo record.
+void BM_TypeAtEndOfLongLine(benchmark::State& state) {
+  constexpr int len = 10'000'000;
+  auto e = editor::Editor::New(nullptr, nullptr, {});
+  e->SetText(std::string(len, 'a'));
+  e->move(len, 0, false);
+  for (auto _ : state) {
+    if (!e->handle(typed(U'x'))) state.SkipWithError("handle failed");
+  }
+  state.counters["line_length"] = static_cast<double>(e->buf->Line(0).size());
+}
+BENCHMARK(BM_TypeAtEndOfLongLine)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// The column mappings that drawing a long line needs, on a 10 million character line with tabs
+// now and then.
+void BM_ColumnsOfLongLine(benchmark::State& state) {
+  std::string text;
+  for (int i = 0; i < 10'000'000; ++i)
+    text.push_back(i % 1000 == 0 ? '\t' : 'a');
+  auto b = editor::Buffer::newBuffer(std::move(text));
+  const editor::Line line = b->Line(0);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(editor::colIndex(line, 9'000'000, 8));
+    benchmark::DoNotOptimize(editor::indexCol(line, 9'000'000, 8));
+  }
+}
+BENCHMARK(BM_ColumnsOfLongLine)->Unit(benchmark::kMillisecond);
+
+}  // namespace

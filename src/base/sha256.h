@@ -1,0 +1,15 @@
+// The SHA-256 digest. The system's own crypto library computes it; this facade keeps that choice
+// in one file per platform.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace base {
+
+using Sha256Digest = std::array<std::uint8_t, 32>;
+
+Sha256Digest sha256(std::string_view data) noexcept;
+
+}  // namespace base

@@ -1,0 +1,28 @@
+#include "cmd/edit/config.h"
+
+#include <filesystem>
+
+#include "editor/files/osfiles.h"
+
+namespace shell {
+
+std::unique_ptr<editor::Config> newConfig() {
+  auto dir = userConfigDir();
+  if (!dir) return nullptr;
+  return std::make_unique<fileConfig>(
+      editor::joinPath(editor::joinPath(*dir, "scribbly"), "scribbly.ini"));
+}
+
+base::Result<std::string> fileConfig::Load() {
+  auto bytes = editor::OSFiles().ReadFile(path);
+  if (!bytes && bytes.error().kind == base::ErrorKind::NotExist) return std::string();
+  return bytes;
+}
+
+base::Status fileConfig::Save(const std::string& bytes) {
+  const std::string dir = std::filesystem::path(path).parent_path().string();
+  if (auto made = editor::makeDirs(dir, 0755); !made) return made;
+  return editor::OSFiles().WriteFile(path, bytes);
+}
+
+}  // namespace shell

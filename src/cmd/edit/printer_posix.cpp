@@ -1,0 +1,179 @@
+// Running the print command on POSIX systems.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "cmd/edit/printer.h"
+
+extern char** environ;
+
+namespace shell {
+
+std::string findOnPath(std::string_view name) {
+  const char* env = std::getenv("PATH");
+  if (!env) return "";
+  std::string_view path = env;
+  while (true) {
+    const std::size_t colon = path.find(':');
+    const std::string_view dir = path.substr(0, colon);
+    if (dir.starts_with('/')) {
+      std::string candidate(dir);
+      if (!candidate.ends_with('/')) candidate += '/';
+      candidate += name;
+      struct stat st;
+      if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+          ::access(candidate.c_str(), X_OK) == 0) {
+        return candidate;
+      }
+    }
+    if (colon == std::string_view::npos) return "";
+    path.remove_prefix(colon + 1);
+  }
+}
+
+namespace {
+
+// While the text is written, a command that stops reading must not end the editor with SIGPIPE:
+// the signal is held back for this thread and, if it came, taken away before it is let through.
+class holdSigpipe {
+ public:
+  holdSigpipe() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+  }
+  ~holdSigpipe() {
+    if (!wasPending_) {
+      const struct timespec zero {};
+      while (sigtimedwait(&pipe_, nullptr, &zero) < 0 && errno == EINTR) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+
+ private:
+  sigset_t pipe_;
+  sigset_t old_;
+  bool wasPending_ = false;
+};
+
+void closeFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+std::string waitFailure(int status) {
+  if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return std::string("signal: ") + strsignal(WTERMSIG(status));
+  return "ended abnormally";
+}
+
+}  // namespace
+
+commandRun runCommand(const std::string& path, std::string_view input) {
+  commandRun run;
+  int in[2], out[2];
+  if (::pipe2(in, O_CLOEXEC) != 0) {
+    run.failure = std::string("can't make a pipe: ") + std::strerror(errno);
+    return run;
+  }
+  if (::pipe2(out, O_CLOEXEC) != 0) {
+    run.failure = std::string("can't make a pipe: ") + std::strerror(errno);
+    ::close(in[0]);
+    ::close(in[1]);
+    return run;
+  }
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+  // The command starts with the default signal mask and a default SIGPIPE, whatever the editor
+  // set for itself.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none, pipeSet;
+  sigemptyset(&none);
+  sigemptyset(&pipeSet);
+  sigaddset(&pipeSet, SIGPIPE);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &pipeSet);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  std::string arg0 = path;
+  char* argv[] = {arg0.data(), nullptr};
+  pid_t pid = -1;
+  const int spawned = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  ::close(in[0]);
+  ::close(out[1]);
+  int toChild = in[1];
+  int fromChild = out[0];
+  if (spawned != 0) {
+    closeFd(toChild);
+    closeFd(fromChild);
+    run.failure = "can't start " + path + ": " + std::strerror(spawned);
+    return run;
+  }
+
+  {
+    // Writing and reading take turns as the pipes allow: a command that answers before it has
+    // read all of its input must not block the editor, nor the editor it.
+    holdSigpipe hold;
+    ::fcntl(toChild, F_SETFL, ::fcntl(toChild, F_GETFL) | O_NONBLOCK);
+    if (input.empty()) closeFd(toChild);
+    while (toChild >= 0 || fromChild >= 0) {
+      pollfd fds[2];
+      nfds_t n = 0;
+      if (toChild >= 0) fds[n++] = {toChild, POLLOUT, 0};
+      if (fromChild >= 0) fds[n++] = {fromChild, POLLIN, 0};
+      if (::poll(fds, n, -1) < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      for (nfds_t i = 0; i < n; ++i) {
+        if (fds[i].revents == 0) continue;
+        if (fds[i].fd == toChild) {
+          const ssize_t put =
+              ::write(toChild, input.data(), std::min<std::size_t>(input.size(), 1 << 16));
+          if (put > 0) input.remove_prefix(static_cast<std::size_t>(put));
+          // A command that stops reading (EPIPE) is judged by how it ends, not by that.
+          if ((put < 0 && errno != EAGAIN && errno != EINTR) || input.empty()) closeFd(toChild);
+        } else {
+          char buf[4096];
+          const ssize_t got = ::read(fromChild, buf, sizeof buf);
+          if (got > 0) run.output.append(buf, static_cast<std::size_t>(got));
+          if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) closeFd(fromChild);
+        }
+      }
+    }
+    closeFd(toChild);
+    closeFd(fromChild);
+  }
+
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      run.failure = std::string("can't wait for the command: ") + std::strerror(errno);
+      return run;
+    }
+  }
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!run.ok) run.failure = waitFailure(status);
+  return run;
+}
+
+}  // namespace shell

@@ -1,0 +1,128 @@
+// The editor's clipboard and the computer's. Cut and Copy fill `clip`; the event loop writes it out
+// once after the event (flushClip). Paste prefers what another program put on the computer's
+// clipboard, and otherwise pastes `clip`, which remembers whether it holds whole lines.
+#include "base/utf8.h"
+#include "editor/editor.h"
+
+namespace editor {
+
+namespace {
+
+// The most text Paste takes from the computer's clipboard.
+constexpr std::size_t clipLimit = 0x100000;
+
+bool keep(char32_t r) {
+  if (r == U'\n' || r == U'\t') return true;
+  if (r < 32 || r == 127 || (r >= 128 && r <= 159)) return false;
+  return r != base::utf8::Replacement;
+}
+
+}  // namespace
+
+void Editor::setClip(std::u32string text, bool wholeLines) {
+  clip = std::move(text);
+  clipLine = wholeLines;
+  clipOut = true;
+}
+
+void Editor::clipFailed(const base::Error& err) {
+  if (clipWarned) return;
+  clipWarned = true;
+  ui.message = "The computer's clipboard can't be used: " + err.text;
+}
+
+void Editor::Cut() {
+  if (!hasSel()) return;
+  auto [text, whole] = selText();
+  setClip(std::move(text), whole);
+  deleteSel();
+}
+
+void Editor::Copy() {
+  if (!hasSel()) return;
+  auto [text, whole] = selText();
+  setClip(std::move(text), whole);
+}
+
+void Editor::Clear() {
+  deleteSel();
+}
+
+std::string Editor::cleanClipboard(std::string_view text) {
+  if (text.size() > clipLimit) {
+    // What is left must be valid UTF-8: the longest valid prefix ends where the first broken (or
+    // cut) sequence starts.
+    text = text.substr(0, clipLimit);
+    std::size_t i = 0;
+    while (i < text.size()) {
+      const auto d = base::utf8::decodeOne(text, i);
+      if (!d.ok) break;
+      i += d.len;
+    }
+    text = text.substr(0, i);
+  }
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto d = base::utf8::decodeOne(text, i);
+    i += d.len;
+    char32_t r = d.ok ? d.r : base::utf8::Replacement;
+    if (r == U'\r') {
+      if (i < text.size() && text[i] == '\n') ++i;
+      r = U'\n';
+    }
+    if (keep(r)) base::utf8::append(out, r);
+  }
+  return out;
+}
+
+std::pair<std::u32string, bool> Editor::pasteText() {
+  if (opts.Clipboard) {
+    auto got = opts.Clipboard->Get();
+    if (got) {
+      const std::string text = cleanClipboard(*got);
+      if (!text.empty() && text != base::utf8::encode(clip)) {
+        return {base::utf8::decode(text), false};
+      }
+    } else {
+      clipFailed(got.error());
+    }
+  }
+  return {clip, clipLine};
+}
+
+void Editor::Paste() {
+  auto [text, whole] = pasteText();
+  if (text.empty()) return;
+  if (hasSel()) deleteSel();
+  if (whole) {
+    if (text.back() == U'\n') text.pop_back();
+    std::vector<Line> lines;
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t nl = text.find(U'\n', start);
+      lines.emplace_back(std::u32string_view(text).substr(
+          start, nl == std::u32string::npos ? std::u32string::npos : nl - start));
+      if (nl == std::u32string::npos) break;
+      start = nl + 1;
+    }
+    const int n = static_cast<int>(lines.size());
+    buf->insertLines(cy, std::move(lines));
+    cy += n;
+    cx = 0;
+  } else {
+    insertText(text);
+  }
+  sel = false;
+  dirty = true;
+  want = cx;
+}
+
+void Editor::flushClip() {
+  if (!clipOut) return;
+  clipOut = false;
+  if (!opts.Clipboard) return;
+  if (auto st = opts.Clipboard->Set(base::utf8::encode(clip)); !st) clipFailed(st.error());
+}
+
+}  // namespace editor

@@ -1,0 +1,49 @@
+// Text file encodings: the bytes of a file become the document's text (UTF-8, lines separated by
+// LF, none after the last line) together with the format the file was written in, and a save
+// writes the text back in that same format. A file that is not valid UTF-8 is read as IBM code
+// page 437, one character per byte, so any file opens and an unchanged one saves byte for byte.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace editor {
+
+enum class encoding : std::uint8_t {
+  utf8 = 0,
+  cp437 = 1,
+};
+
+// format is the way one file is written. The zero value (UTF-8, no mark, LF, no final newline,
+// not fresh) is what a document has before any file was opened or created.
+struct format {
+  encoding enc = encoding::utf8;
+  bool bom = false;      // begins with EF BB BF; only ever set together with UTF-8
+  bool crlf = false;     // lines end with CR LF instead of LF
+  bool finalNL = false;  // the last line is followed by a line ending
+  bool fresh = false;    // did not come from an existing file
+
+  friend bool operator==(const format&, const format&) = default;
+};
+
+// cp437 gives the code point of each byte of code page 437. Entries 1 to 31 and 127 are the PC's
+// glyphs for the control codes: the window drawing shows control characters by them, while
+// reading and writing keep control codes as themselves.
+extern const std::array<char32_t, 256> cp437;
+
+struct decoded {
+  std::string text;
+  format fmt;
+};
+
+// decodeFile never fails: bytes that are not valid UTF-8 are read as code page 437. The bytes are
+// taken by value so that a valid UTF-8 file is decoded inside its own buffer, without a copy.
+decoded decodeFile(std::string bytes);
+
+// encodeFile gives the bytes a save writes. In code page 437 a character the code page cannot
+// hold becomes "?".
+std::string encodeFile(std::string_view text, const format& fmt);
+
+}  // namespace editor

@@ -1,0 +1,314 @@
+#include "editor/files/osfiles.h"
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "editor/files/fileformat.h"
+#include "support/temp_dir.h"
+
+namespace editor {
+namespace {
+
+using testing::ElementsAre;
+using testsupport::TempDir;
+
+mode_t modeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st.st_mode;
+}
+
+std::size_t virtualSize() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmSize:")) return std::stoull(line.substr(7)) * 1024;
+  }
+  return 1ull << 30;
+}
+
+// Sets the creation mask for one test and puts the old one back.
+class MaskScope {
+ public:
+  explicit MaskScope(mode_t mask) : old_(::umask(mask)) {}
+  ~MaskScope() { ::umask(old_); }
+
+ private:
+  mode_t old_;
+};
+
+class OSFilesTest : public testing::Test {
+ protected:
+  TempDir dir;
+  OSFiles files;
+};
+
+TEST_F(OSFilesTest, NewFileGetsTheModeLessTheMask) {
+  for (mode_t mask : {022, 077, 0}) {
+    MaskScope scope(mask);
+    const std::string path = dir / ("new" + std::to_string(mask));
+    ASSERT_TRUE(files.WriteFile(path, "hello\n"));
+    EXPECT_EQ(dir.get("new" + std::to_string(mask)), "hello\n");
+    EXPECT_EQ(modeOf(path) & 07777, 0666 & ~mask) << "mask " << mask;
+  }
+  EXPECT_THAT(dir.names(), ElementsAre("new0", "new18", "new63"));
+}
+
+TEST_F(OSFilesTest, ExistingFileKeepsItsModeAndIsReplaced) {
+  MaskScope scope(077);
+  for (mode_t mode : {0640, 0444, 0755}) {
+    const std::string name = "f" + std::to_string(mode);
+    dir.put(name, "old contents that are longer");
+    ASSERT_EQ(::chmod((dir / name).c_str(), mode), 0);
+    ASSERT_TRUE(files.WriteFile(dir / name, "new"));
+    EXPECT_EQ(dir.get(name), "new");
+    EXPECT_EQ(modeOf(dir / name) & 07777, mode);
+  }
+  EXPECT_EQ(dir.names().size(), 3u) << "no temporary file is left";
+}
+
+TEST_F(OSFilesTest, SavingThroughALinkReplacesTheTargetAndKeepsTheLink) {
+  ASSERT_EQ(::mkdir((dir / "real").c_str(), 0755), 0);
+  dir.put("real/target.txt", "old");
+  ASSERT_EQ(::chmod((dir / "real/target.txt").c_str(), 0604), 0);
+  ASSERT_EQ(::symlink("real/target.txt", (dir / "link.txt").c_str()), 0);
+  ASSERT_EQ(::symlink("real", (dir / "folderlink").c_str()), 0);
+
+  ASSERT_TRUE(files.WriteFile(dir / "link.txt", "through the link"));
+  EXPECT_TRUE(S_ISLNK(modeOf(dir / "link.txt")));
+  EXPECT_EQ(dir.get("real/target.txt"), "through the link");
+  EXPECT_EQ(modeOf(dir / "real/target.txt") & 07777, 0604);
+
+  ASSERT_TRUE(files.WriteFile(dir / "folderlink/target.txt", "through the folder"));
+  EXPECT_TRUE(S_ISLNK(modeOf(dir / "folderlink")));
+  EXPECT_EQ(dir.get("real/target.txt"), "through the folder");
+  EXPECT_THAT(dir.names("real"), ElementsAre("target.txt"));
+}
+
+TEST_F(OSFilesTest, RefusesWhatIsNotARegularFile) {
+  ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("/dev/null", (dir / "device").c_str()), 0);
+  for (const char* name : {"folder", "fifo", "device"}) {
+    const std::string path = dir / name;
+    auto st = files.WriteFile(path, "data");
+    ASSERT_FALSE(st) << name;
+    EXPECT_EQ(st.error().text, path + " is not a regular file");
+  }
+  EXPECT_TRUE(S_ISDIR(modeOf(dir / "folder")));
+  EXPECT_TRUE(S_ISFIFO(modeOf(dir / "fifo")));
+  EXPECT_THAT(dir.names(), ElementsAre("device", "fifo", "folder"));
+  EXPECT_TRUE(dir.names("folder").empty());
+}
+
+TEST_F(OSFilesTest, MissingFolderFailsAsNotExistAndCreatesNothing) {
+  auto st = files.WriteFile(dir / "no/such/file.txt", "x");
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().kind, base::ErrorKind::NotExist);
+  EXPECT_NE(st.error().text.find(dir / "no/such/file.txt"), std::string::npos) << st.error().text;
+  EXPECT_EQ(describe(st.error()), "Path not found");
+  EXPECT_TRUE(dir.names().empty());
+}
+
+TEST_F(OSFilesTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
+  dir.put("doc.txt", "precious");
+  // The disk fills up: a file-size limit stops the write part-way.
+  struct sigaction ignore {
+  }, old{};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &old), 0);
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto st = files.WriteFile(dir / "doc.txt", std::string(100000, 'x'));
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::sigaction(SIGXFSZ, &old, nullptr);
+
+  ASSERT_FALSE(st);
+  EXPECT_TRUE(st.error().text.starts_with("write " + dir / "doc.txt" + ": ")) << st.error().text;
+  EXPECT_EQ(dir.get("doc.txt"), "precious");
+  EXPECT_THAT(dir.names(), ElementsAre("doc.txt"));
+}
+
+TEST_F(OSFilesTest, FailedRenameLeavesNoTemporary) {
+  // A folder that is not empty cannot be renamed over.
+  ASSERT_EQ(::mkdir((dir / "busy").c_str(), 0755), 0);
+  dir.put("busy/inside", "x");
+  auto st = writeNew(dir / "busy", "data", 0644);
+  ASSERT_FALSE(st);
+  EXPECT_TRUE(st.error().text.starts_with("rename " + dir / "busy" + ": ")) << st.error().text;
+  EXPECT_THAT(dir.names(), ElementsAre("busy"));
+  EXPECT_THAT(dir.names("busy"), ElementsAre("inside"));
+}
+
+TEST_F(OSFilesTest, UnwritableFolderRefusesTheSave) {
+  ASSERT_EQ(::mkdir((dir / "ro").c_str(), 0755), 0);
+  dir.put("ro/doc.txt", "precious");
+  ASSERT_EQ(::chmod((dir / "ro").c_str(), 0555), 0);
+  if (const int fd = ::open((dir / "ro/probe").c_str(), O_CREAT | O_WRONLY, 0600); fd >= 0) {
+    ::close(fd);
+    GTEST_SKIP() << "permission bits do not stop this user (running as root?)";
+  }
+  auto st = files.WriteFile(dir / "ro/doc.txt", "new");
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().kind, base::ErrorKind::Permission);
+  EXPECT_EQ(describe(st.error()), "Permission denied");
+  EXPECT_EQ(dir.get("ro/doc.txt"), "precious");
+  EXPECT_THAT(dir.names("ro"), ElementsAre("doc.txt"));
+}
+
+TEST_F(OSFilesTest, WriteNewSetsExactBitsWithoutTheMask) {
+  MaskScope scope(077);
+  ASSERT_TRUE(writeNew(dir / "exact", "x", 0644));
+  EXPECT_EQ(modeOf(dir / "exact") & 07777, 0644);
+}
+
+// Whatever a file holds, opening it and saving it unchanged writes the same bytes back.
+TEST_F(OSFilesTest, UnchangedFilesSaveByteForByte) {
+  std::mt19937 rng(3);
+  std::string binary(300000, '\0');
+  for (char& c : binary)
+    c = static_cast<char>(rng());
+  const std::string cases[] = {
+      binary,
+      std::string("nul\0bytes\0\r\n", 13),
+      std::string(10 << 20, 'L') + "\n",
+      "lone\rcarriage\rreturns\r",
+      "mixed\r\nendings\nhere\r\n",
+      "\xEF\xBB\xBFmarked\r\n",
+      "bad \xC3( utf-8\n",
+  };
+  for (const std::string& bytes : cases) {
+    dir.put("f", bytes);
+    auto read = files.ReadFile(dir / "f");
+    ASSERT_TRUE(read);
+    const decoded d = decodeFile(std::move(*read));
+    ASSERT_TRUE(files.WriteFile(dir / "f", encodeFile(d.text, d.fmt)));
+    EXPECT_TRUE(dir.get("f") == bytes) << bytes.substr(0, 30);
+  }
+}
+
+TEST_F(OSFilesTest, ReadFileErrors) {
+  auto missing = files.ReadFile(dir / "missing");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().kind, base::ErrorKind::NotExist);
+  EXPECT_EQ(missing.error().text, "open " + dir / "missing" + ": No such file or directory");
+
+  auto folder = files.ReadFile(dir.path());
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(folder.error().kind, base::ErrorKind::Other);
+
+  dir.put("empty", "");
+  EXPECT_EQ(files.ReadFile(dir / "empty").value_or("?"), "");
+  // A file whose size says nothing is still read to its end.
+  EXPECT_FALSE(files.ReadFile("/proc/self/status").value_or("").empty());
+}
+
+TEST_F(OSFilesTest, ReadingWithoutEndFailsInsteadOfEndingTheEditor) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#else
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_AS, &saved), 0);
+  struct rlimit small = saved;
+  // Some room above what the process holds now: the reading fails after a few megabytes.
+  small.rlim_cur = virtualSize() + (64 << 20);
+  ASSERT_EQ(::setrlimit(RLIMIT_AS, &small), 0);
+  auto read = files.ReadFile("/dev/zero");
+  ::setrlimit(RLIMIT_AS, &saved);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().text, "read /dev/zero: the file is too large to open");
+#endif
+}
+
+TEST_F(OSFilesTest, ExistingFileKeepsItsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can give files away";
+  dir.put("shared.txt", "old");
+  ASSERT_EQ(::chown((dir / "shared.txt").c_str(), 65534, 65534), 0);
+  ASSERT_TRUE(files.WriteFile(dir / "shared.txt", "new"));
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "shared.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+}
+
+TEST_F(OSFilesTest, StatGivesSizeAndTimeToTheNanosecond) {
+  dir.put("f", "12345");
+  const struct timespec times[2] = {{1700000000, 123456789}, {1700000000, 123456789}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "f").c_str(), times, 0), 0);
+  auto info = files.Stat(dir / "f");
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->Size, 5);
+  EXPECT_EQ(info->ModTime.time_since_epoch(),
+            std::chrono::seconds(1700000000) + std::chrono::nanoseconds(123456789));
+  EXPECT_EQ(files.Stat(dir / "missing").error().kind, base::ErrorKind::NotExist);
+}
+
+TEST_F(OSFilesTest, ReadDirSortsAndFollowsLinks) {
+  ASSERT_EQ(::mkdir((dir / "b-dir").c_str(), 0755), 0);
+  dir.put("a.txt", "");
+  dir.put("B.txt", "");
+  ASSERT_EQ(::symlink("b-dir", (dir / "link-to-dir").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", (dir / "dangling").c_str()), 0);
+  ASSERT_EQ(::symlink("a.txt", (dir / "link-to-file").c_str()), 0);
+  const Files::Listing l = files.ReadDir(dir.path());
+  ASSERT_FALSE(l.err);
+  std::vector<std::string> got;
+  for (const FileEntry& e : l.entries)
+    got.push_back(e.Name + (e.Dir ? "/" : ""));
+  EXPECT_THAT(got,
+              ElementsAre("B.txt", "a.txt", "b-dir/", "dangling", "link-to-dir/", "link-to-file"));
+
+  const Files::Listing none = files.ReadDir(dir / "missing");
+  ASSERT_TRUE(none.err);
+  EXPECT_EQ(none.err->kind, base::ErrorKind::NotExist);
+  EXPECT_TRUE(none.entries.empty());
+}
+
+TEST(OSFiles, AbsCleans) {
+  OSFiles files;
+  const struct {
+    std::string in, want;
+  } cases[] = {
+      {"/", "/"}, {"/a/./b//c/../d/", "/a/b/d"}, {"/..", "/"}, {"/a/../../b", "/b"}, {"//x", "/x"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(files.Abs(c.in).value_or("?"), c.want) << c.in;
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_EQ(files.Abs("x/../y.txt").value_or("?"), std::string(cwd) + "/y.txt");
+  EXPECT_EQ(files.Abs("").value_or("?"), std::string(cwd));
+  EXPECT_TRUE(files.Drives().empty());
+}
+
+TEST(OSFiles, DescribeWordsTheKinds) {
+  EXPECT_EQ(describe({base::ErrorKind::NotExist, "open x: No such file"}), "Path not found");
+  EXPECT_EQ(describe({base::ErrorKind::Permission, "open x: denied"}), "Permission denied");
+  EXPECT_EQ(describe({base::ErrorKind::Other, "x is not a regular file"}),
+            "x is not a regular file");
+}
+
+TEST_F(OSFilesTest, MakeDirsCreatesParentsAndAcceptsExisting) {
+  MaskScope scope(022);
+  ASSERT_TRUE(makeDirs(dir / "a/b/c", 0700));
+  EXPECT_EQ(modeOf(dir / "a") & 0777, 0700);
+  EXPECT_EQ(modeOf(dir / "a/b/c") & 0777, 0700);
+  EXPECT_TRUE(makeDirs(dir / "a/b/c", 0700));
+  dir.put("file", "");
+  EXPECT_FALSE(makeDirs(dir / "file", 0700));
+  EXPECT_FALSE(makeDirs(dir / "file/sub", 0700));
+}
+
+}  // namespace
+}  // namespace editor

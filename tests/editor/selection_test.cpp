@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include "editor/editor.h"
+#include "support/marked.h"
+#include "support/scripted_screen.h"
+
+namespace editor {
+namespace {
+
+using testsupport::act;
+using testsupport::key;
+using testsupport::marked;
+using testsupport::setMarked;
+
+// The computer's clipboard, in memory.
+struct FakeClipboard : screen::Clipboard {
+  std::string text;
+  bool broken = false;
+  int sets = 0;
+  base::Result<std::string> Get() override {
+    if (broken) return base::fail("no clipboard here");
+    return text;
+  }
+  base::Status Set(const std::string& t) override {
+    if (broken) return base::fail("no clipboard here");
+    ++sets;
+    text = t;
+    return base::ok;
+  }
+};
+
+struct Fixture : testing::Test {
+  FakeClipboard board;
+  std::unique_ptr<Editor> e;
+  void SetUp() override {
+    Options o;
+    o.Clipboard = &board;
+    e = Editor::New(nullptr, nullptr, o);
+  }
+  // One event, the way the event loop runs it (the clipboard is written out at its end).
+  void run(void (Editor::*op)()) {
+    act(*e, key(screen::KeyF2), [&] { (e.get()->*op)(); });
+  }
+  void shiftRight() { e->move(e->right(), e->cy, true); }
+  void shiftDown() { e->vertical(1, true); }
+};
+
+using Selection = Fixture;
+
+TEST_F(Selection, CharactersWithinALine) {
+  setMarked(*e, "ab|cdefg\nxy");
+  for (int i = 0; i < 3; ++i)
+    shiftRight();
+  EXPECT_EQ(marked(*e), "ab^cde|fg\nxy");
+  EXPECT_FALSE(e->lineSel());
+  EXPECT_EQ(e->Selection(), "cde");
+  run(&Editor::Copy);
+  EXPECT_EQ(e->clip, U"cde");
+  EXPECT_FALSE(e->clipLine);
+  EXPECT_EQ(board.text, "cde");
+  EXPECT_EQ(marked(*e), "ab^cde|fg\nxy");  // Copy leaves the text and the selection
+  e->move(1, 1, false);
+  run(&Editor::Paste);
+  EXPECT_EQ(marked(*e), "abcdefg\nxcde|y");
+}
+
+TEST_F(Selection, WholeLines) {
+  setMarked(*e, "l0\nl1\nl2\nl3...|\nl4\nl5");
+  shiftDown();
+  EXPECT_TRUE(e->lineSel());
+  EXPECT_EQ(e->selLines(), std::pair(3, 4));
+  shiftDown();
+  EXPECT_EQ(e->Selection(), "l3\nl4\n");
+  run(&Editor::Cut);
+  EXPECT_EQ(marked(*e), "l0\nl1\nl2\n|l5");
+  EXPECT_EQ(board.text, "l3\nl4\n");
+  EXPECT_TRUE(e->clipLine);
+  e->move(1, 1, false);
+  run(&Editor::Paste);
+  EXPECT_EQ(marked(*e), "l0\nl3\nl4\n|l1\nl2\nl5");
+  e->Undo();
+  EXPECT_EQ(marked(*e), "l0\nl|1\nl2\nl5");  // the cursor back where it was before the paste
+}
+
+TEST_F(Selection, ReversedCharacterSelectionDeletes) {
+  setMarked(*e, "ab|cd^ef");
+  e->Clear();
+  EXPECT_EQ(marked(*e), "ab|ef");
+  EXPECT_EQ(board.sets, 0);
+  EXPECT_TRUE(e->dirty);
+}
+
+TEST_F(Selection, SelectAll) {
+  struct Case {
+    const char* text;
+    bool lines;
+  };
+  for (const Case c : {Case{"ab\ncd", true}, Case{"abc", false}}) {
+    setMarked(*e, c.text);
+    e->selectAll();
+    EXPECT_EQ(e->lineSel(), c.lines) << c.text;
+    EXPECT_EQ(e->Selection(), c.lines ? std::string(c.text) + "\n" : c.text);
+    run(&Editor::Cut);
+    EXPECT_EQ(marked(*e), "|") << c.text;
+  }
+}
+
+TEST_F(Selection, CutLineThenPastePutsTheLineBack) {
+  setMarked(*e, "one\ntw|o\nthree");
+  run(&Editor::cutLine);
+  EXPECT_EQ(board.text, "two\n");
+  run(&Editor::Paste);
+  EXPECT_EQ(marked(*e), "one\ntwo\n|three");
+}
+
+TEST_F(Selection, ForeignClipboardTextIsPastedAsCharacters) {
+  setMarked(*e, "ab|cd");
+  e->clip = U"mine\n";
+  e->clipLine = true;
+  board.text = "x\r\ny\n";
+  run(&Editor::Paste);
+  EXPECT_EQ(marked(*e), "abx\ny\n|cd");
+}
+
+TEST_F(Selection, NothingToPasteKeepsTheSelection) {
+  setMarked(*e, "a^bc|d");
+  run(&Editor::Paste);
+  EXPECT_EQ(marked(*e), "a^bc|d");
+  EXPECT_FALSE(e->dirty);
+}
+
+TEST_F(Selection, PasteReplacesTheSelection) {
+  setMarked(*e, "a^bc|d");
+  board.text = "XY";
+  run(&Editor::Paste);
+  EXPECT_EQ(marked(*e), "aXY|d");
+}
+
+TEST_F(Selection, ABrokenClipboardIsReportedOnce) {
+  board.broken = true;
+  setMarked(*e, "a^b|c");
+  run(&Editor::Copy);
+  EXPECT_EQ(e->ui.message, "The computer's clipboard can't be used: no clipboard here");
+  e->ui.message.clear();
+  run(&Editor::Paste);  // the editor's own clipboard still works
+  EXPECT_EQ(marked(*e), "ab|c");
+  EXPECT_EQ(e->ui.message, "");
+}
+
+TEST(Clipboard, CleaningForeignText) {
+  struct Case {
+    const char* name;
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"line endings", "a\r\nb\rc\n", "a\nb\nc\n"},
+      {"controls go, tab stays", "a\x0C\x1B\tb\x7F", "a\tb"},
+      {"C1 controls and replacement characters go",
+       "a\xC2\x85\xEF\xBF\xBD\xFF"
+       "b",
+       "ab"},
+      {"other characters stay", "\xC3\xA9\xE6\x97\xA5", "\xC3\xA9\xE6\x97\xA5"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Editor::cleanClipboard(c.in), c.out) << c.name;
+}
+
+TEST(Clipboard, LongTextIsCutToAValidPrefix) {
+  // A two-byte character straddles the limit and is dropped whole.
+  std::string big(0x100000 - 1, 'a');
+  big += "\xC3\xA9";
+  big += std::string(1'000'000, 'b');
+  EXPECT_EQ(Editor::cleanClipboard(big), std::string(0x100000 - 1, 'a'));
+  // An invalid byte inside the limit ends the text there.
+  std::string bad = "abc\xFF" + std::string(2'000'000, 'd');
+  EXPECT_EQ(Editor::cleanClipboard(bad), "abc");
+}
+
+}  // namespace
+}  // namespace editor
