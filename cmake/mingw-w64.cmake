@@ -24,3 +24,8 @@ find_program(EDIT_WINE NAMES wine64 wine)
 if(EDIT_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${EDIT_WINE})
 endif()
+
+# libstdc++ 12's semaphores built on its atomic waits can sleep forever on this target, and
+# std::stop_callback waits on one when a stop races its callback (a screen's Close would hang).
+# The header's own switch selects the POSIX semaphores of winpthreads instead.
+set(CMAKE_CXX_FLAGS_INIT "-D_GLIBCXX_USE_POSIX_SEMAPHORE=1")
