@@ -1,5 +1,7 @@
 // The Windows clipboard, in its Unicode text format. Every call opens the clipboard, does its
 // work and closes it again, so another program is never kept waiting on the editor.
+#include "term/clipboard_windows.h"
+
 #include <cstring>
 
 #include "term/cliptext.h"
@@ -92,8 +94,12 @@ class winClipboard : public screen::Clipboard {
 
 }  // namespace
 
-std::unique_ptr<screen::Clipboard> NewClipboard(Screen&) {
+std::unique_ptr<screen::Clipboard> newWinClipboard() {
   return std::make_unique<winClipboard>();
+}
+
+std::unique_ptr<screen::Clipboard> NewClipboard(Screen&) {
+  return newWinClipboard();
 }
 
 }  // namespace term
