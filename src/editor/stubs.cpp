@@ -3,7 +3,6 @@
 
 namespace editor {
 
-
 // ---- Find, replace and go to line
 void Editor::findDialog() {}
 void Editor::repeatFind() {}
@@ -13,8 +12,6 @@ void Editor::gotoDialog() {}
 
 // ---- Window drawing
 
-// ---- Menus and mouse
-base::Status Editor::mouse(const screen::Event&) { return base::ok; }
 
 // ---- File dialog
 std::string Editor::fileDialog(bool) { return {}; }

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "editor/core/text.h"
 #include "editor/editor.h"
-#include "editor/ui/pending_widths.h"
 
 namespace editor {
 
@@ -28,7 +28,7 @@ void jump(Editor& e, int x, int y, bool extend) {
   e.want = e.cx;
 }
 void charLeft(Editor& e, bool extend) {
-  jump(e, e.cx == 0 ? 0 : e.snap(e.cy, e.cx - 1), e.cy, extend);
+  jump(e, e.charLeft(), e.cy, extend);
 }
 void charRight(Editor& e, bool extend) {
   jump(e, e.right(), e.cy, extend);
