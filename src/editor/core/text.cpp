@@ -1,12 +1,12 @@
 #include "editor/core/text.h"
 
-#include <utf8proc.h>
-
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
 #include <cstring>
+
+#include "base/unicode.h"
 
 namespace editor {
 
@@ -144,19 +144,7 @@ int indexCol(const Line& line, int i, int tabStop) {
 }
 
 bool isWord(char32_t r) {
-  if (r == U'_') return true;
-  if (r < 0x80) return (r >= U'0' && r <= U'9') || ((r | 0x20) >= U'a' && (r | 0x20) <= U'z');
-  switch (utf8proc_category(static_cast<utf8proc_int32_t>(r))) {
-    case UTF8PROC_CATEGORY_LU:
-    case UTF8PROC_CATEGORY_LL:
-    case UTF8PROC_CATEGORY_LT:
-    case UTF8PROC_CATEGORY_LM:
-    case UTF8PROC_CATEGORY_LO:
-    case UTF8PROC_CATEGORY_ND:
-      return true;
-    default:
-      return false;
-  }
+  return r == U'_' || base::unicode::isLetterOrDigit(r);
 }
 
 }  // namespace editor

@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <tuple>
 
-#include <utf8proc.h>
-
+#include "base/unicode.h"
 #include "base/utf8.h"
 #include "editor/core/text.h"
 #include "editor/editor.h"
@@ -34,7 +33,7 @@ std::string Editor::title() const {
     std::u32string base = base::utf8::decode(
         cut == std::string::npos ? file.name : std::string_view(file.name).substr(cut + 1));
     for (char32_t& r : base) {
-      r = static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(r)));
+      r = base::unicode::toUpperSimple(r);
     }
     t = base::utf8::encode(base);
   }

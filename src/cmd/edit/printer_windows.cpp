@@ -1,0 +1,158 @@
+// The print command on Windows: found on PATH with the usual executable extensions, started
+// without a shell, the text on its standard input.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <thread>
+#include <vector>
+
+#include "base/utf16.h"
+#include "cmd/edit/printer.h"
+
+namespace shell {
+
+namespace {
+
+std::wstring wide(std::string_view s) {
+  const std::u16string u = base::utf16::fromUTF8(s);
+  return std::wstring(u.begin(), u.end());
+}
+
+std::string narrow(std::wstring_view s) {
+  return base::utf16::toUTF8(
+      std::u16string_view(reinterpret_cast<const char16_t*>(s.data()), s.size()));
+}
+
+std::wstring env(const wchar_t* name) {
+  std::wstring buf(32768, L'\0');
+  const DWORD n = ::GetEnvironmentVariableW(name, buf.data(), DWORD(buf.size()));
+  buf.resize(n < buf.size() ? n : 0);
+  return buf;
+}
+
+std::vector<std::wstring> split(const std::wstring& s) {
+  std::vector<std::wstring> out;
+  std::size_t i = 0;
+  while (i <= s.size()) {
+    std::size_t j = s.find(L';', i);
+    if (j == std::wstring::npos) j = s.size();
+    out.push_back(s.substr(i, j - i));
+    i = j + 1;
+  }
+  return out;
+}
+
+bool absolute(const std::wstring& dir) {
+  return (dir.size() >= 3 && dir[1] == L':' && (dir[2] == L'\\' || dir[2] == L'/')) ||
+         dir.starts_with(L"\\\\");
+}
+
+std::string lastErrorText() {
+  const DWORD code = ::GetLastError();
+  wchar_t* buf = nullptr;
+  const DWORD n = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+  std::string s = n && buf ? narrow(std::wstring_view(buf, n)) : std::string();
+  if (buf) ::LocalFree(buf);
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '.'))
+    s.pop_back();
+  return s.empty() ? "error " + std::to_string(code) : s;
+}
+
+}  // namespace
+
+std::string findOnPath(std::string_view name) {
+  std::wstring exts = env(L"PATHEXT");
+  if (exts.empty()) exts = L".COM;.EXE;.BAT;.CMD";
+  for (const std::wstring& dir : split(env(L"PATH"))) {
+    if (!absolute(dir)) continue;
+    std::wstring base = dir;
+    if (base.back() != L'\\' && base.back() != L'/') base += L'\\';
+    base += wide(name);
+    for (const std::wstring& ext : split(exts)) {
+      if (ext.empty()) continue;
+      const std::wstring full = base + ext;
+      const DWORD a = ::GetFileAttributesW(full.c_str());
+      if (a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY)) return narrow(full);
+    }
+  }
+  return "";
+}
+
+commandRun runCommand(const std::string& path, std::string_view input) {
+  commandRun run;
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE inRead, inWrite, outRead, outWrite;
+  if (!::CreatePipe(&inRead, &inWrite, &inherit, 0)) {
+    run.failure = "can't make a pipe: " + lastErrorText();
+    return run;
+  }
+  if (!::CreatePipe(&outRead, &outWrite, &inherit, 0)) {
+    run.failure = "can't make a pipe: " + lastErrorText();
+    ::CloseHandle(inRead);
+    ::CloseHandle(inWrite);
+    return run;
+  }
+  // Only the child's ends are inherited.
+  ::SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
+  ::SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = inRead;
+  si.hStdOutput = outWrite;
+  si.hStdError = outWrite;
+  PROCESS_INFORMATION pi{};
+  const std::wstring app = wide(path);
+  std::wstring cmdline = L"\"" + app + L"\"";
+  const BOOL started = ::CreateProcessW(app.c_str(), cmdline.data(), nullptr, nullptr, TRUE,
+                                        CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi);
+  const std::string why = started ? "" : lastErrorText();
+  ::CloseHandle(inRead);
+  ::CloseHandle(outWrite);
+  if (!started) {
+    ::CloseHandle(inWrite);
+    ::CloseHandle(outRead);
+    run.failure = "can't start " + path + ": " + why;
+    return run;
+  }
+
+  // The text goes in on a thread of its own, so that a command that answers before it has read
+  // everything cannot block the editor on a full pipe.
+  std::thread feed([inWrite, input] {
+    for (std::string_view rest = input; !rest.empty();) {
+      DWORD put = 0;
+      const DWORD n = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 1 << 20));
+      if (!::WriteFile(inWrite, rest.data(), n, &put, nullptr)) break;
+      rest.remove_prefix(put);
+    }
+    ::CloseHandle(inWrite);
+  });
+  char chunk[4096];
+  DWORD got = 0;
+  while (::ReadFile(outRead, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+    run.output.append(chunk, got);
+  }
+  ::CloseHandle(outRead);
+  feed.join();
+  ::WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD code = 1;
+  if (!::GetExitCodeProcess(pi.hProcess, &code)) {
+    run.failure = "can't wait for the command: " + lastErrorText();
+  } else {
+    run.ok = code == 0;
+    if (!run.ok) run.failure = "exit status " + std::to_string(code);
+  }
+  ::CloseHandle(pi.hProcess);
+  ::CloseHandle(pi.hThread);
+  return run;
+}
+
+}  // namespace shell

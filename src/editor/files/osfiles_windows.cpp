@@ -1,0 +1,386 @@
+// OSFiles on Windows: wide-character file calls on UTF-8 paths, drive letters, and the read-only
+// attribute standing for the owner's write bit.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <new>
+#include <random>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "base/utf16.h"
+#include "editor/files/osfiles.h"
+
+namespace editor {
+
+namespace {
+
+std::wstring wide(std::string_view s) {
+  const std::u16string u = base::utf16::fromUTF8(s);
+  return std::wstring(u.begin(), u.end());
+}
+
+std::string narrow(std::wstring_view s) {
+  return base::utf16::toUTF8(
+      std::u16string_view(reinterpret_cast<const char16_t*>(s.data()), s.size()));
+}
+
+std::string systemText(DWORD code) {
+  wchar_t* buf = nullptr;
+  const DWORD n = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+  std::string s = n && buf ? narrow(std::wstring_view(buf, n)) : std::string();
+  if (buf) ::LocalFree(buf);
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '.'))
+    s.pop_back();
+  if (s.empty()) s = "error " + std::to_string(code);
+  return s;
+}
+
+base::Error osError(std::string_view op, std::string_view path, DWORD err) {
+  base::ErrorKind kind = base::ErrorKind::Other;
+  switch (err) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      kind = base::ErrorKind::NotExist;
+      break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+      kind = base::ErrorKind::Permission;
+      break;
+    default:
+      break;
+  }
+  std::string text(op);
+  text += ' ';
+  text += path;
+  text += ": ";
+  text += systemText(err);
+  return base::Error{kind, std::move(text)};
+}
+
+std::unexpected<base::Error> failOS(std::string_view op, std::string_view path,
+                                    DWORD err = ::GetLastError()) {
+  return std::unexpected(osError(op, path, err));
+}
+
+bool isSep(wchar_t c) {
+  return c == L'\\' || c == L'/';
+}
+bool isSep8(char c) {
+  return c == '\\' || c == '/';
+}
+
+// A handle closed when it goes out of scope, unless it was closed on purpose first.
+class handle {
+ public:
+  explicit handle(HANDLE h) : h_(h) {}
+  handle(const handle&) = delete;
+  handle& operator=(const handle&) = delete;
+  ~handle() {
+    if (ok()) ::CloseHandle(h_);
+  }
+  bool ok() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+  HANDLE get() const { return h_; }
+  bool close() { return ::CloseHandle(std::exchange(h_, INVALID_HANDLE_VALUE)) != 0; }
+
+ private:
+  HANDLE h_;
+};
+
+std::chrono::system_clock::time_point toTime(FILETIME ft) {
+  // FILETIME counts 100 ns steps since 1601-01-01; the system clock counts from 1970-01-01.
+  const std::uint64_t ticks = (std::uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+  constexpr std::uint64_t from1601to1970 = 116444736000000000ULL;
+  using namespace std::chrono;
+  const auto since1970 = duration<std::int64_t, std::ratio<1, 10000000>>(
+      static_cast<std::int64_t>(ticks) - static_cast<std::int64_t>(from1601to1970));
+  return system_clock::time_point(duration_cast<system_clock::duration>(since1970));
+}
+
+std::uint32_t randomNumber() {
+  thread_local std::mt19937 rng(std::random_device{}());
+  return rng();
+}
+
+// finalPath resolves every symbolic link and junction of an existing path.
+std::optional<std::string> finalPath(const std::string& path) {
+  handle h(::CreateFileW(wide(path).c_str(), 0,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!h.ok()) return std::nullopt;
+  std::wstring buf(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n =
+        ::GetFinalPathNameByHandleW(h.get(), buf.data(), DWORD(buf.size()), FILE_NAME_NORMALIZED);
+    if (n == 0) return std::nullopt;
+    if (n < buf.size()) {
+      buf.resize(n);
+      break;
+    }
+    buf.resize(n + 1);
+  }
+  // The long form \\?\C:\... or \\?\UNC\server\share\...
+  if (buf.starts_with(L"\\\\?\\UNC\\")) {
+    buf = L"\\" + buf.substr(7);
+  } else if (buf.starts_with(L"\\\\?\\")) {
+    buf = buf.substr(4);
+  }
+  return narrow(buf);
+}
+
+}  // namespace
+
+std::string joinPath(std::string_view dir, std::string_view name) {
+  std::string out(dir);
+  if (!out.empty() && !isSep8(out.back())) out += '\\';
+  out += name;
+  return out;
+}
+
+base::Result<std::string> userCacheDir() {
+  wchar_t buf[32768];
+  const DWORD n = ::GetEnvironmentVariableW(L"LocalAppData", buf, 32768);
+  if (n == 0 || n >= 32768) {
+    return base::fail("can't find the user's cache folder: %LocalAppData% is not set");
+  }
+  return narrow(std::wstring_view(buf, n));
+}
+
+base::Result<std::string> OSFiles::Abs(const std::string& path) {
+  std::wstring w = wide(path);
+  std::replace(w.begin(), w.end(), L'/', L'\\');
+  if (w.empty()) w = L".";
+  std::wstring buf(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = ::GetFullPathNameW(w.c_str(), DWORD(buf.size()), buf.data(), nullptr);
+    if (n == 0) return failOS("abs", path);
+    if (n < buf.size()) {
+      buf.resize(n);
+      break;
+    }
+    buf.resize(n + 1);
+  }
+  // No doubled separators, except the two that begin a network path; no separator at the end
+  // but the root's.
+  std::wstring out;
+  for (std::size_t i = 0; i < buf.size(); ++i) {
+    if (i > 1 && isSep(buf[i]) && !out.empty() && isSep(out.back())) continue;
+    out += buf[i];
+  }
+  const bool root = out.size() == 3 && out[1] == L':';
+  if (out.size() > 1 && isSep(out.back()) && !root) out.pop_back();
+  return narrow(out);
+}
+
+std::vector<std::string> OSFiles::Drives() {
+  std::vector<std::string> out;
+  // No "insert a disk" box for an empty floppy or card reader.
+  const UINT old = ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  const DWORD mask = ::GetLogicalDrives();
+  for (int i = 0; i < 26; ++i) {
+    if (!(mask & (1u << i))) continue;
+    const wchar_t root[] = {wchar_t(L'A' + i), L':', L'\\', 0};
+    if (::GetFileAttributesW(root) != INVALID_FILE_ATTRIBUTES) {
+      out.push_back(std::string{char('A' + i), ':'});
+    }
+  }
+  ::SetErrorMode(old);
+  return out;
+}
+
+Files::Listing OSFiles::ReadDir(const std::string& dir) {
+  Listing out;
+  WIN32_FIND_DATAW fd;
+  HANDLE h = ::FindFirstFileExW(wide(joinPath(dir, "*")).c_str(), FindExInfoBasic, &fd,
+                                FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD err = ::GetLastError();
+    // An empty drive root has not even "." to list.
+    if (err != ERROR_FILE_NOT_FOUND ||
+        ::GetFileAttributesW(wide(dir).c_str()) == INVALID_FILE_ATTRIBUTES) {
+      out.err = osError("open", dir, err == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : err);
+    }
+    return out;
+  }
+  struct entry {
+    std::string name;
+    DWORD attrs;
+  };
+  std::vector<entry> found;
+  for (;;) {
+    const std::wstring_view name = fd.cFileName;
+    if (name != L"." && name != L"..") found.push_back({narrow(name), fd.dwFileAttributes});
+    if (!::FindNextFileW(h, &fd)) {
+      const DWORD err = ::GetLastError();
+      if (err != ERROR_NO_MORE_FILES) out.err = osError("readdir", dir, err);
+      break;
+    }
+  }
+  ::FindClose(h);
+  std::sort(found.begin(), found.end(),
+            [](const entry& a, const entry& b) { return a.name < b.name; });
+  for (entry& e : found) {
+    bool isDir = (e.attrs & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (e.attrs & FILE_ATTRIBUTE_REPARSE_POINT) {
+      // Follow the link: a dangling one is no folder.
+      handle t(::CreateFileW(wide(joinPath(dir, e.name)).c_str(), 0,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+      BY_HANDLE_FILE_INFORMATION info;
+      isDir = t.ok() && ::GetFileInformationByHandle(t.get(), &info) &&
+              (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    }
+    out.entries.push_back({std::move(e.name), isDir});
+  }
+  return out;
+}
+
+base::Result<std::string> OSFiles::ReadFile(const std::string& path) {
+  handle file(::CreateFileW(wide(path).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file.ok()) return failOS("open", path);
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(file.get(), &size)) size.QuadPart = 0;
+  std::string data;
+  try {
+    data.reserve(static_cast<std::size_t>(std::max<LONGLONG>(size.QuadPart, 0)));
+    char chunk[1 << 16];
+    for (;;) {
+      DWORD got = 0;
+      if (!::ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr)) {
+        const DWORD err = ::GetLastError();
+        if (err == ERROR_BROKEN_PIPE || err == ERROR_HANDLE_EOF) break;
+        return failOS("read", path, err);
+      }
+      if (got == 0) break;
+      data.append(chunk, got);
+    }
+  } catch (const std::bad_alloc&) {
+    return base::fail("read " + path + ": the file is too large to open");
+  } catch (const std::length_error&) {
+    return base::fail("read " + path + ": the file is too large to open");
+  }
+  return data;
+}
+
+base::Result<FileInfo> OSFiles::Stat(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA a;
+  if (!::GetFileAttributesExW(wide(path).c_str(), GetFileExInfoStandard, &a)) {
+    return failOS("stat", path);
+  }
+  const auto size =
+      static_cast<std::int64_t>((std::uint64_t(a.nFileSizeHigh) << 32) | a.nFileSizeLow);
+  return FileInfo{.Size = size, .ModTime = toTime(a.ftLastWriteTime)};
+}
+
+base::Status OSFiles::WriteFile(const std::string& path, const std::string& data) {
+  auto abs = Abs(path);
+  if (!abs) return std::unexpected(abs.error());
+  const std::string target = finalPath(*abs).value_or(*abs);
+  WIN32_FILE_ATTRIBUTE_DATA a;
+  if (!::GetFileAttributesExW(wide(target).c_str(), GetFileExInfoStandard, &a)) {
+    const DWORD err = ::GetLastError();
+    if (err != ERROR_FILE_NOT_FOUND) return failOS("stat", path, err);
+    return writeNew(target, data, 0666);
+  }
+  if (a.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) {
+    return base::fail(path + " is not a regular file");
+  }
+  return writeNew(target, data, (a.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666);
+}
+
+base::Status writeNew(const std::string& path, std::string_view data, unsigned perm) {
+  std::size_t cut = path.find_last_of("\\/");
+  if (cut == std::string::npos && path.size() >= 2 && path[1] == ':') cut = 1;
+  const std::string dir = cut == std::string::npos ? "." : path.substr(0, cut + 1);
+  const std::string base = cut == std::string::npos ? path : path.substr(cut + 1);
+
+  std::string temp;
+  HANDLE h = INVALID_HANDLE_VALUE;
+  for (int tries = 0; h == INVALID_HANDLE_VALUE; ++tries) {
+    temp = joinPath(dir, "." + base + ".scribbly-" + std::to_string(randomNumber()));
+    h = ::CreateFileW(wide(temp).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      const DWORD err = ::GetLastError();
+      if (err != ERROR_FILE_EXISTS || tries >= 1000) return failOS("create", path, err);
+    }
+  }
+  handle file(h);
+
+  auto fail = [&](std::string_view op) -> base::Status {
+    const DWORD err = ::GetLastError();
+    if (file.ok()) file.close();
+    ::SetFileAttributesW(wide(temp).c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::DeleteFileW(wide(temp).c_str());
+    return failOS(op, path, err);
+  };
+  for (std::string_view rest = data; !rest.empty();) {
+    DWORD put = 0;
+    const DWORD n = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 1 << 30));
+    if (!::WriteFile(file.get(), rest.data(), n, &put, nullptr)) return fail("write");
+    rest.remove_prefix(put);
+  }
+  if (!::FlushFileBuffers(file.get())) return fail("sync");
+  // Windows keeps one bit of the nine: the owner's write bit is the read-only attribute.
+  FILE_BASIC_INFO info{};
+  info.FileAttributes = (perm & 0200) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+  if (!::SetFileInformationByHandle(file.get(), FileBasicInfo, &info, sizeof info)) {
+    return fail("chmod");
+  }
+  if (!file.close()) return fail("close");
+  // Windows refuses to replace a read-only file, where POSIX only asks about the folder: lift the
+  // flag for the rename (the new file carries its own) and put it back if the rename fails.
+  const std::wstring target = wide(path);
+  const DWORD old = ::GetFileAttributesW(target.c_str());
+  const bool lifted = old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_READONLY) &&
+                      ::SetFileAttributesW(target.c_str(), old & ~DWORD(FILE_ATTRIBUTE_READONLY));
+  if (!::MoveFileExW(wide(temp).c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD err = ::GetLastError();
+    if (lifted) ::SetFileAttributesW(target.c_str(), old);
+    ::SetLastError(err);
+    return fail("rename");
+  }
+  return base::ok;
+}
+
+base::Status makeDirs(const std::string& path, unsigned) {
+  if (::CreateDirectoryW(wide(path).c_str(), nullptr)) return base::ok;
+  DWORD err = ::GetLastError();
+  if (err == ERROR_PATH_NOT_FOUND) {
+    std::size_t end = path.find_last_not_of("\\/");
+    const std::size_t cut = end == std::string::npos ? end : path.find_last_of("\\/", end);
+    if (cut != std::string::npos && cut > 0 && !(cut == 2 && path[1] == ':')) {
+      if (auto parent = makeDirs(path.substr(0, cut), 0); !parent) return parent;
+      if (::CreateDirectoryW(wide(path).c_str(), nullptr)) return base::ok;
+      err = ::GetLastError();
+    }
+  }
+  const DWORD attrs = ::GetFileAttributesW(wide(path).c_str());
+  if ((err == ERROR_ALREADY_EXISTS || err == ERROR_ACCESS_DENIED) &&
+      attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) {
+    return base::ok;
+  }
+  return failOS("mkdir", path, err);
+}
+
+base::Status removeFile(const std::string& path) {
+  if (!::DeleteFileW(wide(path).c_str())) return failOS("remove", path);
+  return base::ok;
+}
+
+}  // namespace editor

@@ -1,0 +1,30 @@
+# The Windows build in Wine's console, in a tmux pane: edit.exe opens the console device, draws,
+# takes typed keys and Alt+X from the console's key records, and ends in order. Run by
+# scripts/test-windows as `bash console_wine.sh PATH_TO_EDIT_EXE`, with WINEPREFIX set up.
+# Wine's console on a Unix terminal redraws the screen buffer itself and places some of the VT
+# output wrongly, so only words of the screen are checked, not its layout.
+exe=${1:?usage: console_wine.sh PATH_TO_EDIT_EXE}
+exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
+wine=$(command -v wine64 || command -v wine)
+runner=$(mktemp -d)
+# lib.sh starts its argument in the pane: a wrapper that carries Wine's settings there.
+cat >"$runner/edit" <<WRAP
+#!/bin/sh
+export WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+exec '$wine' '$exe' "\$@"
+WRAP
+chmod +x "$runner/edit"
+set -- "$runner/edit"
+. "$(dirname "$0")/lib.sh"
+trap 'cleanup; rm -rf "$runner"' EXIT
+
+printf 'alpha\r\nbeta\r\n' >"$WORK/notes.txt"
+start_edit notes.txt
+wait_for "Scribbly" 30
+wait_for "00001:001"
+keys Right Right M-x
+wait_exit 20
+expect_eq "exit code" "$CODE" 0
+expect_eq "no message" "$ERR" ""
+expect_eq "file untouched" "$(od -c "$WORK/notes.txt")" "$(printf 'alpha\r\nbeta\r\n' | od -c)"
+finish
