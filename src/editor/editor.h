@@ -21,8 +21,8 @@
 
 #include "base/error.h"
 #include "editor/core/buffer.h"
-#include "editor/files/files.h"
 #include "editor/files/fileformat.h"
+#include "editor/files/files.h"
 #include "editor/host.h"
 #include "editor/ui/dialog.h"
 #include "editor/ui/theme.h"
@@ -243,7 +243,17 @@ class Editor {
   base::Status mouse(const screen::Event& ev);
 
   // ---- File dialog ----------------------------------------------------------------------
+  // The chosen path, or empty when the dialog was cancelled or there is no Files object. Only a
+  // choice remembers the dialog's folder and pattern in `file`.
   std::string fileDialog(bool open);
+  // Path names follow "/" rules when `files` says so (SlashNamer), else the system's rules
+  // (editor/files/names.h).
+  bool slashNames() const;
+  std::string pathDir(std::string_view p) const;
+  std::string pathBase(std::string_view p) const;
+  std::string pathJoin(std::string_view a, std::string_view b) const;
+  std::string pathClean(std::string_view p) const;
+  bool pathIsAbs(std::string_view p) const;
 
   // ---- Help -----------------------------------------------------------------------------
   void helpFor(const std::string& topic);
@@ -272,6 +282,8 @@ class Editor {
   bool askSave();
   void noteStat(const std::string& path);
   bool changedOnDisk(const std::string& path);
+  // The format of a new document: UTF-8, no mark, the line ending of opts.CRLF, a final newline.
+  format newFormat() const;
 
   // ---- Recovery of unsaved changes ------------------------------------------------------
   RecoveryStore* recoveryStore() const;
