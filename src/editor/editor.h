@@ -25,6 +25,7 @@
 #include "editor/files/files.h"
 #include "editor/host.h"
 #include "editor/ui/dialog.h"
+#include "editor/ui/menu.h"
 #include "editor/ui/theme.h"
 #include "screen/clipboard.h"
 #include "screen/screen.h"
@@ -219,28 +220,75 @@ class Editor {
   void gotoDialog();
 
   // ---- Window drawing -------------------------------------------------------------------
-  int put(int x, int y, std::u32string_view text, role r);
+  // The primitives take screen coordinates and draw within ui.cols x ui.rows (set by layout);
+  // cells beyond the terminal are dropped by the screen.
+  int put(int x, int y, std::u32string_view text, role r);  // the column after the last cell
   int put(int x, int y, std::string_view utf8, role r);
   void fill(int x, int y, int w, int h, char32_t ch, role r);
   void box(int x, int y, int w, int h, std::string_view title, role frame, role titleRole);
   void shadow(int x, int y, int w, int h);
+  void dim(int x, int y);
+  char32_t shown(int x, int y) const;  // the document character under a screen cell, or a space
   void draw();
   std::string title() const;
+  void drawWindow();
+  void drawLine(int i);
+  void drawScrollBars();
   void drawRef(std::string_view text, bool withPosition);
+  std::string refText() const;
   void placeCursor();
   screen::Cell styled(char32_t ch, role r) const;  // a cell in a role under the current theme
+  std::pair<int, int> textAt(int x, int y) const;  // (column, line) under a screen cell
+  // The scroll bars' arithmetic, shared with the mouse.
+  int hMax() const;
+  int hThumb() const;
+  int vThumb() const;
+  int vTrack() const { return ui.rows - 6; }
+  int hTrack() const { return ui.cols - 4; }
+  void dimRun(int x0, int x1, int y);  // dim columns x0..x1 of row y
+  void setCell(int x, int y, screen::Cell c);
+  // What the window shows selected, worked out once per frame: whole lines [from, to), or
+  // display columns [lo, hi) of line `row`.
+  struct shownSel {
+    int from = 0, to = 0;
+    int row = -1, lo = 0, hi = 0;
+  };
+  shownSel selectionShown() const;
+  void drawLine(int i, const shownSel& s);
 
   // ---- Dialogs and message boxes --------------------------------------------------------
+  // runDialog answers with the id of the button that ended the dialog, "ok" for Enter without
+  // a default button, or "cancel" for Esc and for a terminal error, which it also returns.
   std::pair<std::string, base::Status> runDialog(dialog& d);
   void buttons(dialog& d, const std::vector<std::string>& labels);
   std::string msgBox(const std::string& title, const std::vector<std::string>& lines,
                      const std::vector<std::string>& labels);
   void errBox(const std::string& text);
   int label(int x, int y, std::string_view text, role normal, role hot);
+  std::pair<int, int> origin(const dialog& d) const;  // the dialog's top-left cell
+  void drawDialog(const dialog& d);
+  caret dialogCursor(const dialog& d) const;
+  std::pair<std::string, bool> dialogKey(dialog& d, const screen::Event& ev);  // (id, ended)
 
   // ---- Menus and mouse ------------------------------------------------------------------
-  base::Status menuLoop(int menu, bool pulled);
+  std::vector<int> menuX(const std::vector<menu>& ms) const;
+  std::pair<int, int> menuGeometry(const std::vector<menu>& ms, int index) const;  // (x, w)
+  void drawMenuBar(int highlighted, bool hots);  // highlighted: a menu's index, or -1 for none
+  void drawMenu(const std::vector<menu>& ms, int index, int highlighted);
+  base::Status menuLoop(int first, bool pulled);
+  void choose(const menuItem& it);
+  std::string keyOf(const menuItem& it) const;
+  bool enabled(const menuItem& it) const;
   base::Status mouse(const screen::Event& ev);
+  bool inText(int x, int y) const;
+  void dragTo(int x, int y);
+  void pressScrollBar(int x, int y);
+  void scrollColumns(int d);
+  int menuAt(const std::vector<menu>& ms, int x) const;
+  int menuItemAt(const std::vector<menu>& ms, int m, int x, int y) const;
+  menuAnswer menuMouse(const std::vector<menu>& ms, int a, int i, bool pulled,
+                       const screen::Event& ev) const;
+  std::pair<std::string, bool> dialogMouse(dialog& d, const screen::Event& ev);  // (id, ended)
 
   // ---- File dialog ----------------------------------------------------------------------
   // The chosen path, or empty when the dialog was cancelled or there is no Files object. Only a
@@ -332,5 +380,8 @@ class Editor {
 settings defaultSettings();
 // editPalette builds the palette from the user's text and background colours.
 palette editPalette(screen::Color text, screen::Color back);
+// glyph: how a control character is shown in the window, the PC's picture for that byte; other
+// code points are returned as they are.
+char32_t glyph(char32_t r);
 
 }  // namespace editor

@@ -110,20 +110,13 @@ base::Status Editor::dispatch(const screen::Event& ev) {
   return base::ok;
 }
 
-namespace {
-
-// The hot letters of the menu titles, in bar order.
-constexpr std::u32string_view menuHots = U"fesoh";
-
-}  // namespace
-
 std::optional<action> Editor::menuKey(const screen::Event& ev) {
   if (ev.Key == screen::KeyAltTap) return [this] { return menuLoop(0, false); };
   if (ev.Key == screen::KeyRune && (ev.Mod & screen::ModAlt)) {
     char32_t r = static_cast<char32_t>(ev.Rune);
     if (r >= 'A' && r <= 'Z') r += 'a' - 'A';
-    if (const auto i = menuHots.find(r); i != std::u32string_view::npos) {
-      return [this, i] { return menuLoop(static_cast<int>(i), true); };
+    if (const int i = menuWithHot(menus(), r); i >= 0) {
+      return [this, i] { return menuLoop(i, true); };
     }
   }
   if ((ev.Key == screen::KeyEsc || ev.Key == screen::KeyF10) && ev.Mod == 0) {

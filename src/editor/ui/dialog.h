@@ -1,12 +1,18 @@
 // The records of dialogs: a dialog is built by its caller, usually as a local; the engine changes
 // only `focus`, `ref` and the items.
+//
+// Hot letters: in a label "&" marks the following character as a hot letter and is not shown;
+// "&&" shows one "&" and marks nothing.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "screen/screen.h"
 
 namespace editor {
 
@@ -47,6 +53,8 @@ struct item {
   bool focusable() const { return kind != kindLabel; }
   std::string Text() const;
   bool hasHot(char32_t letter) const;
+  // One letter per option that has one for an option group; the label's letter, or none, for
+  // the other kinds.
   std::u32string hots() const;
 };
 
@@ -59,13 +67,37 @@ struct dialog {
   std::string help;  // the help topic F1 opens
 
   bool focusOnButton() const;
-  std::u32string hotkeys() const;
+  std::u32string hotkeys() const;  // every item's hot letters, in item order
   item& add(item it);
   item* byID(const std::string& id) const;
+  // Steps the focus one item forward (dir > 0) or back, wrapping round, until it reaches a
+  // focusable item. A text field reached this way is selected whole with the caret at its end,
+  // so that typing replaces it.
   void move(int dir);
 };
 
-// hotOf: the lower-cased character after the first "&", or 0 when there is none.
+// Where a dialog puts the terminal cursor.
+struct caret {
+  int x = 0, y = 0;
+  screen::Cursor shape = screen::CursorHidden;
+};
+
+// The status-line hint of a dialog whose `ref` is empty.
+inline constexpr std::string_view defaultDialogRef =
+    "F1=Help  Enter=Execute  Esc=Cancel  Tab=Next Field  Arrow=Next Item";
+
+// hotOf: the lower-cased character marked by the first lone "&", or 0 when there is none.
 char32_t hotOf(std::string_view label);
+// labelText: the label as it is shown, without its marks.
+std::u32string labelText(std::string_view label);
+// labelWidth: the cells the label takes when shown, one per code point.
+int labelWidth(std::string_view label);
+// lowerRune: the lower-case form of a letter; hot letters and list searches compare with it.
+char32_t lowerRune(char32_t r);
+
+// The keys of a focused text field and of a focused list box; neither needs the rest of the
+// dialog.
+void textKey(item& it, const screen::Event& ev);
+void listKey(item& it, const screen::Event& ev);
 
 }  // namespace editor

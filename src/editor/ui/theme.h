@@ -49,7 +49,14 @@ using palette = std::array<colorPair, roleCount>;
 struct theme {
   int colors = 0;
   palette pal{};
+
+  // cell gives the colours and attributes that stand for role r on this terminal; the character
+  // is left 0 for the caller to fill in.
+  screen::Cell cell(role r) const;
 };
+
+// monoAttrs tells the roles apart on a terminal without colours, by attributes alone.
+extern const std::array<screen::Attr, roleCount> monoAttrs;
 
 // ui: the screen size used for this frame and the one-event status message.
 struct ui {

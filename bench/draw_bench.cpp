@@ -1,0 +1,100 @@
+// Drawing the editing screen: a full frame over long lines, and the end of one very long line.
+// Both must stay well inside a 16 ms frame.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/editor.h"
+
+namespace {
+
+// A screen that only keeps its cells, like the terminal's back grid.
+class GridScreen : public screen::Screen {
+ public:
+  GridScreen(int w, int h) : w_(w), h_(h), cells_(w * h) {}
+  screen::Caps Caps() override { return {16, false, false}; }
+  base::Status Flush() override { return base::ok; }
+  base::Result<screen::Event> PollEvent() override {
+    return std::unexpected(screen::EndOfInput());
+  }
+  void SetCell(std::intptr_t x, std::intptr_t y, screen::Cell c) override {
+    if (x >= 0 && y >= 0 && x < w_ && y < h_) cells_[y * w_ + x] = c;
+  }
+  void ShowCursor(std::intptr_t, std::intptr_t, screen::Cursor) override {}
+  Dim Size() override { return {w_, h_}; }
+
+ private:
+  int w_, h_;
+  std::vector<screen::Cell> cells_;
+};
+
+// Words and the odd tab, so that columns are not simply indexes.
+std::string longLine(std::size_t n) {
+  static const std::string words = "the quick brown fox\tjumps over the lazy dog; ";
+  std::string s;
+  s.reserve(n);
+  while (s.size() < n) s += words;
+  s.resize(n);
+  return s;
+}
+
+std::string document(int lines, std::size_t width) {
+  const std::string line = longLine(width);
+  std::string text;
+  text.reserve(lines * (width + 1));
+  for (int i = 0; i < lines; ++i) {
+    text += line;
+    text += '\n';
+  }
+  return text;
+}
+
+// A 200 x 60 frame over 10,000-character lines, the view at column `left`, a few lines selected.
+void BM_DrawFullFrame(benchmark::State& state) {
+  GridScreen scr(200, 60);
+  auto e = editor::Editor::New(&scr, nullptr, {});
+  e->SetText(document(1000, 10000));
+  e->layout();
+  e->left = static_cast<int>(state.range(0));
+  e->top = 100;
+  e->cy = 120;
+  e->cx = e->left + 10;
+  e->sel = true;
+  e->ax = e->cx;
+  e->ay = 110;
+  for (auto _ : state) e->draw();
+}
+BENCHMARK(BM_DrawFullFrame)->Arg(0)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// The view at the end of a single line of ten million characters, the cursor there.
+void BM_DrawEndOfLongLine(benchmark::State& state) {
+  GridScreen scr(200, 60);
+  auto e = editor::Editor::New(&scr, nullptr, {});
+  e->SetText(longLine(10'000'000));
+  e->layout();
+  e->move(0, 0, false);
+  e->handle({screen::KeyEnd});
+  for (auto _ : state) e->draw();
+  state.counters["column"] = e->cx;
+}
+BENCHMARK(BM_DrawEndOfLongLine)->Unit(benchmark::kMillisecond);
+
+// Typing at that end: the key's whole handling (snapshot, edit, undo record) and the frame after.
+void BM_TypeAtEndOfLongLine(benchmark::State& state) {
+  GridScreen scr(200, 60);
+  auto e = editor::Editor::New(&scr, nullptr, {});
+  e->SetText(longLine(10'000'000));
+  e->layout();
+  e->handle({screen::KeyEnd});
+  screen::Event key;
+  key.Key = screen::KeyRune;
+  key.Rune = 'x';
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(e->handle(key));
+    e->draw();
+  }
+}
+BENCHMARK(BM_TypeAtEndOfLongLine)->Unit(benchmark::kMillisecond);
+
+}  // namespace

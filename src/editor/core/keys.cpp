@@ -1,0 +1,396 @@
+// Key bindings of the editing window: the keys common to both schemes, the modern and the WordStar
+// Ctrl+letter tables, the prefixes Ctrl+K, Ctrl+Q and Ctrl+P, and the bookmarks.
+#include "editor/core/keys.h"
+
+#include <algorithm>
+
+#include "editor/editor.h"
+#include "editor/ui/pending_widths.h"
+
+namespace editor {
+
+using screen::Mod;
+using screen::ModAlt;
+using screen::ModCtrl;
+using screen::ModShift;
+
+namespace {
+
+// Until the width functions of the text module are here a line's end is its length.
+int endCol(const Editor& e, int row) {
+  return static_cast<int>(e.buf->Line(row).size());
+}
+
+// ---- Movements. The horizontal ones and the jumps remember the column they reach in `want`.
+
+void jump(Editor& e, int x, int y, bool extend) {
+  e.move(x, y, extend);
+  e.want = e.cx;
+}
+void charLeft(Editor& e, bool extend) {
+  jump(e, e.cx == 0 ? 0 : e.snap(e.cy, e.cx - 1), e.cy, extend);
+}
+void charRight(Editor& e, bool extend) {
+  jump(e, e.right(), e.cy, extend);
+}
+void wordLeft(Editor& e, bool extend) {
+  const auto [x, y] = e.wordLeft();
+  jump(e, x, y, extend);
+}
+void wordRight(Editor& e, bool extend) {
+  const auto [x, y] = e.wordRight();
+  jump(e, x, y, extend);
+}
+void nextLineStart(Editor& e) {
+  e.move(0, e.cy + 1, false);
+  e.want = 0;
+}
+void lineHome(Editor& e, bool extend) {
+  jump(e, e.firstNonBlank(e.cy), e.cy, extend);
+}
+void lineEnd(Editor& e, bool extend) {
+  jump(e, endCol(e, e.cy), e.cy, extend);
+}
+void docStart(Editor& e, bool extend) {
+  jump(e, 0, 0, extend);
+}
+void docEnd(Editor& e, bool extend) {
+  const int last = e.buf->Lines() - 1;
+  jump(e, endCol(e, last), last, extend);
+}
+
+void exitEditor(Editor& e) {
+  if (e.askSave()) e.quit = true;
+}
+
+// ---- Keys common to both schemes
+
+bool shifted(Mod m) {
+  return m & ModShift;
+}
+
+void enterKey(Editor& e, Mod) {
+  e.enter();
+}
+void ctrlEnterKey(Editor& e, Mod) {
+  nextLineStart(e);
+}
+void tabKey(Editor& e, Mod m) {
+  shifted(m) ? e.indent(-1) : e.tab();
+}
+void backspaceKey(Editor& e, Mod m) {
+  if (!(m & ModAlt)) return e.backspace();
+  shifted(m) ? e.Redo() : e.Undo();
+}
+void upKey(Editor& e, Mod m) {
+  e.vertical(-1, shifted(m));
+}
+void downKey(Editor& e, Mod m) {
+  e.vertical(1, shifted(m));
+}
+void ctrlUpKey(Editor& e, Mod m) {
+  shifted(m) ? e.vertical(-1, true) : e.scroll(-1);
+}
+void ctrlDownKey(Editor& e, Mod m) {
+  shifted(m) ? e.vertical(1, true) : e.scroll(1);
+}
+void leftKey(Editor& e, Mod m) {
+  charLeft(e, shifted(m));
+}
+void ctrlLeftKey(Editor& e, Mod m) {
+  wordLeft(e, shifted(m));
+}
+void rightKey(Editor& e, Mod m) {
+  charRight(e, shifted(m));
+}
+void ctrlRightKey(Editor& e, Mod m) {
+  wordRight(e, shifted(m));
+}
+void homeKey(Editor& e, Mod m) {
+  lineHome(e, shifted(m));
+}
+void ctrlHomeKey(Editor& e, Mod m) {
+  docStart(e, shifted(m));
+}
+void endKey(Editor& e, Mod m) {
+  lineEnd(e, shifted(m));
+}
+void ctrlEndKey(Editor& e, Mod m) {
+  docEnd(e, shifted(m));
+}
+void pgUpKey(Editor& e, Mod m) {
+  e.page(-1, shifted(m));
+}
+void pgDnKey(Editor& e, Mod m) {
+  e.page(1, shifted(m));
+}
+void ctrlPgUpKey(Editor& e, Mod) {
+  e.scrollSide(-1);
+}
+void ctrlPgDnKey(Editor& e, Mod) {
+  e.scrollSide(1);
+}
+void insKey(Editor& e, Mod m) {
+  shifted(m) ? e.Paste() : void(e.over = !e.over);
+}
+void ctrlInsKey(Editor& e, Mod) {
+  e.Copy();
+}
+void delKey(Editor& e, Mod m) {
+  shifted(m) ? e.Cut() : e.del();
+}
+void f3Key(Editor& e, Mod m) {
+  shifted(m) ? e.findPrevious() : e.repeatFind();
+}
+
+constexpr keyBinding common[] = {
+    {screen::KeyEnter, false, "Enter", enterKey, "Breaks the line, keeping its indentation"},
+    {screen::KeyEnter, true, "Ctrl+Enter", ctrlEnterKey, "Goes to the start of the next line"},
+    {screen::KeyTab, false, "Tab", tabKey,
+     "Inserts spaces to the next tab stop, or indents the selected lines; Shift+Tab unindents"},
+    {screen::KeyTab, true, "Ctrl+Tab", tabKey, "As Tab"},
+    {screen::KeyBackspace, false, "Backspace", backspaceKey,
+     "Deletes the character left of the cursor; Alt+Backspace undoes, Shift+Alt+Backspace redoes"},
+    {screen::KeyBackspace, true, "Ctrl+Backspace", backspaceKey, "As Backspace"},
+    {screen::KeyUp, false, "Up", upKey, "Goes a line up; with Shift it selects"},
+    {screen::KeyUp, true, "Ctrl+Up", ctrlUpKey, "Scrolls the view a line up"},
+    {screen::KeyDown, false, "Down", downKey, "Goes a line down; with Shift it selects"},
+    {screen::KeyDown, true, "Ctrl+Down", ctrlDownKey, "Scrolls the view a line down"},
+    {screen::KeyLeft, false, "Left", leftKey, "Goes a character left; with Shift it selects"},
+    {screen::KeyLeft, true, "Ctrl+Left", ctrlLeftKey, "Goes a word left; with Shift it selects"},
+    {screen::KeyRight, false, "Right", rightKey, "Goes a character right; with Shift it selects"},
+    {screen::KeyRight, true, "Ctrl+Right", ctrlRightKey,
+     "Goes a word right; with Shift it selects"},
+    {screen::KeyHome, false, "Home", homeKey,
+     "Goes to the first character of the line that is not blank"},
+    {screen::KeyHome, true, "Ctrl+Home", ctrlHomeKey, "Goes to the start of the file"},
+    {screen::KeyEnd, false, "End", endKey, "Goes to the end of the line"},
+    {screen::KeyEnd, true, "Ctrl+End", ctrlEndKey, "Goes to the end of the file"},
+    {screen::KeyPgUp, false, "PgUp", pgUpKey, "Goes a window up; with Shift it selects"},
+    {screen::KeyPgUp, true, "Ctrl+PgUp", ctrlPgUpKey, "Scrolls a window width left"},
+    {screen::KeyPgDn, false, "PgDn", pgDnKey, "Goes a window down; with Shift it selects"},
+    {screen::KeyPgDn, true, "Ctrl+PgDn", ctrlPgDnKey, "Scrolls a window width right"},
+    {screen::KeyIns, false, "Ins", insKey,
+     "Switches between inserting and overtyping; Shift+Ins pastes"},
+    {screen::KeyIns, true, "Ctrl+Ins", ctrlInsKey, "Copies the selected text"},
+    {screen::KeyDel, false, "Del", delKey,
+     "Deletes the character at the cursor, or the selection; Shift+Del cuts"},
+    {screen::KeyDel, true, "Ctrl+Del", delKey, "As Del"},
+    {screen::KeyF3, false, "F3", f3Key, "Finds the text again; Shift+F3 finds it backwards"},
+    {screen::KeyF3, true, "Ctrl+F3", f3Key, "As F3"},
+};
+
+// ---- Ctrl+letter
+
+template <char32_t P>
+void startPrefix(Editor& e, bool) {
+  e.prefix = P;
+}
+// The modern scheme keeps six of WordStar's keys as they are.
+template <char32_t L>
+void asWordStar(Editor& e, bool shift) {
+  e.ctrlKey(L, shift);
+}
+
+constexpr ctrlTable modern = {{
+    {'a', [](Editor& e, bool) { e.selectAll(); }, "Selects the whole file"},
+    {'b', nullptr, ""},
+    {'c', [](Editor& e, bool) { e.Copy(); }, "Copies the selected text"},
+    {'d', asWordStar<'d'>, "Goes a character right"},
+    {'e', asWordStar<'e'>, "Goes a line up"},
+    {'f', [](Editor& e, bool) { e.findDialog(); }, "Finds text"},
+    {'g', [](Editor& e, bool) { e.gotoDialog(); }, "Goes to a line"},
+    {'h', [](Editor& e, bool) { e.replaceDialog(); }, "Finds text and replaces it"},
+    {'i', nullptr, ""},
+    {'j', asWordStar<'j'>, "Goes to the start of the next line"},
+    {'k', startPrefix<'k'>, "Starts a command: Ctrl+K then D, Q, S, Y or a bookmark 0-3"},
+    {'l', asWordStar<'l'>, "Finds the text again"},
+    {'m', nullptr, ""},
+    {'n', [](Editor& e, bool) { e.cmdNew(); }, "Starts a new file"},
+    {'o', [](Editor& e, bool) { e.cmdOpen(); }, "Opens a file"},
+    {'p', [](Editor& e, bool) { e.cmdPrint(); }, "Prints the file"},
+    {'q', [](Editor& e, bool) { exitEditor(e); }, "Leaves the editor"},
+    {'r', [](Editor& e, bool) { e.replaceDialog(); }, "Finds text and replaces it"},
+    {'s', [](Editor& e, bool shift) { shift ? void(e.saveAs()) : e.cmdSave(); },
+     "Saves the file; with Shift under a new name"},
+    {'t', asWordStar<'t'>, "Deletes the rest of the word"},
+    {'u', nullptr, ""},
+    {'v', [](Editor& e, bool) { e.Paste(); }, "Pastes"},
+    {'w', asWordStar<'w'>, "Scrolls the view a line up"},
+    {'x', [](Editor& e, bool) { e.Cut(); }, "Cuts the selected text"},
+    {'y', [](Editor& e, bool) { e.Redo(); }, "Puts back what Undo took"},
+    {'z', [](Editor& e, bool shift) { shift ? e.Redo() : e.Undo(); },
+     "Takes back the last change; with Shift puts it back"},
+}};
+
+// WordStar's keys never extend a selection.
+constexpr ctrlTable wordStar = {{
+    {'a', [](Editor& e, bool) { wordLeft(e, false); }, "Goes a word left"},
+    {'b', nullptr, ""},
+    {'c', [](Editor& e, bool) { e.page(1, false); }, "Goes a window down"},
+    {'d', [](Editor& e, bool) { charRight(e, false); }, "Goes a character right"},
+    {'e', [](Editor& e, bool) { e.vertical(-1, false); }, "Goes a line up"},
+    {'f', [](Editor& e, bool) { wordRight(e, false); }, "Goes a word right"},
+    {'g', [](Editor& e, bool) { e.del(); }, "Deletes the character at the cursor"},
+    {'h', [](Editor& e, bool) { e.backspace(); }, "Deletes the character left of the cursor"},
+    {'i', nullptr, ""},
+    {'j', [](Editor& e, bool) { nextLineStart(e); }, "Goes to the start of the next line"},
+    {'k', startPrefix<'k'>, "Starts a command: Ctrl+K then a bookmark 0-3"},
+    {'l', [](Editor& e, bool) { e.repeatFind(); }, "Finds the text again"},
+    {'m', nullptr, ""},
+    {'n', [](Editor& e, bool) { e.splitHere(); }, "Breaks the line, the cursor stays"},
+    {'o', nullptr, ""},
+    {'p', startPrefix<'p'>, "Types the next key as a control character"},
+    {'q', startPrefix<'q'>, "Starts a command: Ctrl+Q then A, D, E, F, S, X, Y or a bookmark 0-3"},
+    {'r', [](Editor& e, bool) { e.page(-1, false); }, "Goes a window up"},
+    {'s', [](Editor& e, bool) { charLeft(e, false); }, "Goes a character left"},
+    {'t', [](Editor& e, bool) { e.deleteWordRest(); }, "Deletes the rest of the word"},
+    {'u', nullptr, ""},
+    {'v', [](Editor& e, bool) { e.over = !e.over; }, "Switches between inserting and overtyping"},
+    {'w', [](Editor& e, bool) { e.scroll(-1); }, "Scrolls the view a line up"},
+    {'x', [](Editor& e, bool) { e.vertical(1, false); }, "Goes a line down"},
+    {'y', [](Editor& e, bool) { e.cutLine(); }, "Cuts the line"},
+    {'z', [](Editor& e, bool) { e.scroll(1); }, "Scrolls the view a line down"},
+}};
+
+// ---- After a prefix
+
+template <int N>
+void setMark(Editor& e) {
+  e.marks[N] = {true, e.cx, e.cy};
+}
+template <int N>
+void toMark(Editor& e) {
+  e.gotoMark(N);
+}
+
+constexpr prefixBinding kModern[] = {
+    {'0', setMark<0>, "Sets bookmark 0"},
+    {'1', setMark<1>, "Sets bookmark 1"},
+    {'2', setMark<2>, "Sets bookmark 2"},
+    {'3', setMark<3>, "Sets bookmark 3"},
+    {'d', [](Editor& e) { e.cmdSave(); }, "Saves the file"},
+    {'q', exitEditor, "Leaves the editor"},
+    {'s', [](Editor& e) { e.saveAs(); }, "Saves the file under a new name"},
+    {'y', [](Editor& e) { e.cutLine(); }, "Cuts the line"},
+};
+
+constexpr prefixBinding kWordStar[] = {
+    {'0', setMark<0>, "Sets bookmark 0"},
+    {'1', setMark<1>, "Sets bookmark 1"},
+    {'2', setMark<2>, "Sets bookmark 2"},
+    {'3', setMark<3>, "Sets bookmark 3"},
+};
+
+// None of these extends a selection.
+constexpr prefixBinding q[] = {
+    {'a', [](Editor& e) { e.replaceDialog(); }, "Finds text and replaces it"},
+    {'d', [](Editor& e) { e.move(endCol(e, e.cy), e.cy, false); }, "Goes to the end of the line"},
+    {'e', [](Editor& e) { e.move(e.snap(e.top, e.want), e.top, false); },
+     "Goes to the top line of the window"},
+    {'f', [](Editor& e) { e.findDialog(); }, "Finds text"},
+    {'s', [](Editor& e) { e.move(0, e.cy, false); }, "Goes to the start of the line"},
+    {'x',
+     [](Editor& e) {
+       const int row = std::min(e.top + e.winH - 1, e.buf->Lines() - 1);
+       e.move(e.snap(row, e.want), row, false);
+     },
+     "Goes to the bottom line of the window"},
+    {'y', [](Editor& e) { e.cutToEnd(); }, "Cuts the rest of the line"},
+    {'0', toMark<0>, "Goes to bookmark 0"},
+    {'1', toMark<1>, "Goes to bookmark 1"},
+    {'2', toMark<2>, "Goes to bookmark 2"},
+    {'3', toMark<3>, "Goes to bookmark 3"},
+};
+
+char32_t lower(char32_t r) {
+  return r >= 'A' && r <= 'Z' ? r + ('a' - 'A') : r;
+}
+
+void runCtrl(const ctrlTable& table, Editor& e, char32_t letter, bool shift) {
+  if (letter < 'a' || letter > 'z') return;
+  const ctrlBinding& b = table[letter - 'a'];
+  if (b.run) b.run(e, shift);
+}
+
+const prefixBinding* lookUp(std::span<const prefixBinding> table, char32_t key) {
+  for (const prefixBinding& b : table) {
+    if (b.key == key) return &b;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const ctrlTable& modernCtrlKeys() {
+  return modern;
+}
+const ctrlTable& wordStarCtrlKeys() {
+  return wordStar;
+}
+std::span<const keyBinding> commonKeys() {
+  return common;
+}
+std::span<const prefixBinding> kPrefixKeys(bool ws) {
+  if (ws) return kWordStar;
+  return kModern;
+}
+std::span<const prefixBinding> qPrefixKeys() {
+  return q;
+}
+
+void Editor::editKey(const screen::Event& ev) {
+  if (prefix != 0) {
+    const char32_t p = prefix;
+    prefix = 0;
+    prefixKey(p, ev);
+    return;
+  }
+  const bool wordStarKeys = settings.keys == KeysWordStar;
+  if (ev.Key == screen::KeyRune) {
+    const char32_t r = static_cast<char32_t>(ev.Rune);
+    if (ev.Mod & ModCtrl) {
+      wordStarKeys ? ctrlKey(lower(r), ev.Mod & ModShift) : modernCtrl(lower(r), ev.Mod & ModShift);
+    } else if (ev.Mod & ModAlt) {
+      if (wordStarKeys) return;
+      if (lower(r) == 'x') exitEditor(*this);
+      if (r >= '0' && r <= '3') gotoMark(static_cast<int>(r - '0'));
+    } else {
+      typeRune(r);
+    }
+    return;
+  }
+  const bool withCtrl = ev.Mod & ModCtrl;
+  for (const keyBinding& b : common) {
+    if (b.key == ev.Key && b.ctrl == withCtrl) return b.run(*this, ev.Mod);
+  }
+}
+
+void Editor::modernCtrl(char32_t letter, bool shift) {
+  runCtrl(modern, *this, letter, shift);
+}
+void Editor::ctrlKey(char32_t letter, bool shift) {
+  runCtrl(wordStar, *this, letter, shift);
+}
+
+void Editor::prefixKey(char32_t p, const screen::Event& ev) {
+  if (ev.Key != screen::KeyRune) return;
+  const char32_t r = static_cast<char32_t>(ev.Rune);
+  if (p == 'p') {
+    typeRune((ev.Mod & ModCtrl) && r >= 'a' && r <= 'z' ? r - 96 : r);
+    return;
+  }
+  const auto table = p == 'q' ? qPrefixKeys() : kPrefixKeys(settings.keys == KeysWordStar);
+  if (const prefixBinding* b = lookUp(table, lower(r))) {
+    b->run(*this);
+    if (p == 'q') want = cx;
+  }
+}
+
+void Editor::gotoMark(int n) {
+  if (n < 0 || n >= static_cast<int>(marks.size()) || !marks[n].set) return;
+  move(marks[n].x, std::min(marks[n].y, buf->Lines() - 1), false);
+  want = cx;
+}
+
+}  // namespace editor

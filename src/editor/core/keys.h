@@ -1,0 +1,50 @@
+// The key bindings of the editing window, kept as data: the handler looks keys up in these tables,
+// and the keyboard help is made from the same rows, so the two cannot drift apart.
+#pragma once
+
+#include <array>
+#include <span>
+
+#include "screen/screen.h"
+
+namespace editor {
+
+class Editor;
+
+// A Ctrl+letter binding of one scheme; shift tells whether Shift was held. A letter that does
+// nothing has no `run` and an empty `help`.
+struct ctrlBinding {
+  char32_t letter;  // a..z
+  void (*run)(Editor& e, bool shift);
+  const char* help;
+};
+using ctrlTable = std::array<ctrlBinding, 26>;  // in letter order: row i is for 'a' + i
+
+const ctrlTable& modernCtrlKeys();
+const ctrlTable& wordStarCtrlKeys();
+
+// A key that means the same in both schemes. `ctrl` tells which of the two rows of the key this
+// is; Shift and Alt are handled by `run`, and `help` says how.
+struct keyBinding {
+  screen::Key key;
+  bool ctrl;
+  const char* name;  // as the help shows it, e.g. "Ctrl+Left"
+  void (*run)(Editor& e, screen::Mod mods);
+  const char* help;
+};
+
+std::span<const keyBinding> commonKeys();
+
+// The key typed after a prefix (Ctrl+K, Ctrl+Q), compared in lower case; Ctrl makes no difference.
+struct prefixBinding {
+  char32_t key;
+  void (*run)(Editor& e);
+  const char* help;
+};
+
+// The prefix tables of a scheme: Ctrl+K differs between the schemes, Ctrl+Q exists only as
+// WordStar's prefix.
+std::span<const prefixBinding> kPrefixKeys(bool wordStar);
+std::span<const prefixBinding> qPrefixKeys();
+
+}  // namespace editor

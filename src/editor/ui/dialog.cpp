@@ -1,0 +1,126 @@
+// The small operations on dialog records, and the hot-letter convention shared with the menus.
+#include "editor/ui/dialog.h"
+
+#include "base/utf8.h"
+#include "editor/editor.h"
+
+namespace editor {
+
+char32_t lowerRune(char32_t r) {
+  if (r >= 'A' && r <= 'Z') return r + ('a' - 'A');
+  if (r < 0xC0) return r;
+  if (r <= 0xDE && r != 0xD7) return r + 0x20;                  // Latin-1 capitals
+  if (r >= 0x391 && r <= 0x3A9 && r != 0x3A2) return r + 0x20;  // Greek
+  if (r >= 0x410 && r <= 0x42F) return r + 0x20;                // Cyrillic
+  if (r >= 0x400 && r <= 0x40F) return r + 0x50;
+  return r;
+}
+
+namespace {
+
+// Walks a label's shown characters, telling which of them are hot.
+template <class F>
+void eachShown(std::string_view label, F&& f) {
+  const std::u32string s = base::utf8::decode(label);
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == U'&' && i + 1 < s.size()) {
+      ++i;
+      f(s[i], s[i] != U'&');
+      continue;
+    }
+    f(s[i], false);
+  }
+}
+
+}  // namespace
+
+char32_t hotOf(std::string_view label) {
+  char32_t hot = 0;
+  eachShown(label, [&](char32_t r, bool isHot) {
+    if (isHot && hot == 0) hot = lowerRune(r);
+  });
+  return hot;
+}
+
+std::u32string labelText(std::string_view label) {
+  std::u32string out;
+  eachShown(label, [&](char32_t r, bool) { out.push_back(r); });
+  return out;
+}
+
+int labelWidth(std::string_view label) {
+  return static_cast<int>(labelText(label).size());
+}
+
+int Editor::label(int x, int y, std::string_view text, role normal, role hot) {
+  eachShown(text, [&](char32_t r, bool isHot) {
+    x = put(x, y, std::u32string_view(&r, 1), isHot ? hot : normal);
+  });
+  return x;
+}
+
+std::string item::Text() const {
+  return base::utf8::encode(text);
+}
+
+std::u32string item::hots() const {
+  std::u32string out;
+  if (kind == kindOptionGroup) {
+    for (const std::string& o : options) {
+      if (char32_t h = hotOf(o)) out.push_back(h);
+    }
+  } else if (char32_t h = hotOf(label)) {
+    out.push_back(h);
+  }
+  return out;
+}
+
+bool item::hasHot(char32_t letter) const {
+  return letter != 0 && hots().find(letter) != std::u32string::npos;
+}
+
+bool dialog::focusOnButton() const {
+  return focus >= 0 && focus < static_cast<int>(items.size()) && items[focus]->kind == kindButton;
+}
+
+std::u32string dialog::hotkeys() const {
+  std::u32string out;
+  for (const auto& it : items)
+    out += it->hots();
+  return out;
+}
+
+item& dialog::add(item it) {
+  items.push_back(std::make_shared<item>(std::move(it)));
+  return *items.back();
+}
+
+item* dialog::byID(const std::string& id) const {
+  for (const auto& it : items) {
+    if (it->id == id) return it.get();
+  }
+  return nullptr;
+}
+
+void dialog::move(int dir) {
+  const int n = static_cast<int>(items.size());
+  if (n == 0) return;
+  const int step = dir < 0 ? -1 : 1;
+  int f = focus;
+  for (int i = 0; i < n; ++i) {
+    f = ((f + step) % n + n) % n;
+    if (!items[f]->focusable()) continue;
+    focus = f;
+    item& it = *items[f];
+    if (it.kind == kindTextField) {
+      it.selAll = true;
+      it.cur = static_cast<int>(it.text.size());
+      // Keep the caret, now at the end, inside the visible part of the field.
+      if (it.w > 0 && it.cur >= it.off + it.w) it.off = it.cur - it.w + 1;
+      if (it.cur < it.off) it.off = it.cur;
+    }
+    return;
+  }
+}
+
+}  // namespace editor

@@ -1,0 +1,150 @@
+// The drawing primitives every screen of the editor is made of: text at a position, a filled
+// rectangle, a framed box with a centred title and a drop shadow. Each cell is styled by its role
+// under the current theme; nothing here reads the screen back.
+#include <algorithm>
+
+#include "base/utf8.h"
+#include "editor/editor.h"
+#include "editor/ui/pending_widths.h"
+
+namespace editor {
+
+using namespace pending;
+
+namespace {
+
+// What the PC shows for the bytes 1..31 (code page 437); 127 is the house.
+constexpr char32_t controlGlyphs[32] = {
+    0,      0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  //
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  //
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  //
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  //
+};
+
+}  // namespace
+
+char32_t glyph(char32_t r) {
+  if (r >= 1 && r <= 31) return controlGlyphs[r];
+  if (r == 127) return 0x2302;
+  return r;
+}
+
+screen::Cell Editor::styled(char32_t ch, role r) const {
+  screen::Cell c = ui.theme.cell(r);
+  c.R = static_cast<std::int32_t>(ch);
+  return c;
+}
+
+void Editor::setCell(int x, int y, screen::Cell c) {
+  if (scr) scr->SetCell(x, y, c);
+}
+
+int Editor::put(int x, int y, std::u32string_view text, role r) {
+  const screen::Cell style = ui.theme.cell(r);
+  screen::Cell c = style;
+  for (char32_t ch : text) {
+    if (x >= ui.cols) break;
+    c.R = static_cast<std::int32_t>(ch);
+    setCell(x, y, c);
+    if (runeWidth(ch) == 2 && x + 1 < ui.cols) {
+      setCell(++x, y, style);  // R 0: the right half of the character
+    }
+    ++x;
+  }
+  return x;
+}
+
+int Editor::put(int x, int y, std::string_view utf8, role r) {
+  return put(x, y, base::utf8::decode(utf8), r);
+}
+
+void Editor::fill(int x, int y, int w, int h, char32_t ch, role r) {
+  const screen::Cell c = styled(ch, r);
+  const int x0 = std::max(x, 0), x1 = std::min(x + w, ui.cols);
+  const int y0 = std::max(y, 0), y1 = std::min(y + h, ui.rows);
+  for (int row = y0; row < y1; ++row) {
+    for (int col = x0; col < x1; ++col)
+      setCell(col, row, c);
+  }
+}
+
+void Editor::box(int x, int y, int w, int h, std::string_view title, role frame, role titleRole) {
+  const screen::Cell horizontal = styled(U'─', frame);
+  const screen::Cell vertical = styled(U'│', frame);
+  const int right = x + w - 1, bottom = y + h - 1;
+  for (int col = x + 1; col < right; ++col) {
+    setCell(col, y, horizontal);
+    setCell(col, bottom, horizontal);
+  }
+  for (int row = y + 1; row < bottom; ++row) {
+    setCell(x, row, vertical);
+    setCell(right, row, vertical);
+  }
+  setCell(x, y, styled(U'┌', frame));
+  setCell(right, y, styled(U'┐', frame));
+  setCell(x, bottom, styled(U'└', frame));
+  setCell(right, bottom, styled(U'┘', frame));
+  if (title.empty()) return;
+  std::u32string t = base::utf8::decode(title);
+  t.insert(t.begin(), U' ');
+  t.push_back(U' ');
+  put(x + (w - static_cast<int>(t.size())) / 2, y, t, titleRole);
+}
+
+// The shadow falls two columns to the right and one row below the box.
+void Editor::shadow(int x, int y, int w, int h) {
+  for (int row = y + 1; row < y + h; ++row)
+    dimRun(x + w, x + w + 1, row);
+  dimRun(x + 2, x + w + 1, y + h);
+}
+
+void Editor::dim(int x, int y) {
+  dimRun(x, x, y);
+}
+
+namespace {
+
+// The character a screen cell of the text area shows, and whether the cell is the second column
+// of a double-width character.
+struct covered {
+  char32_t r = ' ';
+  bool rightHalf = false;
+};
+
+covered coveredAt(const Editor& e, int x, int y) {
+  if (y < 2 || y > e.ui.rows - 3 || x < 1 || x > e.winW) return {};
+  const int row = e.top + y - 2;
+  if (row >= e.buf->Lines()) return {};
+  const Line line = e.buf->Line(row);
+  const int col = e.left + x - 1;
+  const auto [i, start] = colIndex(line, col, e.tabStop);
+  if (i >= static_cast<int>(line.size())) return {};
+  const char32_t r = line[i];
+  if (r == 0 || r == '\t') return {};
+  return {glyph(r), col != start};
+}
+
+}  // namespace
+
+char32_t Editor::shown(int x, int y) const {
+  return coveredAt(*this, x, y).r;
+}
+
+// dimRun shows the document through the shadow. A double-width character needs both of its
+// cells: one whose left half lies in the run is drawn whole, one cut by the run's left end
+// shows as a space.
+void Editor::dimRun(int x0, int x1, int y) {
+  if (y < 0 || y >= ui.rows) return;
+  x0 = std::max(x0, 0);
+  x1 = std::min(x1, ui.cols - 1);
+  const screen::Cell style = ui.theme.cell(roleShadow);
+  for (int x = x0; x <= x1; ++x) {
+    const covered under = coveredAt(*this, x, y);
+    screen::Cell c = style;
+    c.R = static_cast<std::int32_t>(under.rightHalf ? U' ' : under.r);
+    setCell(x, y, c);
+    if (!under.rightHalf && runeWidth(under.r) == 2 && x + 1 < ui.cols) setCell(++x, y, style);
+  }
+}
+
+}  // namespace editor

@@ -1,0 +1,328 @@
+// The menu bar: its table, its geometry, its drawing and the modal loop that runs a command.
+#include <algorithm>
+
+#include "base/utf8.h"
+#include "editor/editor.h"
+
+namespace editor {
+
+using screen::Event;
+
+char32_t menuItem::hot() const {
+  return hotOf(label);
+}
+std::u32string menuItem::text() const {
+  return labelText(label);
+}
+
+namespace {
+
+bool hasSelection(const Editor& e) {
+  return e.hasSel();
+}
+
+menuItem separator() {
+  menuItem it;
+  it.sep = true;
+  return it;
+}
+
+std::vector<menu> buildMenus() {
+  using E = Editor;
+  return {
+      {"&File",
+       {
+           {"&New", "", "Ctrl+N", "Removes the file from memory, to start a new one", false,
+            [](E& e) { e.cmdNew(); }},
+           {"&Open...", "", "Ctrl+O", "Loads a file from disk", false, [](E& e) { e.cmdOpen(); }},
+           {"&Save", "", "Ctrl+S", "Saves the file", false, [](E& e) { e.cmdSave(); }},
+           {"Save &As...", "", "Ctrl+Shift+S", "Saves the file under a new name", false,
+            [](E& e) { e.cmdSaveAs(); }},
+           separator(),
+           {"&Print...", "", "Ctrl+P", "Prints all or part of the file", false,
+            [](E& e) { e.cmdPrint(); }},
+           separator(),
+           {"E&xit", "", "Alt+X", "Leaves the editor", false, [](E& e) { e.cmdExit(); }},
+       }},
+      {"&Edit",
+       {
+           {"&Undo", "Alt+Bksp", "Ctrl+Z", "Takes back the last change", false,
+            [](E& e) { e.Undo(); }, [](const E& e) { return e.canUndo(); }},
+           {"Re&do", "Shift+Alt+Bksp", "Ctrl+Y", "Puts back what Undo took", false,
+            [](E& e) { e.Redo(); }, [](const E& e) { return e.canRedo(); }},
+           separator(),
+           {"Cu&t", "Shift+Del", "Ctrl+X", "Moves the selected text to the Clipboard", false,
+            [](E& e) { e.Cut(); }, hasSelection},
+           {"&Copy", "Ctrl+Ins", "Ctrl+C", "Copies the selected text to the Clipboard", false,
+            [](E& e) { e.Copy(); }, hasSelection},
+           {"&Paste", "Shift+Ins", "Ctrl+V", "Puts the Clipboard's text at the cursor", false,
+            [](E& e) { e.Paste(); },
+            [](const E& e) { return !e.clip.empty() || e.opts.Clipboard != nullptr; }},
+           {"Cl&ear", "Del", "Del", "Erases the selected text", false, [](E& e) { e.Clear(); },
+            hasSelection},
+           separator(),
+           {"Select &All", "", "Ctrl+A", "Selects the whole file", false,
+            [](E& e) { e.selectAll(); }},
+           {"&Go To Line...", "", "Ctrl+G", "Moves the cursor to a line", false,
+            [](E& e) { e.gotoDialog(); }},
+       }},
+      {"&Search",
+       {
+           {"&Find...", "", "Ctrl+F", "Finds text", false, [](E& e) { e.findDialog(); }},
+           {"Find &Next", "F3", "F3", "Finds the text of the last Find or Replace again", false,
+            [](E& e) { e.repeatFind(); }},
+           {"Find &Previous", "Shift+F3", "Shift+F3",
+            "Finds the text of the last Find or Replace again, backwards", false,
+            [](E& e) { e.findPrevious(); }},
+           {"&Replace...", "", "Ctrl+H", "Finds text and replaces it", false,
+            [](E& e) { e.replaceDialog(); }},
+       }},
+      {"&Options",
+       {
+           {"&Display...", "", "", "Sets the colours, the scroll bars and the tab stops", false,
+            [](E& e) { e.displayDialog(); }},
+           {"&Keys...", "", "",
+            "Chooses the shortcut keys: modern, or WordStar's as in the Kestrel Editor", false,
+            [](E& e) { e.keysDialog(); }},
+       }},
+      {"&Help",
+       {
+           {"&Getting Started", "", "", "How to start using the editor", false,
+            [](E& e) { e.helpGettingStarted(); }},
+           {"&Keyboard", "", "", "The keys of the editor", false, [](E& e) { e.helpKeyboard(); }},
+           {"Key &Codes", "", "",
+            "What each key sends on a terminal, the Windows console and a browser", false,
+            [](E& e) { e.helpKeyCodes(); }},
+           separator(),
+           {"&About...", "", "", "The version of Scribbly", false, [](E& e) { e.cmdAbout(); }},
+       }},
+  };
+}
+
+int codePoints(std::u32string_view s) {
+  return static_cast<int>(s.size());
+}
+
+constexpr std::string_view barRef = "F1=Help  Enter=Display Menu  Esc=Cancel  Arrow=Next Item";
+
+}  // namespace
+
+// The conditions are functions of the editor, evaluated when an item is drawn or chosen, so the
+// table itself never changes and is built once.
+const std::vector<menu>& menus() {
+  static const std::vector<menu> table = buildMenus();
+  return table;
+}
+
+int firstItem(const menu& m) {
+  for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
+    if (!m.items[i].sep) return i;
+  }
+  return 0;
+}
+
+int nextItem(const menu& m, int index, int dir) {
+  const int n = static_cast<int>(m.items.size());
+  const int step = dir < 0 ? -1 : 1;
+  int i = index;
+  for (int k = 0; k < n; ++k) {
+    i = ((i + step) % n + n) % n;
+    if (!m.items[i].sep) return i;
+  }
+  return index;
+}
+
+int menuWithHot(const std::vector<menu>& ms, char32_t letter) {
+  for (int i = 0; i < static_cast<int>(ms.size()); ++i) {
+    if (letter != 0 && hotOf(ms[i].label) == letter) return i;
+  }
+  return -1;
+}
+
+std::u32string menuHotkeys(const std::vector<menu>& ms, int index, bool pulled) {
+  std::u32string out;
+  for (const menu& m : ms) {
+    if (char32_t h = hotOf(m.label)) out.push_back(h);
+  }
+  if (pulled && index >= 0 && index < static_cast<int>(ms.size())) {
+    for (const menuItem& it : ms[index].items) {
+      if (char32_t h = it.hot(); h && !it.sep) out.push_back(h);
+    }
+  }
+  return out;
+}
+
+std::string menuTopic(const menu& m, int item, bool pulled) {
+  if (!pulled || item < 0 || item >= static_cast<int>(m.items.size())) {
+    return base::utf8::encode(labelText(m.label)) + " menu";
+  }
+  std::string name = base::utf8::encode(m.items[item].text());
+  if (name.ends_with("...")) name.resize(name.size() - 3);
+  return name;
+}
+
+std::string Editor::keyOf(const menuItem& it) const {
+  return settings.keys == KeysWordStar ? it.key : it.mkey;
+}
+
+bool Editor::enabled(const menuItem& it) const {
+  return !it.sep && (!it.ok || it.ok(*this));
+}
+
+std::vector<int> Editor::menuX(const std::vector<menu>& ms) const {
+  std::vector<int> xs;
+  int x = 1;
+  for (std::size_t i = 0; i < ms.size(); ++i) {
+    const int w = labelWidth(ms[i].label);
+    if (i + 1 == ms.size()) {
+      xs.push_back(ui.cols - w - 3);  // the last title keeps to the right edge
+    } else {
+      xs.push_back(x);
+      x += w + 2;
+    }
+  }
+  return xs;
+}
+
+std::pair<int, int> Editor::menuGeometry(const std::vector<menu>& ms, int index) const {
+  int a = 0;
+  for (const menuItem& it : ms[index].items) {
+    int w = codePoints(it.text());
+    if (const std::string k = keyOf(it); !k.empty()) {
+      w += static_cast<int>(base::utf8::decode(k).size()) + 3;
+    }
+    a = std::max(a, w);
+  }
+  int x = menuX(ms)[index];
+  if (x + a + 6 > ui.cols) x = ui.cols - a - 6;  // leave two columns for the shadow
+  return {x, a + 4};
+}
+
+void Editor::drawMenuBar(int highlighted, bool hots) {
+  const std::vector<menu>& ms = menus();
+  fill(0, 0, ui.cols, 1, U' ', roleMenu);
+  const std::vector<int> xs = menuX(ms);
+  for (int i = 0; i < static_cast<int>(ms.size()); ++i) {
+    const bool sel = i == highlighted;
+    const role r = sel ? roleMenuSel : roleMenu;
+    const role h = !hots ? r : sel ? roleMenuSelHot : roleMenuHot;
+    int x = put(xs[i], 0, U" ", r);
+    x = label(x, 0, ms[i].label, r, h);
+    put(x, 0, U" ", r);
+  }
+}
+
+void Editor::drawMenu(const std::vector<menu>& ms, int index, int highlighted) {
+  const auto [x, w] = menuGeometry(ms, index);
+  const menu& m = ms[index];
+  const int n = static_cast<int>(m.items.size());
+  fill(x, 1, w, n + 2, U' ', roleMenu);
+  box(x, 1, w, n + 2, "", roleMenu, roleMenu);
+  for (int i = 0; i < n; ++i) {
+    const menuItem& it = m.items[i];
+    const int y = i + 2;
+    if (it.sep) {
+      put(x, y, U"├" + std::u32string(std::max(w - 2, 0), U'─') + U"┤", roleMenu);
+      continue;
+    }
+    const bool on = enabled(it);
+    const bool sel = i == highlighted;
+    const role r = sel ? (on ? roleMenuSel : roleMenuSelOff) : (on ? roleMenu : roleMenuOff);
+    const role h = !on ? r : sel ? roleMenuSelHot : roleMenuHot;
+    fill(x + 1, y, w - 2, 1, U' ', r);
+    label(x + 2, y, it.label, r, h);
+    if (const std::u32string k = base::utf8::decode(keyOf(it)); !k.empty()) {
+      put(x + w - 2 - codePoints(k), y, k, r);
+    }
+  }
+  shadow(x, 1, w, n + 2);
+}
+
+void Editor::choose(const menuItem& it) {
+  if (sel && !hasSel()) sel = false;
+  if (it.do_) it.do_(*this);
+}
+
+base::Status Editor::menuLoop(int first, bool pulled) {
+  const std::vector<menu>& ms = menus();
+  const int n = static_cast<int>(ms.size());
+  int a = std::clamp(first, 0, n - 1);
+  int i = firstItem(ms[a]);
+  bool open = pulled;
+  // Runs an item of the pulled-down menu; the loop ends with it.
+  auto run = [&](int k) {
+    choose(ms[a].items[k]);
+    return base::ok;
+  };
+  for (;;) {
+    draw();
+    drawMenuBar(a, true);
+    if (open) drawMenu(ms, a, i);
+    drawRef(open ? std::string_view(ms[a].items[i].ref) : barRef, false);
+    scr->ShowCursor(0, 0, screen::CursorHidden);
+    if (auto st = scr->Flush(); !st) return st;
+    auto got = scr->PollEvent();
+    if (!got) return std::unexpected(got.error());
+    if (got->Resize) continue;
+    if (got->Key == screen::KeyMouse) {
+      const menuAnswer ans = menuMouse(ms, a, i, open, *got);
+      a = ans.menu;
+      if (ans.run >= 0) return run(ans.run);
+      if (ans.close) return base::ok;
+      i = ans.item;
+      open = ans.pulled;
+      continue;
+    }
+    const Event ev = altLetter(*got, menuHotkeys(ms, a, open));
+    switch (ev.Key) {
+      case screen::KeyEsc:
+      case screen::KeyAltTap:
+        return base::ok;
+      case screen::KeyF10:
+        if (!open) return base::ok;
+        continue;
+      case screen::KeyLeft:
+      case screen::KeyRight:
+        a = ((a + (ev.Key == screen::KeyLeft ? -1 : 1)) % n + n) % n;
+        i = firstItem(ms[a]);
+        continue;
+      case screen::KeyF1:
+        helpFor(menuTopic(ms[a], i, open));
+        return base::ok;
+      case screen::KeyUp:
+      case screen::KeyDown:
+        if (open) {
+          i = nextItem(ms[a], i, ev.Key == screen::KeyUp ? -1 : 1);
+        } else {
+          open = true;
+        }
+        continue;
+      case screen::KeyEnter:
+        if (!open) {
+          open = true;
+        } else if (enabled(ms[a].items[i])) {
+          return run(i);
+        }
+        continue;
+      case screen::KeyRune:
+        break;
+      default:
+        continue;
+    }
+    if (ev.Mod & screen::ModCtrl) continue;
+    const char32_t c = lowerRune(static_cast<char32_t>(ev.Rune));
+    if (const int t = menuWithHot(ms, c); t >= 0 && (!open || (ev.Mod & screen::ModAlt))) {
+      a = t;
+      i = firstItem(ms[a]);
+      open = true;
+      continue;
+    }
+    if (!open) continue;
+    const auto& items = ms[a].items;
+    for (int k = 0; k < static_cast<int>(items.size()); ++k) {
+      if (!items[k].sep && items[k].hot() == c && enabled(items[k])) return run(k);
+    }
+  }
+}
+
+}  // namespace editor

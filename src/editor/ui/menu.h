@@ -1,0 +1,55 @@
+// The menu bar's records and the pure rules that walk them. The table itself is data (menus());
+// which shortcut column shows and whether an item is enabled are decided by the editor when the
+// menu is drawn or chosen.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace editor {
+
+class Editor;
+
+struct menuItem {
+  std::string label;  // with "&" before its hot letter; empty for a separator
+  std::string key;    // the shortcut shown in the WordStar scheme; empty for none
+  std::string mkey;   // the shortcut shown in the modern scheme; empty for none
+  std::string ref;    // the status-line hint while the item is highlighted
+  bool sep = false;
+  void (*do_)(Editor&) = nullptr;       // the command ("do" is a keyword)
+  bool (*ok)(const Editor&) = nullptr;  // null: always enabled
+
+  char32_t hot() const;
+  std::u32string text() const;  // the label as shown
+};
+
+struct menu {
+  std::string label;
+  std::vector<menuItem> items;
+};
+
+// The menu bar, in bar order.
+const std::vector<menu>& menus();
+
+// firstItem: the first item that is not a separator, or 0 when there is none.
+int firstItem(const menu& m);
+// nextItem: the next (dir > 0) or previous item that is not a separator, wrapping round.
+int nextItem(const menu& m, int index, int dir);
+// menuWithHot: the first menu whose title has this hot letter, or -1.
+int menuWithHot(const std::vector<menu>& ms, char32_t letter);
+// menuHotkeys: the titles' hot letters, then, while menu `index` is pulled down, its items'.
+std::u32string menuHotkeys(const std::vector<menu>& ms, int index, bool pulled);
+// menuTopic: the help topic for F1 in the menus: the highlighted item's, or the menu's own.
+std::string menuTopic(const menu& m, int item, bool pulled);
+
+// What a mouse report does to the menu loop.
+struct menuAnswer {
+  int menu = 0;  // the highlighted menu
+  int item = 0;  // its highlighted item
+  bool pulled = false;
+  int run = -1;  // an item of `menu` to run, or -1
+  bool close = false;
+};
+
+}  // namespace editor

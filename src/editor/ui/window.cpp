@@ -1,0 +1,197 @@
+// The editing screen: the framed window with its title, the text and the selection, the scroll
+// bars, the status line and the cursor. It is drawn whole for every frame; the terminal sends
+// only the cells that changed.
+#include <algorithm>
+#include <cstdio>
+#include <tuple>
+
+#include <utf8proc.h>
+
+#include "base/utf8.h"
+#include "editor/editor.h"
+#include "editor/ui/pending_widths.h"
+
+namespace editor {
+
+using namespace pending;
+
+void Editor::draw() {
+  layout();
+  drawMenuBar(-1, false);
+  drawWindow();
+  drawRef(refText(), true);
+  placeCursor();
+}
+
+std::string Editor::refText() const {
+  if (!ui.message.empty()) return ui.message;
+  if (scr && scr->Caps().AltTap) return "Scribbly  <F1=Help> Press ALT to activate menus";
+  return "Scribbly  <F1=Help> Press ESC to activate menus";
+}
+
+std::string Editor::title() const {
+  std::string t = "Untitled";
+  if (!file.name.empty()) {
+    const std::size_t cut = file.name.find_last_of("/\\:");
+    std::u32string base = base::utf8::decode(
+        cut == std::string::npos ? file.name : std::string_view(file.name).substr(cut + 1));
+    for (char32_t& r : base) {
+      r = static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(r)));
+    }
+    t = base::utf8::encode(base);
+  }
+  if (opts.ReadOnly) t += " (READ-ONLY)";
+  return t;
+}
+
+void Editor::drawWindow() {
+  box(0, 1, ui.cols, ui.rows - 2, title(), roleFrame, roleTitle);
+  const shownSel s = selectionShown();
+  for (int i = 0; i < winH; ++i) {
+    drawLine(i, s);
+  }
+  if (settings.scrollBars) drawScrollBars();
+}
+
+// ---- The text
+
+Editor::shownSel Editor::selectionShown() const {
+  shownSel s;
+  if (!hasSel()) return s;
+  if (lineSel()) {
+    std::tie(s.from, s.to) = selLines();
+  } else {
+    s.row = cy;
+    s.lo = std::min(cx, ax);
+    s.hi = std::max(cx, ax);
+  }
+  return s;
+}
+
+void Editor::drawLine(int i) {
+  drawLine(i, selectionShown());
+}
+
+namespace {
+
+// How a code point of the text looks in the window; 0 marks the right half of a wide character.
+char32_t displayForm(char32_t r) {
+  return r == 0 ? U' ' : glyph(r);
+}
+
+}  // namespace
+
+// drawLine builds cells only for the columns the window shows (from the character that covers
+// column `left`), so a long line costs one walk to that column and no more.
+void Editor::drawLine(int i, const shownSel& s) {
+  const int row = top + i;
+  const int y = i + 2;
+  int lo = 0, hi = 0;
+  if (row >= s.from && row < s.to) {
+    hi = 1 << 30;
+  } else if (row == s.row) {
+    lo = s.lo;
+    hi = s.hi;
+  }
+
+  const Line line = buf->Line(row);
+  const int end = left + winW;
+  const auto [first, start] = colIndex(line, left, tabStop);
+  std::u32string cells;  // column start + n holds cells[n]
+  cells.reserve(winW + 2);
+  int col = start;
+  for (std::size_t k = first; k < line.size() && col <= end; ++k) {
+    const char32_t r = line[k];
+    const int w = width(r, col, tabStop);
+    if (r == '\t') {
+      cells.append(w, U' ');
+    } else {
+      cells.push_back(displayForm(r));
+      if (w == 2) cells.push_back(0);
+    }
+    col += w;
+  }
+
+  const screen::Cell text = ui.theme.cell(roleText);
+  const screen::Cell selected = ui.theme.cell(roleSelection);
+  const int n = static_cast<int>(cells.size());
+  for (int j = 0; j < winW; ++j) {
+    const int k = left + j;
+    const int at = k - start;
+    screen::Cell c = k >= lo && k < hi ? selected : text;
+    const char32_t r = at < n ? cells[at] : U' ';
+    if (r == 0) {
+      if (j > 0) continue;  // drawn with its character
+      c.R = ' ';            // its character lies left of the window
+      setCell(j + 1, y, c);
+      continue;
+    }
+    const bool wide = at + 1 < n && cells[at + 1] == 0;
+    if (wide && j + 1 == winW) {
+      c.R = ' ';  // it would straddle the frame
+      setCell(j + 1, y, c);
+      continue;
+    }
+    c.R = static_cast<std::int32_t>(r);
+    setCell(j + 1, y, c);
+    if (wide) {
+      c.R = 0;
+      setCell(j + 2, y, c);
+    }
+  }
+}
+
+std::pair<int, int> Editor::textAt(int x, int y) const {
+  const int row = std::clamp(top + y - 2, 0, buf->Lines() - 1);
+  return {snap(row, std::max(left + x - 1, 0)), row};
+}
+
+void Editor::drawRef(std::string_view text, bool withPosition) {
+  const int y = ui.rows - 1;
+  fill(0, y, ui.cols, 1, ' ', roleStatus);
+  put(1, y, text, roleStatus);
+  if (!withPosition) return;
+  char pos[32];
+  const int n = std::snprintf(pos, sizeof pos, "%05d:%03d", cy + 1, cx + 1);
+  // The blanks beside the position are drawn too: a long text showing through them would read
+  // as part of the number.
+  put(ui.cols - 3 - n, y, "│ " + std::string(pos, n) + " ", roleStatus);
+}
+
+void Editor::placeCursor() {
+  if (!scr) return;
+  scr->ShowCursor(cx - left + 1, cy - top + 2,
+                  over ? screen::CursorBlock : screen::CursorUnderline);
+}
+
+// ---- Scroll bars
+
+int Editor::hMax() const {
+  return std::max(lineWidth(buf->Line(cy), tabStop), 255);
+}
+
+int Editor::vThumb() const {
+  const int lines = buf->Lines();
+  if (lines <= 1) return 0;
+  return static_cast<int>(static_cast<long long>(cy) * (ui.rows - 7) / (lines - 1));
+}
+
+int Editor::hThumb() const {
+  const int max = hMax();
+  return static_cast<int>(static_cast<long long>(ui.cols - 5) * std::min(max, cx) / max);
+}
+
+void Editor::drawScrollBars() {
+  const int x = ui.cols - 1, y = ui.rows - 2;
+  setCell(x, 2, styled(U'↑', roleScrollBar));
+  setCell(x, ui.rows - 3, styled(U'↓', roleScrollBar));
+  fill(x, 3, 1, vTrack(), U'░', roleScrollBar);
+  if (ui.rows >= 7) setCell(x, 3 + vThumb(), styled(U'■', roleThumb));
+
+  setCell(1, y, styled(U'←', roleScrollBar));
+  setCell(ui.cols - 2, y, styled(U'→', roleScrollBar));
+  fill(2, y, hTrack(), 1, U'░', roleScrollBar);
+  setCell(2 + hThumb(), y, styled(U'■', roleThumb));
+}
+
+}  // namespace editor

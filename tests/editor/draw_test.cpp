@@ -1,0 +1,209 @@
+// The drawing primitives, the palette in its three colour modes and the status line.
+#include <gtest/gtest.h>
+
+#include "editor/editor.h"
+#include "support/scripted_screen.h"
+
+namespace editor {
+namespace {
+
+using namespace screen;
+using testsupport::ScriptedScreen;
+
+// An editor on a scripted screen, laid out as the first frame would be.
+struct Drawn {
+  ScriptedScreen scr;
+  std::unique_ptr<Editor> e;
+  explicit Drawn(int w = 80, int h = 25, int colors = 16, Options o = {})
+      : scr(w, h, {colors, false, false}), e(Editor::New(&scr, nullptr, o)) {
+    e->layout();
+  }
+};
+
+TEST(Theme, RolesInTheThreeColourModes) {
+  struct Case {
+    const char* what;
+    int colors;
+    role r;
+    Color fg, bg;
+    Attr attr;
+  };
+  const Case cases[] = {
+      {"text, full colour", 16, roleText, ColorWhite, ColorBlue, 0},
+      {"menu hot letter, full colour", 256, roleMenuHot, ColorBrightWhite, ColorWhite, 0},
+      {"shadow, full colour", 16, roleShadow, ColorGrey, ColorBlack, 0},
+      {"text, eight colours", 8, roleText, ColorWhite, ColorBlue, 0},
+      {"BrWhite on White turns bold", 8, roleMenuHot, ColorWhite, ColorWhite, AttrBold},
+      {"BrWhite on Black loses brightness", 8, roleMenuSelHot, ColorWhite, ColorBlack, 0},
+      {"Gray on White turns Black", 8, roleMenuOff, ColorBlack, ColorWhite, 0},
+      {"Gray on Black turns bold White", 1, roleShadow, ColorWhite, ColorBlack, AttrBold},
+      {"help link looks like help text", 15, roleLink, ColorWhite, ColorBlue, 0},
+      {"focused button", 8, roleButtonFocus, ColorWhite, ColorWhite, AttrBold},
+      {"mono text", 0, roleText, 0, 0, 0},
+      {"mono selection", 0, roleSelection, 0, 0, AttrReverse},
+      {"mono menu hot", 0, roleMenuHot, 0, 0, AttrReverse | AttrBold | AttrUnderline},
+      {"mono menu selected hot", 0, roleMenuSelHot, 0, 0, AttrBold | AttrUnderline},
+      {"mono focused button", 0, roleButtonFocus, 0, 0, AttrReverse | AttrBold},
+      {"mono link", 0, roleLink, 0, 0, AttrBold},
+      {"mono thumb", 0, roleThumb, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    theme t{c.colors, editPalette(ColorWhite, ColorBlue)};
+    const Cell got = t.cell(c.r);
+    EXPECT_EQ(got, (Cell{0, c.fg, c.bg, c.attr})) << c.what;
+  }
+}
+
+TEST(Theme, EightColoursKeepABrightBackgroundsHue) {
+  theme t{8, editPalette(ColorBrightWhite, ColorBrightBlue)};
+  EXPECT_EQ(t.cell(roleText), (Cell{0, ColorWhite, ColorBlue, 0}));
+  EXPECT_EQ(t.cell(roleSelection), (Cell{0, ColorBlue, ColorWhite, 0}));
+}
+
+TEST(Theme, UserColoursReachOnlyTheirRoles) {
+  const palette def = editPalette(ColorWhite, ColorBlue);
+  const palette mine = editPalette(ColorYellow, ColorBlack);
+  for (int r = 0; r < roleCount; ++r) {
+    const bool follows = r <= roleTitle || r >= roleHelp;
+    EXPECT_EQ(def[r] != mine[r], follows) << "role " << r;
+  }
+  EXPECT_EQ(mine[roleText], (colorPair{ColorYellow, ColorBlack}));
+  EXPECT_EQ(mine[roleTitle], (colorPair{ColorBlack, ColorYellow}));
+  EXPECT_EQ(mine[roleLink], (colorPair{ColorBrightWhite, ColorBlack}));
+  // Without colours the user's choice makes no difference.
+  for (int r = 0; r < roleCount; ++r) {
+    EXPECT_EQ((theme{0, def}.cell(role(r))), (theme{0, mine}.cell(role(r))));
+  }
+}
+
+TEST(Draw, BoxWithTitleAndShadowOverText) {
+  Drawn d(20, 8);
+  d.e->SetText("abcdefghijklmnopqr\nstuvwxyz0123456789\nABCDEFGHIJKLMNOPQR\nSTUVWXYZ!?");
+  d.e->fill(0, 0, 20, 8, '.', roleDialog);
+  d.e->box(2, 1, 9, 4, "Hi", roleDialog, roleTitle);
+  d.e->shadow(2, 1, 9, 4);
+  // The shadow shows the document's characters under it: window column x is text column x-1 on
+  // screen rows 2.. (the menu bar and the frame rows show blanks).
+  EXPECT_EQ(d.scr.row(0), "....................");
+  EXPECT_EQ(d.scr.row(1), "..┌─ Hi ──┐.........");
+  EXPECT_EQ(d.scr.row(2), "..│.......│kl.......");
+  EXPECT_EQ(d.scr.row(3), "..│.......│23.......");
+  EXPECT_EQ(d.scr.row(4), "..└───────┘KL.......");
+  EXPECT_EQ(d.scr.row(5), "....VWXYZ!?  .......");
+  EXPECT_EQ(d.scr.cell(11, 2), d.e->styled('k', roleShadow));
+  EXPECT_EQ(d.scr.cell(4, 1), d.e->styled(' ', roleTitle));
+  EXPECT_EQ(d.scr.cell(5, 1), d.e->styled('H', roleTitle));
+}
+
+TEST(Draw, ShadowOffTheTextIsBlank) {
+  Drawn d(30, 10);
+  d.e->SetText("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
+  d.e->shadow(20, -1, 8, 1);  // its right columns lie on the frame, its bottom on the menu bar
+  EXPECT_EQ(d.scr.row(0), std::string(30, ' '));
+  EXPECT_EQ(d.scr.cell(28, 0), d.e->styled(' ', roleShadow));
+  EXPECT_EQ(d.scr.cell(29, 0), d.e->styled(' ', roleShadow));
+  EXPECT_EQ(d.scr.cell(22, 0), d.e->styled(' ', roleShadow));
+  EXPECT_EQ(d.scr.cell(21, 0), Cell{});
+}
+
+TEST(Draw, PutStopsAtTheRightEdge) {
+  Drawn d(20, 6);
+  EXPECT_EQ(d.e->put(15, 0, "abcdefgh", roleMenu), 20);
+  EXPECT_EQ(d.scr.row(0), "               abcde");
+  EXPECT_EQ(d.e->put(-2, 1, "abcd", roleMenu), 2);
+  EXPECT_EQ(d.scr.row(1).substr(0, 3), "cd ");
+  EXPECT_EQ(d.e->put(3, 2, "", roleMenu), 3);
+}
+
+TEST(StatusLine, HintAndPosition) {
+  struct Case {
+    int cx, cy;
+    std::string tail;
+  };
+  const Case cases[] = {
+      {11, 6, "│ 00007:012 "},
+      {0, 123455, "│ 123456:001 "},
+      {1233, 0, "│ 00001:1234 "},
+  };
+  for (const Case& c : cases) {
+    Drawn d(80, 25);
+    d.e->cx = c.cx;
+    d.e->cy = c.cy;
+    d.e->drawRef(d.e->refText(), true);
+    const std::string row = d.scr.row(24);
+    EXPECT_EQ(row.substr(0, 50), " Scribbly  <F1=Help> Press ESC to activate menus  ");
+    EXPECT_EQ(row.substr(row.size() - c.tail.size()), c.tail);
+    EXPECT_EQ(d.scr.cell(0, 24), d.e->styled(' ', roleStatus));
+    EXPECT_EQ(d.scr.cell(79, 24), d.e->styled(' ', roleStatus));
+  }
+}
+
+TEST(StatusLine, Texts) {
+  {
+    ScriptedScreen scr(80, 25, {16, true, false});
+    auto e = Editor::New(&scr, nullptr, {});
+    EXPECT_EQ(e->refText(), "Scribbly  <F1=Help> Press ALT to activate menus");
+    e->ui.message = "File is read-only";
+    EXPECT_EQ(e->refText(), "File is read-only");
+  }
+  // A long text is overdrawn by the position, blanks around it included, so that no digit of the
+  // text reads as part of it; without the position the text runs to the edge.
+  Drawn d(20, 6);
+  d.e->drawRef("0123456789abcdefghijklmn", true);
+  EXPECT_EQ(d.scr.row(5), " 0123456│ 00001:001 ");
+  d.e->drawRef("0123456789abcdefghijklmn", false);
+  EXPECT_EQ(d.scr.row(5), " 0123456789abcdefghi");
+}
+
+TEST(Title, NameAfterTheLastSeparatorInCapitals) {
+  struct Case {
+    std::string name;
+    bool readOnly;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"", false, "Untitled"},
+      {"", true, "Untitled (READ-ONLY)"},
+      {"C:\\DOCS\\notes.txt", true, "NOTES.TXT (READ-ONLY)"},
+      {"/home/ann/todo.md", false, "TODO.MD"},
+      {"a:b.c", false, "B.C"},
+      {"plain", false, "PLAIN"},
+      {"/tmp/café.txt", false, "CAFÉ.TXT"},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    o.ReadOnly = c.readOnly;
+    auto e = Editor::New(nullptr, nullptr, o);
+    e->file.name = c.name;
+    EXPECT_EQ(e->title(), c.want) << c.name;
+  }
+}
+
+TEST(Cursor, ShapeFollowsOvertypeAndPositionTheView) {
+  Drawn d(80, 25);
+  d.e->SetText("one\ntwo\nthree");
+  d.e->cx = 4;
+  d.e->cy = 2;
+  d.e->top = 1;
+  d.e->left = 2;
+  d.e->placeCursor();
+  EXPECT_EQ(d.scr.cursor().x, 3);
+  EXPECT_EQ(d.scr.cursor().y, 3);
+  EXPECT_EQ(d.scr.cursor().shape, CursorUnderline);
+  d.e->over = true;
+  d.e->placeCursor();
+  EXPECT_EQ(d.scr.cursor().shape, CursorBlock);
+}
+
+TEST(Glyph, ControlCharactersShowTheirPcPictures) {
+  EXPECT_EQ(glyph(1), U'☺');
+  EXPECT_EQ(glyph(9), U'○');
+  EXPECT_EQ(glyph(20), U'¶');
+  EXPECT_EQ(glyph(31), U'▼');
+  EXPECT_EQ(glyph(127), U'⌂');
+  EXPECT_EQ(glyph('A'), U'A');
+  EXPECT_EQ(glyph(0), 0u);
+}
+
+}  // namespace
+}  // namespace editor

@@ -1,0 +1,179 @@
+// The editing screen as a whole: golden frames, the selection, the scroll bars and the text.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "editor/editor.h"
+#include "support/scripted_screen.h"
+
+namespace editor {
+namespace {
+
+using namespace screen;
+using testsupport::ScriptedScreen;
+
+struct Drawn {
+  ScriptedScreen scr;
+  std::unique_ptr<Editor> e;
+  explicit Drawn(int w = 80, int h = 25, std::string text = "")
+      : scr(w, h), e(Editor::New(&scr, nullptr, {})) {
+    e->SetText(std::move(text));
+    e->layout();
+  }
+  // Rows from..to-1 of the grid, one per line. Row 0 is the menu bar's, tested with the menus.
+  std::string rows(int from, int to) const {
+    std::string out;
+    for (int y = from; y < to; ++y)
+      out += scr.row(y) + "\n";
+    return out;
+  }
+  // Whether cell (x, y) is drawn in role r. Roles of equal colours (text and frame, selection
+  // and title, scroll bar and thumb) cannot be told apart, by design.
+  bool in(int x, int y, role r) const {
+    const Cell c = scr.cell(x, y);
+    return c == e->styled(static_cast<char32_t>(c.R), r);
+  }
+};
+
+TEST(Window, EmptyEditorAt80x25) {
+  Drawn d;
+  d.e->draw();
+  const std::string blank(78, ' ');
+  std::string want = "┌";
+  for (int i = 0; i < 34; ++i)
+    want += "─";
+  want += " Untitled ";
+  for (int i = 0; i < 34; ++i)
+    want += "─";
+  want += "┐\n";
+  for (int y = 2; y <= 22; ++y) {
+    const char* bar = y == 2 ? "↑" : y == 3 ? "■" : y == 22 ? "↓" : "░";
+    want += "│" + blank + bar + "\n";
+  }
+  want += "└←■";
+  for (int i = 0; i < 75; ++i)
+    want += "░";
+  want += "→┘\n";
+  std::string status = " Scribbly  <F1=Help> Press ESC to activate menus";
+  status.resize(68, ' ');
+  want += status + "│ 00001:001 \n";
+  EXPECT_EQ(d.rows(1, 25), want);
+
+  EXPECT_TRUE(d.in(0, 1, roleFrame));
+  EXPECT_TRUE(d.in(36, 1, roleTitle));
+  EXPECT_TRUE(d.in(34, 1, roleFrame));
+  EXPECT_TRUE(d.in(1, 2, roleText));
+  EXPECT_TRUE(d.in(78, 22, roleText));
+  EXPECT_TRUE(d.in(0, 12, roleFrame));
+  EXPECT_TRUE(d.in(79, 2, roleScrollBar));
+  EXPECT_TRUE(d.in(79, 3, roleThumb));
+  EXPECT_TRUE(d.in(2, 23, roleThumb));
+  EXPECT_TRUE(d.in(0, 24, roleStatus));
+  EXPECT_TRUE(d.in(79, 24, roleStatus));
+  EXPECT_EQ(d.scr.cursor().x, 1);
+  EXPECT_EQ(d.scr.cursor().y, 2);
+  EXPECT_EQ(d.scr.cursor().shape, CursorUnderline);
+}
+
+// One letter per cell of a row: S for the reversed colours of the selection (and of the title),
+// . for the text's colours (and the frame's), b for the scroll bars.
+std::string roleMap(const Drawn& d, int y) {
+  std::string out;
+  for (int x = 0; x < d.e->ui.cols; ++x) {
+    out += d.in(x, y, roleSelection)   ? 'S'
+           : d.in(x, y, roleText)      ? '.'
+           : d.in(x, y, roleScrollBar) ? 'b'
+                                       : '?';
+  }
+  return out;
+}
+
+TEST(Window, SelectionWithinALineIsByDisplayColumn) {
+  Drawn d(24, 6, "a\tbcdef");
+  d.e->settings.scrollBars = false;
+  d.e->tabStop = 4;
+  d.e->sel = true;
+  d.e->ax = 6;
+  d.e->cx = 2;
+  d.e->draw();
+  EXPECT_EQ(d.scr.row(2), "│a   bcdef             │");
+  EXPECT_EQ(roleMap(d, 2), "...SSSS.................");
+}
+
+TEST(Window, ControlCharactersShowAsGlyphs) {
+  Drawn d(24, 6, std::string("a\x01\x1f\x7f") + '\0' + "b");
+  d.e->draw();
+  EXPECT_EQ(d.scr.row(2), "│a☺▼⌂ b                ↑");
+}
+
+TEST(Window, TheViewShowsFromTopAndLeft) {
+  Drawn d(20, 6, "0123456789abcdefghijklmnopqrstuvwxyz\nsecond\nthird");
+  d.e->top = 1;
+  d.e->left = 3;
+  d.e->draw();
+  EXPECT_EQ(d.scr.row(2), "│ond               ↑");
+  EXPECT_EQ(d.scr.row(3), "│rd                ↓");
+  d.e->top = 0;
+  d.e->left = 20;
+  d.e->draw();
+  EXPECT_EQ(d.scr.row(2), "│klmnopqrstuvwxyz  ↑");
+}
+
+TEST(ScrollBars, Thumbs) {
+  struct Case {
+    int w, h, lines, cy, cx;
+    int vRow, hCol;  // -1: no vertical thumb
+  };
+  const Case cases[] = {
+      {80, 25, 1, 0, 0, 3, 2},       // one line: the top of the track
+      {80, 25, 101, 100, 0, 21, 2},  // the last of 101 lines: rows - 4
+      {80, 25, 101, 50, 0, 12, 2},   // 3 + 50 * 18 / 100
+      {80, 25, 1, 0, 100, 3, 31},    // 2 + 75 * 100 / 255
+      {80, 25, 1, 0, 255, 3, 77},    // at hMax: cols - 3
+      {80, 25, 1, 0, 1000, 3, 77},   // beyond hMax
+      {20, 6, 3, 2, 0, -1, 2},       // too short for a thumb
+  };
+  for (const Case& c : cases) {
+    Drawn d(c.w, c.h, std::string(c.lines - 1, '\n'));
+    d.e->cy = c.cy;
+    d.e->cx = c.cx;
+    d.e->top = std::max(0, c.cy - d.e->winH + 1);
+    d.e->left = std::max(0, c.cx - d.e->winW + 1);
+    d.e->draw();
+    const int cols = std::max(c.w, 20), rows = std::max(c.h, 6);
+    EXPECT_EQ(d.e->vTrack(), rows - 6);
+    EXPECT_EQ(d.e->hTrack(), cols - 4);
+    for (int y = 3; y <= rows - 4; ++y) {
+      EXPECT_EQ(d.scr.cell(cols - 1, y).R, y == c.vRow ? U'■' : U'░') << c.lines << " row " << y;
+    }
+    EXPECT_EQ(d.scr.cell(cols - 1, 2).R, U'↑');
+    EXPECT_EQ(d.scr.cell(cols - 1, rows - 3).R, U'↓');
+    for (int x = 2; x <= cols - 3; ++x) {
+      EXPECT_EQ(d.scr.cell(x, rows - 2).R, x == c.hCol ? U'■' : U'░') << c.cx << " col " << x;
+    }
+  }
+}
+
+TEST(ScrollBars, OffLeavesTheFrameAndTheTextArea) {
+  Drawn d(30, 10);
+  d.e->settings.scrollBars = false;
+  d.e->draw();
+  EXPECT_EQ(d.e->winW, 28);
+  EXPECT_EQ(d.e->winH, 6);
+  EXPECT_EQ(d.scr.row(8), "└────────────────────────────┘");
+  EXPECT_EQ(d.scr.row(2), "│                            │");
+}
+
+TEST(Window, ShadowShowsTextThroughTabsAndPastTheEnd) {
+  Drawn d(20, 8, "\tx");
+  d.e->tabStop = 4;
+  for (int x = 1; x <= 7; ++x) {
+    d.e->dim(x, 2);
+  }
+  EXPECT_EQ(d.scr.row(2).substr(0, 8), "     x  ");
+  EXPECT_EQ(d.e->shown(5, 2), U'x');
+  EXPECT_EQ(d.e->shown(5, 1), U' ');
+}
+
+}  // namespace
+}  // namespace editor
