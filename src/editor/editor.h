@@ -332,6 +332,8 @@ class Editor {
   bool changedOnDisk(const std::string& path);
   // The format of a new document: UTF-8, no mark, the line ending of opts.CRLF, a final newline.
   format newFormat() const;
+  // The bytes a save would write now: the text encoded with file.fmt.
+  std::string saveBytes() const;
 
   // ---- Recovery of unsaved changes ------------------------------------------------------
   RecoveryStore* recoveryStore() const;

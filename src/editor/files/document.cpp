@@ -25,6 +25,16 @@ format Editor::newFormat() const {
   return f;
 }
 
+std::string Editor::saveBytes() const {
+  const format& f = file.fmt;
+  std::string text = Text();
+  if (f.enc != encoding::utf8 || f.bom || f.crlf) return encodeFile(text, f);
+  // Plain UTF-8 with LF: the joined text already is the file, short of its final newline, so a
+  // save of a large document holds one copy of it instead of two.
+  if (f.finalNL && (!f.fresh || !text.empty())) text.push_back('\n');
+  return text;
+}
+
 base::Status Editor::Open(const std::string& path) {
   if (!files) {
     // Nothing to read from: the document is a new one of that name, which a save cannot write.
@@ -137,7 +147,7 @@ bool Editor::saveTo(const std::string& path) {
         msgBox("", {"The file was changed since it was loaded. Save it now?"}, yesNoCancel);
     if (answer != "yes") return false;
   }
-  if (auto st = files->WriteFile(path, encodeFile(Text(), file.fmt)); !st) {
+  if (auto st = files->WriteFile(path, saveBytes()); !st) {
     errBox(describe(st.error()));
     return false;
   }

@@ -92,8 +92,9 @@ std::string pathClean(std::string_view p, pathRules rules) {
         out.push_back(rest[r]);
     }
   }
-  if (out.empty()) out = ".";
-  return withSeparators(std::string(volume), rules) + out;
+  if (out.empty()) out.push_back('.');
+  out.insert(0, withSeparators(std::string(volume), rules));
+  return out;
 }
 
 std::string pathDir(std::string_view p, pathRules rules) {

@@ -24,7 +24,7 @@ void Editor::saveRecovery(bool force) {
   if (!store || file.name.empty() || !dirty || undo.state == rec.state || rec.offered) return;
   const auto now = std::chrono::system_clock::now();
   if (!force && now - rec.saved < copyInterval) return;
-  if (auto st = store->SaveRecovery(file.name, encodeFile(Text(), file.fmt)); !st) {
+  if (auto st = store->SaveRecovery(file.name, saveBytes()); !st) {
     // rec stays as it was, so the next event tries again.
     ui.message = "Can't keep a copy of the changes: " + st.error().text;
     return;
