@@ -15,9 +15,7 @@ class GridScreen : public screen::Screen {
   GridScreen(int w, int h) : w_(w), h_(h), cells_(w * h) {}
   screen::Caps Caps() override { return {16, false, false}; }
   base::Status Flush() override { return base::ok; }
-  base::Result<screen::Event> PollEvent() override {
-    return std::unexpected(screen::EndOfInput());
-  }
+  base::Result<screen::Event> PollEvent() override { return std::unexpected(screen::EndOfInput()); }
   void SetCell(std::intptr_t x, std::intptr_t y, screen::Cell c) override {
     if (x >= 0 && y >= 0 && x < w_ && y < h_) cells_[y * w_ + x] = c;
   }
@@ -34,7 +32,8 @@ std::string longLine(std::size_t n) {
   static const std::string words = "the quick brown fox\tjumps over the lazy dog; ";
   std::string s;
   s.reserve(n);
-  while (s.size() < n) s += words;
+  while (s.size() < n)
+    s += words;
   s.resize(n);
   return s;
 }
@@ -63,7 +62,8 @@ void BM_DrawFullFrame(benchmark::State& state) {
   e->sel = true;
   e->ax = e->cx;
   e->ay = 110;
-  for (auto _ : state) e->draw();
+  for (auto _ : state)
+    e->draw();
 }
 BENCHMARK(BM_DrawFullFrame)->Arg(0)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
@@ -75,7 +75,8 @@ void BM_DrawEndOfLongLine(benchmark::State& state) {
   e->layout();
   e->move(0, 0, false);
   e->handle({screen::KeyEnd});
-  for (auto _ : state) e->draw();
+  for (auto _ : state)
+    e->draw();
   state.counters["column"] = e->cx;
 }
 BENCHMARK(BM_DrawEndOfLongLine)->Unit(benchmark::kMillisecond);

@@ -69,3 +69,41 @@ void BM_ColumnsOfLongLine(benchmark::State& state) {
 BENCHMARK(BM_ColumnsOfLongLine)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// Reading the lines a frame shows (60 of them) from the middle of a 10 million line document.
+void BM_ReadWindowOfLines(benchmark::State& state) {
+  auto b = editor::Buffer::newBuffer(bench::numberedLines(10'000'000));
+  std::size_t chars = 0;
+  for (auto _ : state) {
+    for (int y = 5'000'000; y < 5'000'060; ++y)
+      chars += b->Line(y).size();
+  }
+  benchmark::DoNotOptimize(chars);
+}
+BENCHMARK(BM_ReadWindowOfLines)->Unit(benchmark::kMicrosecond);
+
+// The whole document as one UTF-8 string (what Save and the recovery copy write), 100 MB.
+void BM_Text100MB(benchmark::State& state) {
+  auto b = editor::Buffer::newBuffer(bench::asciiText(100'000'000));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(b->String());
+}
+BENCHMARK(BM_Text100MB)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The same on a line of 10 million CJK characters (two bytes a code point, two columns each).
+void BM_ColumnsOfLongWideLine(benchmark::State& state) {
+  const editor::Line line(std::u32string(10'000'000, U'\u65E5'));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(editor::colIndex(line, 18'000'000, 8));
+    benchmark::DoNotOptimize(editor::indexCol(line, 9'000'000, 8));
+  }
+}
+BENCHMARK(BM_ColumnsOfLongWideLine)->Unit(benchmark::kMillisecond);
+
+}  // namespace

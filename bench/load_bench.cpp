@@ -1,10 +1,12 @@
 // Memory of a loaded document: the peak resident size of the whole process while a 100 MB ASCII
-// text of about 1.7 million lines is read into the editor, against the text's size. Its own
-// program, so that no other benchmark raises the peak first.
+// text of about 1.7 million lines goes the way of a file (its bytes, decodeFile, SetText) into
+// the editor, against the text's size. Its own program, so that no other benchmark raises the
+// peak first.
 #include <benchmark/benchmark.h>
 
 #include "bench_util.h"
 #include "editor/editor.h"
+#include "editor/files/fileformat.h"
 
 namespace {
 
@@ -19,7 +21,7 @@ void BM_Load100MB(benchmark::State& state) {
     e->SetText("");
     std::string text = bench::asciiText(textBytes);  // the file's bytes, as read
     state.ResumeTiming();
-    e->SetText(std::move(text));
+    e->SetText(editor::decodeFile(std::move(text)).text);
     lines = e->buf->Lines();
   }
   const double peak = static_cast<double>(bench::peakRSS());

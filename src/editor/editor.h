@@ -77,6 +77,13 @@ struct findState {
   bool used = false;  // from now on Find Next and Find Previous reuse `what`
 };
 
+// Where a search found its text: a line and a code point index in it.
+struct matchPos {
+  int line = 0;
+  int index = 0;
+  bool found = false;
+};
+
 struct settings {
   screen::Color text = screen::ColorWhite;
   screen::Color back = screen::ColorBlue;
@@ -218,6 +225,18 @@ class Editor {
   void findPrevious();
   void replaceDialog();
   void gotoDialog();
+  std::string wordAt() const;  // the text to offer as a search text
+  bool matchAt(const Line& line, int index, std::u32string_view text) const;
+  matchPos search(bool skipHere) const;
+  matchPos searchPrev() const;
+  void selectMatch(int line, int index);
+  bool findNext();
+  bool takeWord();
+  dialog searchBox(const std::string& title, bool withReplace) const;
+  void takeOptions(const dialog& d);
+  std::string ask(dialog& d, const std::string& topic);
+  long changeAll();
+  void verify();
 
   // ---- Window drawing -------------------------------------------------------------------
   // The primitives take screen coordinates and draw within ui.cols x ui.rows (set by layout);
@@ -316,6 +335,8 @@ class Editor {
   void applySettings();
   void displayDialog();
   void keysDialog();
+  dialog displayBox();  // the Display dialog, filled from the settings
+  dialog keysBox();     // the Keys dialog, filled from the settings
 
   // ---- Document commands ----------------------------------------------------------------
   void cmdNew();
@@ -380,6 +401,13 @@ class Editor {
 
 // defaultSettings: White on Blue, scroll bars on, tab stops 8, the modern keys.
 settings defaultSettings();
+// encode gives the settings file's text: the section header and five name=value lines.
+std::string encode(const settings& s);
+// parseSettings reads a settings text of any bytes; whatever it does not set validly keeps its
+// default. It never fails.
+settings parseSettings(std::string_view bytes);
+// The colour names of the Display dialog, in Color order.
+extern const std::array<const char*, 16> colorNames;
 // editPalette builds the palette from the user's text and background colours.
 palette editPalette(screen::Color text, screen::Color back);
 // glyph: how a control character is shown in the window, the PC's picture for that byte; other

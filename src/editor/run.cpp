@@ -7,8 +7,6 @@ namespace editor {
 
 const char* String(KeyMode k) { return k == KeysWordStar ? "wordstar" : "modern"; }
 
-settings defaultSettings() { return {}; }
-
 std::unique_ptr<Editor> Editor::New(screen::Screen* scr, Files* files, Options opts) {
   auto e = std::make_unique<Editor>();
   e->scr = scr;
@@ -76,7 +74,10 @@ base::Status Editor::handle(const screen::Event& ev) {
   const Buffer* before = buf.get();
   const std::uint64_t rev = buf->rev;
   const snapshot snap = takeSnapshot();
-  std::u32string oldClip = clip;
+  // Only the read-only guard puts the clipboard back; copying it for every event would cost a
+  // whole copy of a large clip per keystroke.
+  std::optional<std::u32string> oldClip;
+  if (opts.ReadOnly) oldClip = clip;
   const bool oldClipLine = clipLine;
 
   base::Status result = dispatch(ev);
@@ -84,7 +85,7 @@ base::Status Editor::handle(const screen::Event& ev) {
   const bool changed = buf.get() == before && buf->rev != rev && !undone;
   if (changed && opts.ReadOnly) {
     restore(snap);
-    clip = std::move(oldClip);
+    if (oldClip) clip = std::move(*oldClip);
     clipLine = oldClipLine;
     clipOut = false;
     ui.message = "File is read-only";

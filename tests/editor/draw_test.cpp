@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/editor.h"
+#include "editor/files/fileformat.h"
 #include "support/scripted_screen.h"
 
 namespace editor {
@@ -203,6 +204,10 @@ TEST(Glyph, ControlCharactersShowTheirPcPictures) {
   EXPECT_EQ(glyph(127), U'⌂');
   EXPECT_EQ(glyph('A'), U'A');
   EXPECT_EQ(glyph(0), 0u);
+  // The same pictures as the code page 437 table of the file formats.
+  for (char32_t r = 1; r < 32; ++r)
+    EXPECT_EQ(glyph(r), cp437[r]) << int(r);
+  EXPECT_EQ(glyph(127), cp437[127]);
 }
 
 }  // namespace

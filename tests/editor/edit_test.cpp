@@ -138,12 +138,6 @@ TEST(Edit, TypingAtTheEndOfAVeryLongLine) {
   EXPECT_EQ(e->buf->Line(0).size(), 1'000'000u);
 }
 
-}  // namespace
-}  // namespace editor
-
-namespace editor {
-namespace {
-
 TEST(Edit, TypingThroughTheEventLoop) {
   testsupport::ScriptedScreen scr;
   scr.script(testsupport::typed("h\xC3\xA9llo"));

@@ -177,5 +177,24 @@ TEST(Clipboard, LongTextIsCutToAValidPrefix) {
   EXPECT_EQ(Editor::cleanClipboard(bad), "abc");
 }
 
+// Read-only mode: every command runs and a change is taken back afterwards, so Copy fills both
+// clipboards while Cut changes neither the text nor a clipboard.
+TEST_F(Selection, ReadOnlyCopiesButDoesNotCut) {
+  setMarked(*e, "ab^cd|ef");
+  e->SetReadOnly();
+  e->clip = U"old";
+  ASSERT_TRUE(e->handle(key(screen::KeyIns, screen::ModCtrl)));
+  EXPECT_EQ(e->clip, U"cd");
+  EXPECT_EQ(board.text, "cd");
+  e->clip = U"old";
+  board.text = "theirs";
+  ASSERT_TRUE(e->handle(key(screen::KeyDel, screen::ModShift)));
+  EXPECT_EQ(marked(*e), "abcd|ef");  // the selection ends with the event taken back
+  EXPECT_EQ(e->clip, U"old");
+  EXPECT_EQ(board.text, "theirs");
+  EXPECT_EQ(e->ui.message, "File is read-only");
+  EXPECT_FALSE(e->canUndo());
+}
+
 }  // namespace
 }  // namespace editor

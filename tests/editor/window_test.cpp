@@ -175,5 +175,80 @@ TEST(Window, ShadowShowsTextThroughTabsAndPastTheEnd) {
   EXPECT_EQ(d.e->shown(5, 1), U' ');
 }
 
+TEST(Window, TextAtSnapsInsideCharactersAndClampsLines) {
+  Drawn d(20, 8, "\tx\nab");
+  d.e->tabStop = 4;
+  EXPECT_EQ(d.e->textAt(3, 2), (std::pair{0, 0}));    // inside the tab
+  EXPECT_EQ(d.e->textAt(5, 2), (std::pair{4, 0}));    // on the x
+  EXPECT_EQ(d.e->textAt(12, 3), (std::pair{11, 1}));  // past the end of a line
+  EXPECT_EQ(d.e->textAt(0, 5), (std::pair{0, 1}));    // below the last line, left edge
+  EXPECT_EQ(d.e->textAt(4, 0), (std::pair{0, 0}));    // above the first line
+}
+
+TEST(Window, SelectionOfWholeLines) {
+  Drawn d(24, 10, "line one\nline two\nline three\nline four\nend");
+  d.e->settings.scrollBars = false;
+  // From line 1 column 5 to line 3 column 2: lines 1 and 2, whole, across the window.
+  d.e->move(5, 1, false);
+  d.e->move(2, 3, true);
+  d.e->draw();
+  EXPECT_EQ(d.rows(1, 9),
+            "┌────── Untitled ──────┐\n"
+            "│line one              │\n"
+            "│line two              │\n"
+            "│line three            │\n"
+            "│line four             │\n"
+            "│end                   │\n"
+            "│                      │\n"
+            "└──────────────────────┘\n");
+  std::string roles;
+  for (int y = 1; y < 9; ++y)
+    roles += roleMap(d, y) + "\n";
+  EXPECT_EQ(roles,
+            ".......SSSSSSSSSS.......\n"
+            "........................\n"
+            ".SSSSSSSSSSSSSSSSSSSSSS.\n"
+            ".SSSSSSSSSSSSSSSSSSSSSS.\n"
+            "........................\n"
+            "........................\n"
+            "........................\n"
+            "........................\n");
+}
+
+TEST(Window, WideCharactersAtTheEdges) {
+  // Window 18 columns wide: "日本" spans columns 0..3; a wide character at window column 17
+  // would straddle the frame.
+  Drawn d(20, 6, "日本x\n" + std::string(17, '.') + "語");
+  d.e->settings.scrollBars = false;
+  d.e->draw();
+  EXPECT_EQ(d.scr.row(2), "│日本x" + std::string(13, ' ') + "│");
+  EXPECT_EQ(d.scr.cell(2, 2).R, 0);  // the right half of 日
+  EXPECT_EQ(d.scr.row(3), "│................. │");
+  d.e->left = 1;  // 日 half scrolled off the left edge
+  d.e->draw();
+  EXPECT_EQ(d.scr.row(2), "│ 本x" + std::string(14, ' ') + "│");
+  EXPECT_EQ(d.scr.row(3), "│................語│");
+}
+
+TEST(Draw, PutWideCharacters) {
+  Drawn d(20, 6);
+  EXPECT_EQ(d.e->put(2, 0, U"日本", roleMenu), 6);
+  EXPECT_EQ(d.scr.cell(3, 0), d.e->styled(0, roleMenu));
+  EXPECT_EQ(d.scr.row(0).substr(0, 10), "  日本  ");
+  EXPECT_EQ(d.e->put(19, 1, U"日本", roleMenu), 20);  // no room for its right half
+  EXPECT_EQ(d.scr.cell(19, 1).R, U'日');
+}
+
+TEST(Window, ShadowOverWideCharacters) {
+  // Columns 1..4 of the text show "日本"; the shadow run 2..3 holds 日's right half and 本's
+  // left half: the first shows as a space, the second whole, its right half included.
+  Drawn d(20, 8, "日本ab");
+  d.e->dimRun(2, 3, 2);
+  EXPECT_EQ(d.scr.cell(2, 2), d.e->styled(' ', roleShadow));
+  EXPECT_EQ(d.scr.cell(3, 2), d.e->styled(U'本', roleShadow));
+  EXPECT_EQ(d.scr.cell(4, 2), d.e->styled(0, roleShadow));
+  EXPECT_EQ(d.e->shown(2, 2), U'日');
+}
+
 }  // namespace
 }  // namespace editor

@@ -52,10 +52,14 @@ std::u32string Line::runes(std::size_t from, std::size_t to) const {
 
 void Line::appendUtf8(std::string& out) const {
   if (elem_ == 1) {
-    // ASCII runs go through in one copy.
+    // ASCII runs go through in one copy; they are found eight bytes at a time.
     std::size_t i = 0;
     while (i < size_) {
       std::size_t j = i;
+      for (std::uint64_t w; j + 8 <= size_; j += 8) {
+        std::memcpy(&w, data_ + j, 8);
+        if (w & 0x8080808080808080ull) break;
+      }
       while (j < size_ && data_[j] < 0x80)
         ++j;
       out.append(reinterpret_cast<const char*>(data_) + i, j - i);

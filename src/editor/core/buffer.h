@@ -140,8 +140,9 @@ class LineList {
   static LineList fromText(std::string text);
 
   std::size_t size() const;
-  // Line i; i must be < size().
+  // Line i; an empty line when i >= size().
   Line operator[](std::size_t i) const;
+  // Replaces line i; nothing happens when i >= size().
   void set(std::size_t i, Line line);
   void insert(std::size_t i, std::vector<Line> lines);
   void erase(std::size_t from, std::size_t to);

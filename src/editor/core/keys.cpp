@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "editor/core/text.h"
 #include "editor/editor.h"
-#include "editor/ui/pending_widths.h"
 
 namespace editor {
 
@@ -16,9 +16,9 @@ using screen::ModShift;
 
 namespace {
 
-// Until the width functions of the text module are here a line's end is its length.
+// A line ends at its width: tabs expanded, wide characters two columns.
 int endCol(const Editor& e, int row) {
-  return static_cast<int>(e.buf->Line(row).size());
+  return lineWidth(e.buf->Line(row), e.tabStop);
 }
 
 // ---- Movements. The horizontal ones and the jumps remember the column they reach in `want`.
@@ -28,7 +28,7 @@ void jump(Editor& e, int x, int y, bool extend) {
   e.want = e.cx;
 }
 void charLeft(Editor& e, bool extend) {
-  jump(e, e.cx == 0 ? 0 : e.snap(e.cy, e.cx - 1), e.cy, extend);
+  jump(e, e.charLeft(), e.cy, extend);
 }
 void charRight(Editor& e, bool extend) {
   jump(e, e.right(), e.cy, extend);

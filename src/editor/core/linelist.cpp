@@ -220,6 +220,7 @@ std::size_t LineList::size() const {
 }
 
 Line LineList::operator[](std::size_t i) const {
+  if (i >= size()) return {};
   const Node* n = root_.get();
   while (n->height > 0) {
     for (const auto& k : n->kids) {
@@ -234,6 +235,7 @@ Line LineList::operator[](std::size_t i) const {
 }
 
 void LineList::set(std::size_t i, Line line) {
+  if (i >= size()) return;
   NodePtr* p = &root_;
   for (;;) {
     Node& n = mut(*p);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace editor {
@@ -86,6 +87,17 @@ std::pair<int, int> pairOf(std::size_t i, long c) {
 
 int runeWidth(char32_t r) {
   if (r <= 0x10FF) return 1;
+  // Long lines of a wide script are walked a character at a time; the basic plane answers from a
+  // bit table built once from the ranges.
+  static const auto bmp = [] {
+    std::array<std::uint64_t, 0x10000 / 64> bits{};
+    for (const Range& g : wide) {
+      for (char32_t c = g.lo; c <= g.hi && c < 0x10000; ++c)
+        bits[c / 64] |= 1ull << (c % 64);
+    }
+    return bits;
+  }();
+  if (r < 0x10000) return (bmp[r / 64] >> (r % 64)) & 1 ? 2 : 1;
   const auto it = std::lower_bound(wide.begin(), wide.end(), r,
                                    [](const Range& g, char32_t v) { return g.hi < v; });
   return it != wide.end() && r >= it->lo ? 2 : 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/utf8.h"
+#include "editor/core/text.h"
 #include "editor/editor.h"
 
 namespace editor {
@@ -16,7 +17,7 @@ namespace {
 int putCut(Editor& e, int x, int y, std::u32string_view text, int cells, role r) {
   const int end = x + cells;
   for (char32_t c : text) {
-    if (x >= end) break;
+    if (x + runeWidth(c) > end) break;
     x = e.put(x, y, std::u32string_view(&c, 1), r);
   }
   return x;

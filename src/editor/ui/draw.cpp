@@ -4,12 +4,10 @@
 #include <algorithm>
 
 #include "base/utf8.h"
+#include "editor/core/text.h"
 #include "editor/editor.h"
-#include "editor/ui/pending_widths.h"
 
 namespace editor {
-
-using namespace pending;
 
 namespace {
 

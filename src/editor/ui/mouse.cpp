@@ -1,5 +1,6 @@
-// The mouse in the menus and in dialogs. Only the left button and the wheel exist; menus and
-// dialogs keep no mouse state of their own.
+// The mouse on the editing screen, in the menus and in dialogs. Only the left button and the
+// wheel exist. The editing screen remembers what a held button drags (`drag`); menus and dialogs
+// keep no mouse state of their own.
 #include <algorithm>
 
 #include "editor/editor.h"
@@ -7,6 +8,106 @@
 namespace editor {
 
 using screen::Event;
+
+bool Editor::inText(int x, int y) const {
+  return x > 0 && x <= winW && y > 1 && y < winH + 2;
+}
+
+base::Status Editor::mouse(const Event& ev) {
+  const int x = static_cast<int>(ev.X), y = static_cast<int>(ev.Y);
+  switch (ev.Mouse) {
+    case screen::MousePress:
+      drag = dragNone;
+      prefix = 0;
+      if (y == 0) {
+        if (const int t = menuAt(menus(), x); t >= 0) return menuLoop(t, true);
+        return base::ok;
+      }
+      if (inText(x, y)) {
+        const auto [col, line] = textAt(x, y);
+        move(col, line, (ev.Mod & screen::ModShift) != 0);
+        want = cx;
+        drag = dragText;
+      } else if (settings.scrollBars) {
+        pressScrollBar(x, y);
+      }
+      return base::ok;
+    case screen::MouseDrag:
+      dragTo(x, y);
+      return base::ok;
+    case screen::MouseRelease:
+      drag = dragNone;
+      return base::ok;
+    case screen::MouseWheelUp:
+    case screen::MouseWheelDown:
+      prefix = 0;
+      scroll(ev.Mouse == screen::MouseWheelUp ? -3 : 3);
+      return base::ok;
+  }
+  return base::ok;
+}
+
+void Editor::dragTo(int x, int y) {
+  switch (drag) {
+    case dragText: {
+      // textAt reaches one or two lines beyond the window's edges, and move scrolls to follow.
+      const auto [col, line] = textAt(x, y);
+      move(col, line, true);
+      want = cx;
+      break;
+    }
+    case dragVThumb: {
+      const int track = vTrack();
+      if (track < 2) break;
+      const int p = std::clamp(y - 3, 0, track - 1);
+      const int line = static_cast<int>(static_cast<long long>(buf->Lines() - 1) * p / (track - 1));
+      move(snap(line, want), line, false);
+      break;
+    }
+    case dragHThumb: {
+      const int track = hTrack();
+      if (track < 2) break;
+      const int p = std::clamp(x - 2, 0, track - 1);
+      move(static_cast<int>(static_cast<long long>(hMax()) * p / (track - 1)), cy, false);
+      want = cx;
+      break;
+    }
+    case dragNone:
+      break;
+  }
+}
+
+void Editor::pressScrollBar(int x, int y) {
+  const int cols = ui.cols, rows = ui.rows;
+  if (x == cols - 1 && y >= 2 && y <= rows - 3) {
+    if (y == 2) {
+      scroll(-1);
+    } else if (y == rows - 3) {
+      scroll(1);
+    } else if (const int thumb = 3 + vThumb(); y == thumb) {
+      drag = dragVThumb;
+    } else {
+      page(y < thumb ? -1 : 1, false);
+    }
+    return;
+  }
+  if (y == rows - 2 && x >= 1 && x <= cols - 2) {
+    if (x == 1 || x == cols - 2) {
+      scrollColumns(x == 1 ? -1 : 1);
+    } else if (const int thumb = 2 + hThumb(); x == thumb) {
+      drag = dragHThumb;
+    } else {
+      scrollSide(x < thumb ? -1 : 1);
+    }
+  }
+}
+
+void Editor::scrollColumns(int d) {
+  left = std::max(left + d, 0);
+  cx = std::clamp(cx, left, left + std::max(winW, 1) - 1);
+  want = cx;
+  sel = false;
+}
 
 int Editor::menuAt(const std::vector<menu>& ms, int x) const {
   const std::vector<int> xs = menuX(ms);

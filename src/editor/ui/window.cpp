@@ -8,12 +8,10 @@
 #include <utf8proc.h>
 
 #include "base/utf8.h"
+#include "editor/core/text.h"
 #include "editor/editor.h"
-#include "editor/ui/pending_widths.h"
 
 namespace editor {
-
-using namespace pending;
 
 void Editor::draw() {
   layout();

@@ -1,0 +1,499 @@
+// Find, Find Next, Find Previous, Replace and Go To Line.
+//
+// A search looks for a text within single lines, trying every position with the same test as
+// matchAt. On a 100 MB document that is a hundred million positions, so the scan first jumps to
+// the places where the search text's first character can stand (memchr over the one-byte form
+// of a line) and never allocates per line or per position.
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <utf8proc.h>
+
+#include "base/decimal.h"
+#include "base/utf8.h"
+#include "editor/core/text.h"
+#include "editor/editor.h"
+#include "editor/ui/items.h"
+
+namespace editor {
+
+namespace {
+
+char32_t lower(char32_t r) {
+  return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(r)));
+}
+
+// matcher is a search text prepared for one search under the find options: its case-folded form
+// and the bytes that can begin a match in a line of one-byte code points.
+class matcher {
+ public:
+  matcher(std::u32string_view text, bool matchCase, bool wholeWord)
+      : text_(text), matchCase_(matchCase), wholeWord_(wholeWord) {
+    for (char32_t& r : text_)
+      r = fold(r);
+    for (int b = 0; b < 256; ++b)
+      fold256_[b] = fold(static_cast<char32_t>(b));
+    for (int b = 0; b < 256 && !text_.empty(); ++b) {
+      first_[b] = fold256_[b] == text_[0];
+      if (first_[b] && nFirst_ < 3) firstBytes_[nFirst_] = static_cast<unsigned char>(b);
+      if (first_[b]) ++nFirst_;
+    }
+  }
+
+  std::size_t size() const { return text_.size(); }
+
+  // at is matchAt: whether the text matches line l at index i.
+  bool at(const Line& l, std::size_t i) const {
+    const std::size_t n = text_.size();
+    if (i > l.size() || n > l.size() - i) return false;
+    if (const std::string_view b = l.narrow(); !b.empty()) {
+      for (std::size_t k = 0; k < n; ++k) {
+        if (fold256_[static_cast<unsigned char>(b[i + k])] != text_[k]) return false;
+      }
+    } else {
+      for (std::size_t k = 0; k < n; ++k) {
+        if (fold(l[i + k]) != text_[k]) return false;
+      }
+    }
+    if (wholeWord_) {
+      if (i > 0 && isWord(l[i - 1])) return false;
+      if (i + n < l.size() && isWord(l[i + n])) return false;
+    }
+    return true;
+  }
+
+  // next gives the first index in [from, limit) at which the text matches l, or -1.
+  long next(const Line& l, std::size_t from, std::size_t limit) const {
+    const std::size_t n = text_.size();
+    if (n == 0 || n > l.size()) return -1;
+    limit = std::min(limit, l.size() - n + 1);
+    if (const std::string_view b = l.narrow(); !b.empty()) {
+      const auto* p = reinterpret_cast<const unsigned char*>(b.data());
+      if (nFirst_ <= 2) {
+        // One or two bytes can begin a match: memchr for each, keeping the later find of the
+        // other until it is passed.
+        std::array<std::size_t, 2> pos{from, from};
+        std::array<bool, 2> stale{true, true};
+        for (std::size_t i = from; i < limit;) {
+          std::size_t best = limit;
+          for (int k = 0; k < nFirst_; ++k) {
+            if (stale[k] || pos[k] < i) {
+              const void* f = std::memchr(p + i, firstBytes_[k], limit - i);
+              pos[k] = f ? static_cast<const unsigned char*>(f) - p : limit;
+              stale[k] = false;
+            }
+            best = std::min(best, pos[k]);
+          }
+          if (best >= limit) return -1;
+          if (at(l, best)) return static_cast<long>(best);
+          i = best + 1;
+        }
+        return -1;
+      }
+      for (std::size_t i = from; i < limit; ++i) {
+        if (first_[p[i]] && at(l, i)) return static_cast<long>(i);
+      }
+      return -1;
+    }
+    for (std::size_t i = from; i < limit; ++i) {
+      if (fold(l[i]) == text_[0] && at(l, i)) return static_cast<long>(i);
+    }
+    return -1;
+  }
+
+  // prev gives the last index in [lowest, from] at which the text matches l, or -1.
+  long prev(const Line& l, long from, long lowest) const {
+    const long n = static_cast<long>(text_.size());
+    if (n == 0) return -1;
+    from = std::min(from, static_cast<long>(l.size()) - n);
+    lowest = std::max(lowest, 0L);
+    if (const std::string_view b = l.narrow(); !b.empty()) {
+      const auto* p = reinterpret_cast<const unsigned char*>(b.data());
+      for (long i = from; i >= lowest; --i) {
+        if (first_[p[i]] && at(l, static_cast<std::size_t>(i))) return i;
+      }
+      return -1;
+    }
+    for (long i = from; i >= lowest; --i) {
+      if (fold(l[static_cast<std::size_t>(i)]) == text_[0] && at(l, static_cast<std::size_t>(i))) {
+        return i;
+      }
+    }
+    return -1;
+  }
+
+ private:
+  char32_t fold(char32_t r) const { return matchCase_ ? r : lower(r); }
+
+  std::u32string text_;  // folded unless matchCase_
+  bool matchCase_;
+  bool wholeWord_;
+  std::array<char32_t, 256> fold256_{};  // fold of each one-byte code point
+  std::array<bool, 256> first_{};        // first_[b]: a match can begin with the code point b
+  std::array<unsigned char, 3> firstBytes_{};
+  int nFirst_ = 0;
+};
+
+// The lines from..to-1 in order, handed to f(index, line) until it returns true; the list is
+// walked in blocks so that a match near the cursor does not cost a walk over the whole document.
+template <class F>
+bool eachUntil(const LineList& lines, int from, int to, F&& f) {
+  constexpr int block = 4096;
+  bool done = false;
+  for (int i = from; i < to && !done; i += block) {
+    lines.each(i, std::min(to, i + block), [&](std::size_t k, const Line& l) {
+      if (!done) done = f(static_cast<int>(k), l);
+    });
+  }
+  return done;
+}
+
+void appendRunes(std::u32string& out, const Line& l, std::size_t from, std::size_t to) {
+  if (const std::string_view b = l.narrow(); !b.empty()) {
+    for (std::size_t i = from; i < to; ++i)
+      out.push_back(static_cast<unsigned char>(b[i]));
+    return;
+  }
+  for (std::size_t i = from; i < to; ++i)
+    out.push_back(l[i]);
+}
+
+}  // namespace
+
+bool Editor::matchAt(const Line& line, int index, std::u32string_view text) const {
+  if (index < 0) return false;
+  return matcher(text, find.matchCase, find.wholeWord).at(line, static_cast<std::size_t>(index));
+}
+
+std::string Editor::wordAt() const {
+  if (hasSel() && !lineSel()) return Selection();
+  const Line line = buf->Line(cy);
+  const int len = static_cast<int>(line.size());
+  int i = std::min(colIndex(line, cx, tabStop).first, len);
+  if (i == len || !isWord(line[i])) {
+    while (i > 0 && !isWord(line[i - 1]))
+      --i;
+    if (i == 0) return {};
+    --i;
+  }
+  int from = i, to = i + 1;
+  while (from > 0 && isWord(line[from - 1]))
+    --from;
+  while (to < len && isWord(line[to]))
+    ++to;
+  return base::utf8::encode(line.runes(from, to));
+}
+
+matchPos Editor::search(bool skipHere) const {
+  if (find.what.empty()) return {};
+  const matcher m(base::utf8::decode(find.what), find.matchCase, find.wholeWord);
+  const LineList& lines = buf->lines();
+  const int n = buf->Lines();
+  const Line here = buf->Line(cy);
+  std::size_t start = static_cast<std::size_t>(colIndex(here, cx, tabStop).first);
+  if (hasSel() && !lineSel()) {
+    const auto selStart = static_cast<std::size_t>(colIndex(here, selCols().first, tabStop).first);
+    // A match that is already selected is passed over.
+    if (m.at(here, selStart)) start = selStart + 1;
+  } else if (skipHere && m.at(here, start)) {
+    start += 1;
+  }
+
+  if (const long i = m.next(here, start, SIZE_MAX); i >= 0) return {cy, static_cast<int>(i), true};
+  matchPos found;
+  auto scan = [&](int k, const Line& l) {
+    const long i = m.next(l, 0, SIZE_MAX);
+    if (i >= 0) found = {k, static_cast<int>(i), true};
+    return i >= 0;
+  };
+  if (eachUntil(lines, cy + 1, n, scan) || eachUntil(lines, 0, cy, scan)) return found;
+  // Round past the end and back to the cursor's line: only what lies before the start counts.
+  if (const long i = m.next(here, 0, start); i >= 0) return {cy, static_cast<int>(i), true};
+  return {};
+}
+
+matchPos Editor::searchPrev() const {
+  if (find.what.empty()) return {};
+  const matcher m(base::utf8::decode(find.what), find.matchCase, find.wholeWord);
+  const int n = buf->Lines();
+  const Line here = buf->Line(cy);
+  const int col = hasSel() && !lineSel() ? selCols().first : cx;
+  const long start = colIndex(here, col, tabStop).first;
+
+  if (const long i = m.prev(here, start - 1, 0); i >= 0) return {cy, static_cast<int>(i), true};
+  for (int k = 1; k < n; ++k) {
+    const int row = ((cy - k) % n + n) % n;
+    if (const long i = m.prev(buf->Line(row), LONG_MAX, 0); i >= 0) {
+      return {row, static_cast<int>(i), true};
+    }
+  }
+  if (const long i = m.prev(here, LONG_MAX, start); i >= 0) return {cy, static_cast<int>(i), true};
+  return {};
+}
+
+void Editor::selectMatch(int line, int index) {
+  const Line l = buf->Line(line);
+  const int len = static_cast<int>(base::utf8::decode(find.what).size());
+  sel = true;
+  cy = ay = line;
+  ax = indexCol(l, index, tabStop);
+  // The column just after the match, measured over its own characters: a tab or a wide
+  // character in the match is wider than one column.
+  cx = want = indexCol(l, index + len, tabStop);
+  show();
+  if (ax < left) left = ax;
+}
+
+bool Editor::findNext() {
+  const matchPos h = search(true);
+  if (!h.found) {
+    errBox("Match not found");
+    return false;
+  }
+  selectMatch(h.line, h.index);
+  return true;
+}
+
+// takeWord gives Find Next and Find Previous a search text when no dialog has set one: the word
+// at the cursor. False when there is none.
+bool Editor::takeWord() {
+  if (find.used) return true;
+  std::string w = wordAt();
+  if (w.empty()) return false;
+  find.what = std::move(w);
+  find.used = true;
+  return true;
+}
+
+void Editor::repeatFind() {
+  if (takeWord()) findNext();
+}
+
+void Editor::findPrevious() {
+  if (!takeWord()) return;
+  const matchPos h = searchPrev();
+  if (!h.found) {
+    errBox("Match not found");
+    return;
+  }
+  selectMatch(h.line, h.index);
+}
+
+namespace {
+
+constexpr int searchTextMax = 127;
+
+std::u32string fieldText(std::string_view utf8) {
+  std::u32string t = base::utf8::decode(utf8);
+  if (t.size() > searchTextMax) t.resize(searchTextMax);
+  return t;
+}
+
+}  // namespace
+
+dialog Editor::searchBox(const std::string& title, bool withReplace) const {
+  dialog d;
+  d.title = title;
+  d.help = title;
+  d.w = 64;
+  d.h = withReplace ? 13 : 10;
+  const int r = withReplace ? 6 : 3;
+  std::string offer = wordAt();
+  if (offer.empty()) offer = find.what;
+  d.add(labelItem(1, 1, "Find &What:"));
+  d.add(fieldItem(14, 1, 46, searchTextMax, "what", fieldText(offer)));
+  if (withReplace) {
+    d.add(labelItem(1, 4, "Re&place With:"));
+    d.add(fieldItem(14, 4, 46, searchTextMax, "to", fieldText(find.to)));
+  }
+  d.add(checkItem(2, r, "Match &Upper/Lowercase", "case", find.matchCase));
+  d.add(checkItem(34, r, "W&hole Word", "whole", find.wholeWord));
+  return d;
+}
+
+void Editor::takeOptions(const dialog& d) {
+  find.what = d.byID("what")->Text();
+  if (const item* to = d.byID("to")) find.to = to->Text();
+  find.matchCase = d.byID("case")->checked;
+  find.wholeWord = d.byID("whole")->checked;
+  find.used = true;
+}
+
+// ask runs a dialog until it gives an answer other than Help, opening the help topic for each.
+std::string Editor::ask(dialog& d, const std::string& topic) {
+  for (;;) {
+    const auto [answer, err] = runDialog(d);
+    if (answer != "help") return answer;
+    helpFor(topic);
+  }
+}
+
+void Editor::findDialog() {
+  dialog d = searchBox("Find", false);
+  buttons(d, {"OK", "Cancel", "&Help"});
+  if (ask(d, "Find") != "ok") return;
+  if (d.byID("what")->text.empty()) return;
+  takeOptions(d);
+  findNext();
+}
+
+void Editor::replaceDialog() {
+  dialog d = searchBox("Replace", true);
+  buttons(d, {"Find and &Verify", "Replace &All", "Cancel", "&Help"});
+  const std::string answer = ask(d, "Replace");
+  if (answer != "find and verify" && answer != "replace all") return;
+  if (d.byID("what")->text.empty()) return;
+  takeOptions(d);
+  if (answer == "replace all") {
+    errBox(changeAll() > 0 ? "Change complete" : "Match not found");
+  } else {
+    verify();
+  }
+}
+
+long Editor::changeAll() {
+  if (find.what.empty()) return 0;
+  const matcher m(base::utf8::decode(find.what), find.matchCase, find.wholeWord);
+  const std::u32string to = base::utf8::decode(find.to);
+  // The replacement as one byte per code point, when it fits, for lines stored that way.
+  std::string toBytes;
+  const bool toNarrow = std::all_of(to.begin(), to.end(), [](char32_t r) { return r < 0x100; });
+  if (toNarrow) {
+    for (char32_t r : to)
+      toBytes.push_back(static_cast<char>(r));
+  }
+  // The lines as they were: the list is a value, so the changes below do not disturb the walk.
+  const LineList before = buf->lines();
+  std::vector<std::size_t> found;  // reused for every line
+  std::u32string out;              // reused for every changed line of wider characters
+  long count = 0;
+  before.each(0, before.size(), [&](std::size_t row, const Line& l) {
+    found.clear();
+    for (long i = m.next(l, 0, SIZE_MAX); i >= 0;
+         i = m.next(l, found.back() + m.size(), SIZE_MAX)) {
+      found.push_back(static_cast<std::size_t>(i));
+    }
+    if (found.empty()) return;
+    count += static_cast<long>(found.size());
+    const std::string_view b = l.narrow();
+    if (toNarrow && !b.empty()) {
+      const std::size_t len = l.size() - found.size() * m.size() + found.size() * toBytes.size();
+      if (len == 0) {
+        buf->setLine(static_cast<int>(row), Line());
+        return;
+      }
+      auto store = std::make_shared_for_overwrite<unsigned char[]>(len);
+      char* w = reinterpret_cast<char*>(store.get());
+      std::size_t done = 0;
+      for (std::size_t i : found) {
+        w = std::copy(b.data() + done, b.data() + i, w);
+        w = std::copy(toBytes.begin(), toBytes.end(), w);
+        done = i + m.size();
+      }
+      std::copy(b.data() + done, b.data() + b.size(), w);
+      const unsigned char* data = store.get();
+      buf->setLine(static_cast<int>(row), Line::view(std::move(store), data, len, 1));
+      return;
+    }
+    out.clear();
+    std::size_t done = 0;
+    for (std::size_t i : found) {
+      appendRunes(out, l, done, i);
+      out += to;
+      done = i + m.size();
+    }
+    appendRunes(out, l, done, l.size());
+    buf->setLine(static_cast<int>(row), Line(out));
+  });
+  if (count > 0) {
+    dirty = true;
+    sel = false;
+    cx = snap(cy, cx);
+  }
+  return count;
+}
+
+void Editor::verify() {
+  matchPos h = search(false);
+  if (!h.found) {
+    errBox("Match not found");
+    return;
+  }
+  const std::u32string to = base::utf8::decode(find.to);
+  const int whatLen = static_cast<int>(base::utf8::decode(find.what).size());
+  const int toLen = static_cast<int>(to.size());
+  int l0 = h.line, i0 = h.index;
+  bool wrapped = false;
+  for (;;) {
+    const int l = h.line, i = h.index;
+    selectMatch(l, i);
+    dialog q;
+    q.title = "Replace";
+    q.w = 44;
+    q.h = 6;
+    q.help = "Replace";
+    q.ref = "F1=Help  Enter=Execute  Esc=Cancel  Tab=Next Field";
+    buttons(q, {"&Replace", "&Skip", "Cancel", "&Help"});
+    const auto [answer, err] = runDialog(q);
+    if (answer == "help") {
+      helpFor("Replace");
+      continue;
+    }
+    if (answer == "replace") {
+      const Line old = buf->Line(l);
+      std::u32string line;
+      line.reserve(old.size() + to.size());
+      appendRunes(line, old, 0, static_cast<std::size_t>(i));
+      line += to;
+      appendRunes(line, old, static_cast<std::size_t>(i + whatLen), old.size());
+      const Line now(line);
+      buf->setLine(l, now);
+      dirty = true;
+      sel = false;
+      cy = ay = l;
+      cx = ax = want = indexCol(now, i + toLen, tabStop);
+      // The starting point stays on the same text when the line shifts under it.
+      if (l == l0 && i < i0) i0 += toLen - whatLen;
+    } else if (answer != "skip") {
+      sel = false;
+      return;
+    }
+    const matchPos next = search(false);
+    if (!next.found) break;
+    if (next.line < l || (next.line == l && next.index <= i)) wrapped = true;
+    if (wrapped && (next.line > l0 || (next.line == l0 && next.index >= i0))) break;
+    h = next;
+  }
+  sel = false;
+  errBox("Change complete");
+}
+
+void Editor::gotoDialog() {
+  dialog d;
+  d.title = "Go To Line";
+  d.w = 40;
+  d.h = 9;
+  d.help = "Go To Line";
+  d.add(labelItem(1, 1, "&Line number:"));
+  d.add(fieldItem(16, 1, 10, 9, "line", base::utf8::decode(std::to_string(cy + 1))));
+  buttons(d, {"OK", "Cancel", "&Help"});
+  for (;;) {
+    if (ask(d, "Go To Line") != "ok") return;
+    const auto n = base::parseDecimal(base::trimSpace(d.byID("line")->Text()));
+    const int lines = buf->Lines();
+    if (!n || *n < 1 || *n > lines) {
+      errBox("Line number must be from 1 to " + std::to_string(lines));
+      continue;
+    }
+    move(0, static_cast<int>(*n - 1), false);
+    want = 0;
+    return;
+  }
+}
+
+}  // namespace editor

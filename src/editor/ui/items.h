@@ -1,0 +1,47 @@
+// Makers for the items that dialogs are built from, so that a dialog's layout reads as a table.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "editor/ui/dialog.h"
+
+namespace editor {
+
+inline item labelItem(int x, int y, std::string text) {
+  item it;
+  it.kind = kindLabel;
+  it.x = x;
+  it.y = y;
+  it.label = std::move(text);
+  return it;
+}
+
+// A text field opens with its whole text selected and the caret at its end, so that typing
+// replaces what it offers.
+inline item fieldItem(int x, int y, int w, int maxLen, std::string id, std::u32string text) {
+  item it;
+  it.kind = kindTextField;
+  it.x = x;
+  it.y = y;
+  it.w = w;
+  it.maxLen = maxLen;
+  it.id = std::move(id);
+  it.text = std::move(text);
+  it.cur = static_cast<int>(it.text.size());
+  it.selAll = true;
+  return it;
+}
+
+inline item checkItem(int x, int y, std::string label, std::string id, bool checked) {
+  item it;
+  it.kind = kindCheckBox;
+  it.x = x;
+  it.y = y;
+  it.label = std::move(label);
+  it.id = std::move(id);
+  it.checked = checked;
+  return it;
+}
+
+}  // namespace editor

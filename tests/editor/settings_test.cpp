@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include "editor/editor.h"
+#include "find_fixture.h"
+#include "support/scripted_screen.h"
+
+namespace editor {
+namespace {
+
+// A settings store in memory; Load fails when told to, as a missing file does.
+class MemConfig : public Config {
+ public:
+  base::Result<std::string> Load() override {
+    if (failLoad) return base::fail(base::ErrorKind::NotExist, "no settings file");
+    return stored;
+  }
+  base::Status Save(const std::string& bytes) override {
+    ++saves;
+    if (failSave) return base::fail("disk full");
+    stored = bytes;
+    return base::ok;
+  }
+  std::string stored;
+  bool failLoad = false;
+  bool failSave = false;
+  int saves = 0;
+};
+
+TEST(Settings, EncodeWritesTheDefaults) {
+  EXPECT_EQ(encode(defaultSettings()),
+            "[Scribbly]\nTextColor=7\nBackColor=1\nScrollBars=1\nTabStops=8\nKeys=modern\n");
+  settings s{screen::ColorBrightWhite, screen::ColorBlack, false, 99, KeysWordStar};
+  EXPECT_EQ(parseSettings(encode(s)), s);
+}
+
+TEST(Settings, ParseIsTolerant) {
+  const settings d = defaultSettings();
+  auto with = [&](auto change) {
+    settings s = d;
+    change(s);
+    return s;
+  };
+  struct Case {
+    std::string text;
+    settings want;
+  };
+  const Case cases[] = {
+      {"", d},
+      {"[Scribbly]\n", d},
+      {"garbage without equals\n\xff\xfe\n", d},
+      {"TabStops=0\nTabStops=100\nTabStops=eight\n", d},
+      {"  TabStops = 4  \n", with([](settings& s) { s.tabStops = 4; })},
+      {"ScrollBars=2", with([](settings& s) { s.scrollBars = true; })},
+      {"ScrollBars=0\nScrollBars=no", with([](settings& s) { s.scrollBars = false; })},
+      {"Keys=WordStar", with([](settings& s) { s.keys = KeysWordStar; })},
+      {"keys=wordstar\nKeys=qwerty", d},
+      {"TextColor=16\nBackColor=-1", d},
+      {"TextColor=+3", with([](settings& s) { s.text = screen::ColorCyan; })},
+      {"TextColor=3x\nTextColor=\nTextColor=+\nTextColor=99999999999999999999", d},
+      {"TabStops=4\nTabStops=6", with([](settings& s) { s.tabStops = 6; })},
+      {"TabStops=3=4", d},
+      {"[Other]\r\nBackColor=0\r\nKeys=wordstar\r\n", with([](settings& s) {
+         s.back = screen::ColorBlack;
+         s.keys = KeysWordStar;
+       })},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(parseSettings(c.text), c.want) << c.text;
+}
+
+TEST(Settings, NewLoadsStoredSettingsAndTheCommandLineKeysWin) {
+  MemConfig cfg;
+  cfg.stored = "TabStops=4\nKeys=wordstar\nBackColor=0\n";
+  Options o;
+  o.Config = &cfg;
+  auto e = Editor::New(nullptr, nullptr, o);
+  EXPECT_EQ(e->tabStop, 4);
+  EXPECT_EQ(e->settings.keys, KeysWordStar);
+  EXPECT_EQ(e->settings.back, screen::ColorBlack);
+
+  o.Keys = KeysModern;
+  o.KeysSet = true;
+  e = Editor::New(nullptr, nullptr, o);
+  EXPECT_EQ(e->settings.keys, KeysModern);
+  EXPECT_EQ(cfg.saves, 0) << "a key scheme from the command line is not written back by itself";
+
+  cfg.failLoad = true;
+  e = Editor::New(nullptr, nullptr, o);
+  EXPECT_EQ(e->settings.tabStops, 8);
+}
+
+TEST(Settings, SaveIgnoresFailuresAndNeedsAConfig) {
+  MemConfig cfg;
+  cfg.failSave = true;
+  Options o;
+  o.Config = &cfg;
+  auto e = Editor::New(nullptr, nullptr, o);
+  e->settings.tabStops = 3;
+  e->saveSettings();
+  EXPECT_EQ(cfg.saves, 1);
+  EXPECT_EQ(e->settings.tabStops, 3);
+
+  auto bare = Editor::New(nullptr, nullptr, {});
+  bare->saveSettings();  // no store: nothing to do, nothing to fail
+  bare->loadSettings();
+  EXPECT_EQ(bare->settings, defaultSettings());
+}
+
+}  // namespace
+}  // namespace editor
+
+namespace editor {
+namespace {
+
+using screen::Event;
+using testsupport::key;
+using testsupport::typed;
+
+const Event enter = key(screen::KeyEnter);
+const Event esc = key(screen::KeyEsc);
+const Event tab = key(screen::KeyTab);
+
+std::vector<Event> operator+(std::vector<Event> a, const std::vector<Event>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+struct Session {
+  Session() {
+    Options o;
+    o.Config = &cfg;
+    e = Editor::New(&scr, nullptr, o);
+  }
+  void keys(const std::vector<Event>& evs) {
+    for (const Event& ev : evs)
+      scr.push(ev);
+  }
+  MemConfig cfg;
+  findtest::RecordingScreen scr;
+  std::unique_ptr<Editor> e;
+};
+
+TEST(DisplayDialog, OpensOnTheSettings) {
+  Session s;
+  s.e->settings.back = screen::ColorBrightBlue;
+  dialog d = s.e->displayBox();
+  const item* fg = d.byID("fg");
+  const item* bg = d.byID("bg");
+  const item* tabs = d.byID("tabs");
+  EXPECT_EQ(fg->pick, 7);
+  EXPECT_EQ(fg->ltop, 3);
+  EXPECT_EQ(bg->pick, 9);
+  EXPECT_EQ(bg->ltop, 5) << "BrBlue shows with the entries 5..9";
+  EXPECT_EQ(fg->list[9], "BrBlue");
+  EXPECT_EQ(tabs->text, U"8");
+  EXPECT_TRUE(tabs->selAll);
+  EXPECT_EQ(tabs->cur, 1);
+  EXPECT_TRUE(d.byID("scroll")->checked);
+
+  s.keys({esc});
+  s.e->displayDialog();
+  EXPECT_NE(s.scr.text().find("Foreground"), std::string::npos);
+  EXPECT_EQ(s.cfg.saves, 0) << "Esc changes nothing";
+}
+
+TEST(DisplayDialog, OkAppliesAndSavesTheChoices) {
+  Session s;
+  // The focus starts on the Foreground list; Tab goes on to Background, Scroll Bars, Tab Stops.
+  s.keys(std::vector<Event>{key(screen::KeyDown), tab, key(screen::KeyEnd), tab,
+                            testsupport::rune(' '), tab} +
+         typed("12") + std::vector<Event>{enter});
+  s.e->displayDialog();
+  EXPECT_EQ(s.e->settings,
+            (settings{screen::ColorGrey, screen::ColorBrightWhite, false, 12, KeysModern}));
+  EXPECT_EQ(s.e->tabStop, 12);
+  EXPECT_EQ(s.e->ui.theme.pal, editPalette(screen::ColorGrey, screen::ColorBrightWhite));
+  EXPECT_EQ(s.cfg.stored,
+            "[Scribbly]\nTextColor=8\nBackColor=15\nScrollBars=0\nTabStops=12\nKeys=modern\n");
+}
+
+TEST(DisplayDialog, RefusesABadTabStop) {
+  for (const std::string bad : {"", "0", "x"}) {
+    Session s;
+    s.keys(std::vector<Event>{tab, tab, tab, key(screen::KeyBackspace)} + typed(bad) +
+           std::vector<Event>{enter});
+    s.e->displayDialog();  // the input ends at the message
+    EXPECT_TRUE(s.scr.shown("Tab Stops must be a number from 1 to 99")) << bad;
+    EXPECT_EQ(s.cfg.saves, 0) << bad;
+    EXPECT_EQ(s.e->settings, defaultSettings()) << bad;
+  }
+  // Answered, the message brings the dialog back as it was, and a good number is taken.
+  Session s;
+  s.keys(std::vector<Event>{tab, tab, tab, key(screen::KeyBackspace), enter, enter} + typed("4") +
+         std::vector<Event>{enter});
+  s.e->displayDialog();
+  EXPECT_EQ(s.e->settings.tabStops, 4);
+  EXPECT_EQ(s.cfg.saves, 1);
+}
+
+TEST(KeysDialog, ChoosesTheSchemeAndSavesIt) {
+  Session s;
+  s.e->prefix = 'k';
+  s.keys({key(screen::KeyDown), enter});
+  s.e->keysDialog();
+  EXPECT_EQ(s.e->settings.keys, KeysWordStar);
+  EXPECT_EQ(s.e->prefix, 0);
+  EXPECT_NE(s.cfg.stored.find("Keys=wordstar\n"), std::string::npos);
+
+  s.keys({key(screen::KeyUp), esc});
+  s.e->keysDialog();
+  EXPECT_EQ(s.e->settings.keys, KeysWordStar) << "Esc changes nothing";
+  EXPECT_EQ(s.cfg.saves, 1);
+}
+
+}  // namespace
+}  // namespace editor
