@@ -35,8 +35,7 @@ wait_for "NOTES.TXT"
 keys x M-x
 wait_for "Loaded file is not saved. Save it now?"
 keys Escape
-sleep 0.2
-expect_eq "Cancel keeps the editor" "$(screen_text | grep -c 'Loaded file is not saved')" 0
+wait_gone "Loaded file is not saved. Save it now?"
 keys M-x
 wait_for "Loaded file is not saved. Save it now?"
 keys n
@@ -124,8 +123,7 @@ wait_for "$WORK/docs"
 wait_for "b.md"
 wait_for "sub"
 keys "*.txt" Enter
-sleep 0.2
-expect_eq "pattern hides b.md" "$(screen_text | grep -c 'b\.md')" 0
+wait_gone "b.md"
 keys "sub" Enter
 wait_for "$WORK/docs/sub"
 wait_for "c.txt"

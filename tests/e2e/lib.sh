@@ -66,6 +66,18 @@ wait_for() {
   return 1
 }
 
+# wait_gone TEXT [SECONDS]: waits until the pane no longer shows TEXT.
+wait_gone() {
+  local i
+  for ((i = 0; i < ${2:-5} * 20; i++)); do
+    screen_text | grep -qF -- "$1" || return 0
+    sleep 0.05
+  done
+  fail "screen still shows: $1"
+  screen_text | sed 's/^/    | /' >&2
+  return 1
+}
+
 # wait_exit [SECONDS]: waits for edit to end; sets CODE and ERR.
 wait_exit() {
   local i
