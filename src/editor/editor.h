@@ -21,8 +21,8 @@
 
 #include "base/error.h"
 #include "editor/core/buffer.h"
-#include "editor/files/files.h"
 #include "editor/files/fileformat.h"
+#include "editor/files/files.h"
 #include "editor/host.h"
 #include "editor/ui/dialog.h"
 #include "editor/ui/menu.h"
@@ -312,7 +312,17 @@ class Editor {
   std::pair<std::string, bool> dialogMouse(dialog& d, const screen::Event& ev);  // (id, ended)
 
   // ---- File dialog ----------------------------------------------------------------------
+  // The chosen path, or empty when the dialog was cancelled or there is no Files object. Only a
+  // choice remembers the dialog's folder and pattern in `file`.
   std::string fileDialog(bool open);
+  // Path names follow "/" rules when `files` says so (SlashNamer), else the system's rules
+  // (editor/files/names.h).
+  bool slashNames() const;
+  std::string pathDir(std::string_view p) const;
+  std::string pathBase(std::string_view p) const;
+  std::string pathJoin(std::string_view a, std::string_view b) const;
+  std::string pathClean(std::string_view p) const;
+  bool pathIsAbs(std::string_view p) const;
 
   // ---- Help -----------------------------------------------------------------------------
   // helpFor runs the help viewer on a topic, or on a label that names one ("Save &As..."), until
@@ -346,6 +356,10 @@ class Editor {
   bool askSave();
   void noteStat(const std::string& path);
   bool changedOnDisk(const std::string& path);
+  // The format of a new document: UTF-8, no mark, the line ending of opts.CRLF, a final newline.
+  format newFormat() const;
+  // The bytes a save would write now: the text encoded with file.fmt.
+  std::string saveBytes() const;
 
   // ---- Recovery of unsaved changes ------------------------------------------------------
   RecoveryStore* recoveryStore() const;

@@ -66,6 +66,18 @@ wait_for() {
   return 1
 }
 
+# wait_gone TEXT [SECONDS]: waits until the pane no longer shows TEXT.
+wait_gone() {
+  local i
+  for ((i = 0; i < ${2:-5} * 20; i++)); do
+    screen_text | grep -qF -- "$1" || return 0
+    sleep 0.05
+  done
+  fail "screen still shows: $1"
+  screen_text | sed 's/^/    | /' >&2
+  return 1
+}
+
 # wait_exit [SECONDS]: waits for edit to end; sets CODE and ERR.
 wait_exit() {
   local i
@@ -83,6 +95,32 @@ wait_exit() {
 }
 
 keys() { tmux -L "$SOCK" send-keys "$@"; }
+
+# wait_ready [SECONDS]: waits until edit has taken the terminal (the alternate screen is on), so
+# that keys sent next reach it in raw mode.
+wait_ready() {
+  local i
+  for ((i = 0; i < ${1:-5} * 20; i++)); do
+    [ "$(tmux -L "$SOCK" display -p '#{alternate_on}' 2>/dev/null)" = 1 ] && return 0
+    sleep 0.05
+  done
+  fail "edit never took the terminal"
+  return 1
+}
+
+# wait_file PATTERN [SECONDS]: waits until a file matches the glob PATTERN (quote it).
+wait_file() {
+  local i
+  for ((i = 0; i < ${2:-5} * 20; i++)); do
+    compgen -G "$1" >/dev/null && return 0
+    sleep 0.05
+  done
+  fail "never appeared: $1"
+  return 1
+}
+
+# mode PATH: the permission bits in octal.
+mode() { stat -c %a "$1"; }
 
 edit_pid() { pgrep -f "^$EDIT" | head -n 1; }
 

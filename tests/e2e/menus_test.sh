@@ -44,6 +44,9 @@ wait_for "Save As...   Ctrl+Shift+S"
 mouse 0 3 9
 wait_for "Leaves the editor"
 mouse 0 3 9 m
+# Exit asks about the typed text first; No leaves without saving.
+wait_for "Loaded file is not saved. Save it now?"
+keys n
 wait_exit
 expect_eq "Exit by the mouse" "$CODE" 0
 tmux -L "$SOCK" kill-server
@@ -59,6 +62,8 @@ wait_for "│ha "
 kill -TERM "$(edit_pid)"
 wait_exit
 tmux -L "$SOCK" kill-server
+# The copy it left would be offered at the next start.
+rm -rf "$XDG_CACHE_HOME/scribbly/recovery"
 
 # The wheel scrolls three lines.
 seq -f 'line %g' 0 99 >"$WORK/long.txt"

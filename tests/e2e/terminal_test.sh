@@ -19,8 +19,10 @@ expect_eq "status line on the last row after a resize" \
   "$(screen_text | sed -n 30p | grep -c '00001:005')" 1
 expect_eq "frame as wide as the window" "$(screen_text | sed -n 2p | wc -m)" 101
 keys M-x
+wait_for "Loaded file is not saved. Save it now?"
+keys n
 wait_exit
-# Leaving with changes that Exit did not ask about (the stand-in Exit sets quit) ends with 0.
+# Leaving with changes that the user chose not to save ends with 0.
 expect_eq "Alt+X exit code" "$CODE" 0
 before=$(grep -v -e rows -e columns "$WORK/stty-before")
 after=$(grep -v -e rows -e columns "$WORK/stty-after")
@@ -40,6 +42,8 @@ for sig in HUP TERM; do
   expect_eq "SIG$sig message" "$ERR" \
     "edit: the changes were not saved: edit /RECOVER notes.txt gets them back"
   tmux -L "$SOCK" kill-server
+  # The copy it left would be offered at the next start.
+  rm -rf "$XDG_CACHE_HOME/scribbly/recovery"
 done
 
 # NO_COLOR: attributes only.

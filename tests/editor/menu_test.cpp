@@ -152,7 +152,8 @@ TEST_F(MenuLoop, ArrowsAndEnterRunTheHighlightedItem) {
 TEST_F(MenuLoop, HotLetters) {
   typeSomething();
   // Alt and a title's letter switches menus even while one is pulled down.
-  EXPECT_TRUE(closed(Edit, true, {alt('f'), rune('x')}));
+  // Exit asks about the typed text first; No leaves without saving.
+  EXPECT_TRUE(closed(Edit, true, {alt('f'), rune('x'), rune('n')}));
   EXPECT_TRUE(e->quit);
   // Without Alt a letter in a pulled-down menu is an item's, not a title's.
   EXPECT_FALSE(closed(Edit, true, {rune('f')}));

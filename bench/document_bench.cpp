@@ -1,0 +1,144 @@
+// Documents end to end through the editor: Open (read, decode, build the document ready to draw)
+// of a 100 MB ASCII file of about 1.7 million lines and of a 40 MB UTF-8 file, Save of the
+// 100 MB document (join, encode, write, fsync, rename), and one recovery copy of it. The files
+// live in a temporary folder made when the program starts. open_peak_per_file is how far the
+// process's peak resident size rose during one Open, against the file's size.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "bench_util.h"
+#include "editor/editor.h"
+#include "editor/files/osfiles.h"
+
+namespace {
+
+struct corpus {
+  std::string dir, ascii, utf8;
+
+  corpus() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "edit-bench-XXXXXX").string();
+    dir = ::mkdtemp(pattern.data()) ? pattern : ".";
+    ascii = write("ascii.txt", bench::asciiText(100'000'000));
+    std::string wide;
+    wide.reserve(40'000'100);
+    while (wide.size() < 40'000'000)
+      wide += "γράμμα текст 文字 編集 naïve façade plain words\n";
+    utf8 = write("utf8.txt", wide);
+  }
+  ~corpus() {
+    std::error_code ec;
+    if (dir != ".") std::filesystem::remove_all(dir, ec);
+  }
+  std::string write(const char* name, const std::string& data) const {
+    const std::string path = dir + "/" + name;
+    std::ofstream(path, std::ios::binary)
+        .write(data.data(), static_cast<std::streamsize>(data.size()));
+    return path;
+  }
+};
+
+const corpus& files() {
+  static const corpus c;
+  return c;
+}
+
+long statusKB(const char* field) {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  long kb = 0;
+  const std::size_t n = std::strlen(field);
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::strncmp(line, field, n) == 0) kb = std::atol(line + n + 1);
+  }
+  std::fclose(f);
+  return kb;
+}
+
+void resetPeak() {
+  if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+}
+
+void open(benchmark::State& state, const std::string& path) {
+  editor::OSFiles os(files().dir + "/recovery");
+  const auto size = static_cast<double>(std::filesystem::file_size(path));
+  double peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto e = editor::Editor::New(nullptr, &os, {});
+    resetPeak();
+    const long before = statusKB("VmRSS:");
+    state.ResumeTiming();
+    if (auto st = e->Open(path); !st) {
+      state.SkipWithError(st.error().text.c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(e->buf->Lines());
+    state.PauseTiming();
+    peak = static_cast<double>(statusKB("VmHWM:") - before) * 1024.0 / size;
+    e.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(size) * state.iterations());
+  state.counters["open_peak_per_file"] = peak;
+}
+
+void BM_Open100MBASCII(benchmark::State& s) {
+  open(s, files().ascii);
+}
+void BM_Open40MBUTF8(benchmark::State& s) {
+  open(s, files().utf8);
+}
+
+// A changed 100 MB document, saved or copied again and again.
+struct changed {
+  editor::OSFiles os{files().dir + "/recovery"};
+  std::unique_ptr<editor::Editor> e = editor::Editor::New(nullptr, &os, {});
+  changed() {
+    (void)e->Open(files().ascii);
+    e->typeRune('x');
+  }
+};
+
+void BM_Save100MB(benchmark::State& state) {
+  changed c;
+  const std::string out = files().dir + "/saved.txt";
+  for (auto _ : state) {
+    if (!c.e->saveTo(out)) {
+      state.SkipWithError("save failed");
+      return;
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(100'000'000) * state.iterations());
+}
+
+void BM_RecoveryCopy100MB(benchmark::State& state) {
+  changed c;
+  for (auto _ : state) {
+    c.e->dirty = true;
+    c.e->undo.state = ++c.e->undo.next;  // a further change since the last copy
+    c.e->saveRecovery(true);
+    if (c.e->rec.state != c.e->undo.state) {
+      state.SkipWithError("copy failed");
+      return;
+    }
+  }
+  c.e->removeRecovery(c.e->file.name);
+  state.SetBytesProcessed(static_cast<std::int64_t>(100'000'000) * state.iterations());
+}
+
+BENCHMARK(BM_Open100MBASCII)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_Open40MBUTF8)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_Save100MB)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_RecoveryCopy100MB)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,211 @@
+// The document as a whole: open, new, save, save as, print and exit, the question before unsaved
+// changes would be lost, and the check that another program changed the file since it was read.
+//
+// A failed command leaves the document as it was: a failed read never replaces it, and a failed
+// write keeps its name, its changes and its undo state (the file on disk is untouched, as every
+// write is a safe replace).
+#include "editor/editor.h"
+#include "editor/files/osfiles.h"
+
+namespace editor {
+
+namespace {
+
+const std::vector<std::string> yesNoCancelHelp = {"&Yes", "&No", "Cancel", "&Help"};
+const std::vector<std::string> yesNoCancel = {"&Yes", "&No", "Cancel"};
+const std::vector<std::string> yesNo = {"&Yes", "&No"};
+
+}  // namespace
+
+format Editor::newFormat() const {
+  format f;
+  f.crlf = opts.CRLF;
+  f.finalNL = true;
+  f.fresh = true;
+  return f;
+}
+
+std::string Editor::saveBytes() const {
+  const format& f = file.fmt;
+  std::string text = Text();
+  if (f.enc != encoding::utf8 || f.bom || f.crlf) return encodeFile(text, f);
+  // Plain UTF-8 with LF: the joined text already is the file, short of its final newline, so a
+  // save of a large document holds one copy of it instead of two.
+  if (f.finalNL && (!f.fresh || !text.empty())) text.push_back('\n');
+  return text;
+}
+
+base::Status Editor::Open(const std::string& path) {
+  if (!files) {
+    // Nothing to read from: the document is a new one of that name, which a save cannot write.
+    SetText("");
+    file.fmt = newFormat();
+    file.name = path;
+    return base::ok;
+  }
+  auto abs = files->Abs(path);
+  if (!abs) return std::unexpected(abs.error());
+  auto data = files->ReadFile(*abs);
+  if (data) {
+    // One pass and no copy of the bytes: decoding works inside the buffer it is given, and the
+    // document adopts the text.
+    decoded d = decodeFile(std::move(*data));
+    SetText(std::move(d.text));
+    file.fmt = d.fmt;
+  } else if (data.error().kind == base::ErrorKind::NotExist) {
+    SetText("");
+    file.fmt = newFormat();
+  } else {
+    return std::unexpected(data.error());
+  }
+  file.name = *abs;
+  file.dir = pathDir(file.name);
+  noteStat(file.name);
+  checkRecovery();
+  return base::ok;
+}
+
+base::Status Editor::Recover(const std::string& path) {
+  if (auto st = Open(path); !st) return st;
+  if (auto st = loadRecovery(); !st) return st;
+  ui.message = "Recovered: check the text, then Save writes it";
+  return base::ok;
+}
+
+void Editor::newFile() {
+  SetText("");
+  file.name.clear();
+  file.known = false;
+  rec = {};
+  file.fmt = newFormat();
+}
+
+bool Editor::askSave() {
+  if (!dirty) return true;
+  const std::string answer =
+      msgBox("", {"Loaded file is not saved. Save it now?"}, yesNoCancelHelp);
+  if (answer == "no") return true;
+  if (answer == "yes") return file.name.empty() ? saveAs() : saveTo(file.name);
+  return false;
+}
+
+void Editor::cmdNew() {
+  if (askSave()) newFile();
+}
+
+void Editor::cmdOpen() {
+  if (!askSave()) return;
+  const std::string path = fileDialog(true);
+  if (path.empty() || !files) return;
+  auto data = files->ReadFile(path);
+  if (!data) {
+    errBox(data.error().kind == base::ErrorKind::NotExist ? "File not found"
+                                                          : describe(data.error()));
+    return;
+  }
+  decoded d = decodeFile(std::move(*data));
+  SetText(std::move(d.text));
+  file.fmt = d.fmt;
+  file.name = path;
+  file.dir = pathDir(path);
+  noteStat(path);
+  checkRecovery();
+  offerRecovery();
+}
+
+void Editor::cmdSave() {
+  if (file.name.empty()) {
+    saveAs();
+  } else if (opts.ReadOnly) {
+    errBox("File is read-only. Use Save As to write it under another name.");
+  } else {
+    saveTo(file.name);
+  }
+}
+
+void Editor::cmdSaveAs() {
+  saveAs();
+}
+
+bool Editor::saveAs() {
+  const std::string path = fileDialog(false);
+  if (path.empty()) return false;
+  if (path != file.name && files && files->ReadFile(path)) {
+    if (msgBox("", {"File already exists. Overwrite?"}, yesNo) != "yes") return false;
+  }
+  return saveTo(path);
+}
+
+bool Editor::saveTo(const std::string& path) {
+  if (!files) {
+    errBox("Nowhere to save the file");
+    return false;
+  }
+  if (file.name.empty() && file.fmt == format{}) file.fmt = newFormat();
+  if (changedOnDisk(path)) {
+    const std::string answer =
+        msgBox("", {"The file was changed since it was loaded. Save it now?"}, yesNoCancel);
+    if (answer != "yes") return false;
+  }
+  if (auto st = files->WriteFile(path, saveBytes()); !st) {
+    errBox(describe(st.error()));
+    return false;
+  }
+  if (path != file.name) removeRecovery(file.name);
+  removeRecovery(path);
+  rec.offered = false;
+  file.name = path;
+  file.dir = pathDir(path);
+  noteStat(path);
+  markClean();
+  return true;
+}
+
+void Editor::cmdExit() {
+  if (askSave()) quit = true;
+}
+
+void Editor::cmdPrint() {
+  dialog d;
+  d.title = "Print";
+  d.w = 42;
+  d.h = 9;
+  d.help = "Print";
+  item what;
+  what.kind = kindOptionGroup;
+  what.x = 3;
+  what.y = 1;
+  what.id = "what";
+  what.options = {"&Selected Text Only", "&Complete Document"};
+  what.choice = hasSel() ? 0 : 1;
+  item& group = d.add(std::move(what));
+  buttons(d, {"OK", "Cancel", "&Help"});
+  if (runDialog(d).first != "ok") return;
+  const std::string text = group.choice == 1 ? Text() : Selection();
+  if (!opts.Printer) {
+    errBox("no printer is set up");
+    return;
+  }
+  if (auto st = opts.Printer->Print(text); !st) errBox("Printing failed: " + st.error().text);
+}
+
+void Editor::noteStat(const std::string& path) {
+  file.known = false;
+  auto* stater = dynamic_cast<Stater*>(files);
+  if (!stater) return;
+  if (auto info = stater->Stat(path)) {
+    file.info = *info;
+    file.known = true;
+  }
+}
+
+bool Editor::changedOnDisk(const std::string& path) {
+  auto* stater = dynamic_cast<Stater*>(files);
+  if (!stater || !file.known || path != file.name) return false;
+  auto info = stater->Stat(path);
+  // A file that has disappeared counts as unchanged: the save simply writes it again.
+  if (!info) return false;
+  return info->Size != file.info.Size || info->ModTime != file.info.ModTime;
+}
+
+}  // namespace editor

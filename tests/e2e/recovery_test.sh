@@ -1,0 +1,42 @@
+# Unsaved changes survive a closed terminal and a killed editor: the copy and its name file are
+# left in the recovery folder for the user alone, the shell says how to get them back, and the
+# list of copies names the file.
+. "$(dirname "$0")/lib.sh"
+
+RECOVERY=$XDG_CACHE_HOME/scribbly/recovery
+
+# changed_then SIGNAL FILE: opens FILE, types one character, and ends the editor with SIGNAL.
+changed_then() {
+  CODE=none ERR=
+  start_edit "$2"
+  wait_ready || return
+  keys X
+  # The first change is copied at once.
+  wait_file "$RECOVERY/*.ter" || return
+  kill -"$1" "$(edit_pid)"
+  wait_exit
+}
+
+for sig in HUP TERM; do
+  rm -rf "$RECOVERY"
+  printf 'hello\n' >"$WORK/notes.txt"
+  changed_then "$sig" notes.txt
+  expect_eq "$sig: exit code" "$CODE" 1
+  expect_eq "$sig: message" "$ERR" \
+    "edit: the changes were not saved: edit /RECOVER notes.txt gets them back"
+  expect_eq "$sig: file untouched" "$(cat "$WORK/notes.txt")" "hello"
+  expect_eq "$sig: copy" "$(cat "$RECOVERY"/*.ter)" "Xhello"
+  expect_eq "$sig: name file" "$(cat "$RECOVERY"/*.path)" "$WORK/notes.txt"
+  expect_eq "$sig: copy mode" "$(mode "$RECOVERY"/*.ter)" 600
+  expect_eq "$sig: name file mode" "$(mode "$RECOVERY"/*.path)" 600
+  expect_eq "$sig: folder mode" "$(mode "$RECOVERY")" 700
+  expect_eq "$sig: one pair" "$(ls "$RECOVERY" | wc -l)" 2
+  expect_eq "$sig: terminal given back" "$(grep -o -- '-icanon' "$WORK/stty-after")" ""
+done
+
+run_cli /RECOVER
+expect_eq "/RECOVER code" "$CODE" 0
+expect_eq "/RECOVER list" "$OUT" "Files with changes that were not saved (edit /RECOVER file):
+  $WORK/notes.txt"
+
+finish

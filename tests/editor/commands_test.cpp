@@ -1,0 +1,329 @@
+// The document commands with their questions, answered by scripted keys. A message box's last
+// frame stays on the grid, so a test can tell which question was asked.
+#include <gtest/gtest.h>
+
+#include "editor/editor.h"
+#include "support/mem_files.h"
+#include "support/scripted_screen.h"
+
+namespace editor {
+namespace {
+
+using screen::Event;
+using testsupport::alt;
+using testsupport::key;
+using testsupport::MemFiles;
+using testsupport::rune;
+using testsupport::ScriptedScreen;
+using testsupport::typed;
+
+std::vector<Event> entered(std::string_view text) {
+  std::vector<Event> keys = typed(text);
+  keys.push_back(key(screen::KeyEnter));
+  return keys;
+}
+
+std::vector<Event> operator+(std::vector<Event> a, const std::vector<Event>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const Event esc = key(screen::KeyEsc);
+const std::string notSaved = "Loaded file is not saved. Save it now?";
+const std::string changed = "The file was changed since it was loaded. Save it now?";
+
+class Commands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs.put(path, "text\n");
+    open();
+  }
+  void open(Options opts = {}) {
+    e = Editor::New(&scr, &fs, opts);
+    ASSERT_TRUE(e->Open(path));
+  }
+  void change() { ASSERT_TRUE(e->handle(rune('x'))); }
+  bool shown(const std::string& text) const { return scr.text().find(text) != std::string::npos; }
+  // answer scripts the keys and clears the grid, so only what the command draws is seen.
+  void answer(std::vector<Event> keys) {
+    scr.resizeTo(80, 25);
+    (void)scr.PollEvent();  // the resize itself
+    scr.script(std::move(keys));
+  }
+
+  const std::string path = "/home/user/a.txt";
+  ScriptedScreen scr{80, 25};
+  MemFiles fs;
+  std::unique_ptr<Editor> e;
+};
+
+TEST_F(Commands, ExitAsksAboutUnsavedChanges) {
+  struct Case {
+    std::string name;
+    std::vector<Event> keys;
+    bool quit;
+    std::string onDisk;
+  };
+  const Case cases[] = {
+      {"no", {rune('n')}, true, "text\n"},
+      {"yes", {rune('y')}, true, "xtext\n"},
+      {"enter is yes", {key(screen::KeyEnter)}, true, "xtext\n"},
+      {"cancel", {rune('c')}, false, "text\n"},
+      {"esc", {esc}, false, "text\n"},
+      {"help cancels too", {rune('h')}, false, "text\n"},
+  };
+  for (const auto& c : cases) {
+    fs.put(path, "text\n");
+    open();
+    change();
+    answer(c.keys);
+    e->cmdExit();
+    EXPECT_TRUE(shown(notSaved)) << c.name;
+    EXPECT_EQ(e->Quit(), c.quit) << c.name;
+    EXPECT_EQ(fs.get(path), c.onDisk) << c.name;
+  }
+}
+
+TEST_F(Commands, NothingIsAskedWithoutChanges) {
+  answer({});
+  e->cmdExit();
+  EXPECT_TRUE(e->Quit());
+  EXPECT_FALSE(shown(notSaved));
+  // Undoing back to the loaded text counts as no changes.
+  open();
+  change();
+  e->Undo();
+  e->cmdExit();
+  EXPECT_TRUE(e->Quit());
+}
+
+TEST_F(Commands, SavingAnUntitledDocumentAsksForAName) {
+  e->newFile();
+  change();
+  // Yes, then the file dialog is cancelled: nothing is written and the command stops.
+  answer({rune('y'), esc});
+  e->cmdNew();
+  EXPECT_TRUE(e->Modified());
+  EXPECT_EQ(e->Text(), "x");
+  EXPECT_EQ(fs.writes, 0);
+  // Yes, then a name.
+  answer(std::vector<Event>{rune('y')} + entered("new.txt"));
+  e->cmdExit();
+  EXPECT_TRUE(e->Quit());
+  EXPECT_EQ(fs.get("/home/user/new.txt"), "x\n");
+}
+
+TEST_F(Commands, NewAfterNoAndAfterCancel) {
+  change();
+  answer({esc});
+  e->cmdNew();
+  EXPECT_EQ(e->file.name, path);
+  answer({rune('n')});
+  e->cmdNew();
+  EXPECT_EQ(e->file.name, "");
+  EXPECT_EQ(e->Text(), "");
+  EXPECT_FALSE(e->Modified());
+}
+
+TEST_F(Commands, SaveAsksWhenTheFileChangedOnDisk) {
+  struct Case {
+    Event key;
+    bool written;
+  };
+  for (const auto& c :
+       {Case{rune('n'), false}, Case{rune('c'), false}, Case{esc, false}, Case{rune('y'), true}}) {
+    fs.put(path, "text\n");
+    open();
+    change();
+    fs.put(path, "other\n");
+    answer({c.key});
+    e->cmdSave();
+    EXPECT_TRUE(shown(changed));
+    EXPECT_EQ(fs.get(path), c.written ? "xtext\n" : "other\n");
+    EXPECT_EQ(e->Modified(), !c.written);
+  }
+}
+
+TEST_F(Commands, SaveAsAsksBeforeReplacingAnotherFile) {
+  fs.put("/home/user/b.txt", "b\n");
+  change();
+  answer(entered("b.txt") + std::vector<Event>{rune('n')});
+  EXPECT_FALSE(e->saveAs());
+  EXPECT_TRUE(shown("File already exists. Overwrite?"));
+  EXPECT_EQ(fs.get("/home/user/b.txt"), "b\n");
+
+  answer(entered("b.txt") + std::vector<Event>{rune('y')});
+  EXPECT_TRUE(e->saveAs());
+  EXPECT_EQ(fs.get("/home/user/b.txt"), "xtext\n");
+  EXPECT_EQ(e->file.name, "/home/user/b.txt");
+
+  // Its own name is no other file.
+  change();
+  answer(entered("b.txt"));
+  EXPECT_TRUE(e->saveAs());
+  EXPECT_FALSE(shown("File already exists. Overwrite?"));
+  EXPECT_EQ(fs.get("/home/user/b.txt"), "xxtext\n");
+}
+
+TEST_F(Commands, ReadOnlyRefusesSaveButNotSaveAs) {
+  open({.ReadOnly = true});
+  e->undo.next++;  // a change made before it became read-only
+  e->dirty = true;
+  answer({});
+  e->cmdSave();
+  EXPECT_TRUE(shown("File is read-only. Use Save As to write it under another name."));
+  EXPECT_EQ(fs.writes, 0);
+  answer(entered("copy.txt"));
+  e->cmdSaveAs();
+  EXPECT_EQ(fs.get("/home/user/copy.txt"), "text\n");
+}
+
+TEST_F(Commands, FailedWritesAreShown) {
+  struct Case {
+    std::string name;
+    std::string want;
+  };
+  fs.denied.insert("/home/user/denied.txt");
+  fs.failWrites["/home/user/full.txt"] = "write /home/user/full.txt: no space left on device";
+  for (const auto& c : {Case{"denied.txt", "Permission denied"},
+                        Case{"full.txt", "write /home/user/full.txt: no space left on device"},
+                        Case{"gone/x.txt", "Path not found"}}) {
+    change();
+    answer(entered(c.name));
+    EXPECT_FALSE(e->saveAs()) << c.name;
+    EXPECT_TRUE(shown(c.want)) << c.name;
+    EXPECT_EQ(e->file.name, path);
+    EXPECT_TRUE(e->Modified());
+  }
+
+  auto bare = Editor::New(&scr, nullptr, {});
+  answer({});
+  EXPECT_FALSE(bare->saveTo("/x"));
+  EXPECT_TRUE(shown("Nowhere to save the file"));
+}
+
+TEST_F(Commands, OpenReportsWhatItCannotRead) {
+  fs.put("/home/user/secret.txt", "s");
+  fs.denied.insert("/home/user/secret.txt");
+  for (const auto& [name, want] : std::vector<std::pair<std::string, std::string>>{
+           {"missing.txt", "File not found"}, {"secret.txt", "Permission denied"}}) {
+    change();
+    // No to the question about the changes, then the name: the document stays all the same.
+    answer(std::vector<Event>{rune('n')} + entered(name));
+    e->cmdOpen();
+    EXPECT_TRUE(shown(want)) << name;
+    EXPECT_EQ(e->file.name, path);
+    EXPECT_TRUE(e->Modified());
+  }
+}
+
+TEST_F(Commands, OpenLoadsAndOffersACopy) {
+  fs.put("/home/user/b.txt", "b\r\n");
+  fs.copies["/home/user/b.txt"] = "b changed\r\n";
+  answer(entered("b.txt") + std::vector<Event>{rune('y')});
+  e->cmdOpen();
+  EXPECT_TRUE(shown("Changes from an earlier session were not saved."));
+  EXPECT_TRUE(shown("Recover them?"));
+  EXPECT_EQ(e->file.name, "/home/user/b.txt");
+  EXPECT_EQ(e->Text(), "b changed");
+  EXPECT_TRUE(e->Modified());
+  EXPECT_TRUE(e->file.fmt.crlf);
+}
+
+TEST_F(Commands, TheOfferAtStart) {
+  struct Case {
+    std::string name;
+    Event key;
+    std::string text;
+    bool copyKept, offered;
+  };
+  const Case cases[] = {
+      {"yes", rune('y'), "earlier", true, false},
+      {"no", rune('n'), "text", false, false},
+      {"cancel", rune('c'), "text", true, true},
+      {"esc", esc, "text", true, true},
+  };
+  for (const auto& c : cases) {
+    fs.copies[path] = "earlier\n";
+    open();
+    ASSERT_TRUE(e->rec.offered);
+    answer({c.key});
+    e->offerRecovery();
+    EXPECT_EQ(e->Text(), c.text) << c.name;
+    EXPECT_EQ(fs.copies.contains(path), c.copyKept) << c.name;
+    EXPECT_EQ(e->rec.offered, c.offered) << c.name;
+    fs.copies.clear();
+  }
+}
+
+TEST_F(Commands, ATakenCopyIsSavedAndGone) {
+  fs.copies[path] = "earlier\n";
+  open();
+  // The loop offers the copy before the first event; Yes takes it, Ctrl+S saves it.
+  scr.script({rune('y'), testsupport::ctrl('s')});
+  ASSERT_TRUE(e->Run());
+  EXPECT_EQ(fs.get(path), "earlier\n");
+  EXPECT_FALSE(e->Modified());
+  EXPECT_TRUE(fs.copies.empty());
+}
+
+class FakePrinter : public Printer {
+ public:
+  base::Status Print(const std::string& text) override {
+    printed.push_back(text);
+    if (fails) return base::fail("lpr: exit status 1");
+    return base::ok;
+  }
+  std::vector<std::string> printed;
+  bool fails = false;
+};
+
+TEST_F(Commands, Print) {
+  struct Case {
+    std::string name;
+    bool selection;
+    std::vector<Event> keys;
+    std::vector<std::string> printed;
+  };
+  const Case cases[] = {
+      {"whole document", false, {key(screen::KeyEnter)}, {"hello world\nline two"}},
+      {"selected text", true, {key(screen::KeyEnter)}, {"hello"}},
+      {"selected text without a selection", false, {alt('s'), key(screen::KeyEnter)}, {""}},
+      {"complete document over a selection",
+       true,
+       {key(screen::KeyDown), key(screen::KeyEnter)},
+       {"hello world\nline two"}},
+      {"cancelled", false, {esc}, {}},
+      {"help", false, {alt('h')}, {}},
+  };
+  for (const auto& c : cases) {
+    FakePrinter printer;
+    open({.Printer = &printer});
+    e->SetText("hello world\nline two");
+    if (c.selection) {
+      e->sel = true;
+      e->cx = 5;
+    }
+    answer(c.keys);
+    e->cmdPrint();
+    EXPECT_TRUE(shown("Complete Document")) << c.name;
+    EXPECT_EQ(printer.printed, c.printed) << c.name;
+  }
+}
+
+TEST_F(Commands, PrintFailures) {
+  FakePrinter printer;
+  printer.fails = true;
+  open({.Printer = &printer});
+  answer({key(screen::KeyEnter)});
+  e->cmdPrint();
+  EXPECT_TRUE(shown("Printing failed: lpr: exit status 1"));
+
+  open();
+  answer({key(screen::KeyEnter)});
+  e->cmdPrint();
+  EXPECT_TRUE(shown("no printer is set up"));
+}
+
+}  // namespace
+}  // namespace editor

@@ -1,0 +1,144 @@
+// The document commands on the real file system, where it is the point: odd files saved back byte
+// for byte, failed saves that leave the old file and no temporary, a change on disk seen through
+// the file's time, and recovery copies for the user alone.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "editor/editor.h"
+#include "editor/files/osfiles.h"
+#include "support/scripted_screen.h"
+#include "support/temp_dir.h"
+
+namespace editor {
+namespace {
+
+using testsupport::rune;
+using testsupport::ScriptedScreen;
+using testsupport::TempDir;
+
+unsigned modeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+class DocumentOnDisk : public ::testing::Test {
+ protected:
+  std::unique_ptr<Editor> open(const std::string& name) {
+    auto e = Editor::New(&scr, &files, {});
+    EXPECT_TRUE(e->Open(dir / name));
+    return e;
+  }
+  // shows: the last frame holds the text (a message box's frame stays on the grid).
+  bool shows(const std::string& text) const { return scr.text().find(text) != std::string::npos; }
+
+  TempDir dir;
+  TempDir cache;
+  OSFiles files{cache / "recovery"};
+  ScriptedScreen scr{80, 25};
+};
+
+TEST_F(DocumentOnDisk, OddFilesAreSavedBackByteForByte) {
+  std::string longLine(10'000'000, 'x');
+  longLine += "\n";
+  std::string binary;
+  for (int i = 0; i < 256; ++i)
+    binary.push_back(static_cast<char>(i));
+  const std::pair<const char*, std::string> cases[] = {
+      {"long", longLine},
+      {"binary", binary + binary},
+      {"nul", std::string("a\0b\0\n", 5)},
+      {"invalid", "ok \xC3\x28 \xF0\x28\x8C\x28\r\n"},
+      {"lone-cr", "a\rb\rc"},
+      {"mixed", "a\r\nb\nc\r\n"},
+  };
+  for (const auto& [name, bytes] : cases) {
+    dir.put(name, bytes);
+    auto e = open(name);
+    EXPECT_TRUE(e->saveTo(e->file.name)) << name;
+    EXPECT_EQ(dir.get(name), bytes) << name;
+  }
+}
+
+TEST_F(DocumentOnDisk, AFailedSaveLeavesTheOldFileAndNoTemporary) {
+  dir.put("doc.txt", "precious\n");
+  auto e = open("doc.txt");
+  ASSERT_TRUE(e->handle(rune('x')));
+  ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+  for (const char* name : {"folder", "fifo"}) {
+    EXPECT_FALSE(e->saveTo(dir / name));
+    EXPECT_TRUE(shows((dir / name) + " is not a regular file")) << name;
+  }
+
+  // The disk fills up part-way through the write.
+  struct sigaction ignore {
+  }, old{};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &old), 0);
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 4096;
+  e->SetText(std::string(100000, 'y'));
+  e->dirty = true;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written = e->saveTo(e->file.name);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::sigaction(SIGXFSZ, &old, nullptr);
+  EXPECT_FALSE(written);
+  EXPECT_TRUE(shows("write " + (dir / "doc.txt"))) << scr.text();
+  EXPECT_TRUE(e->Modified());
+
+  EXPECT_EQ(dir.get("doc.txt"), "precious\n");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"doc.txt", "fifo", "folder"}));
+}
+
+TEST_F(DocumentOnDisk, AChangeOnDiskIsSeenByItsTime) {
+  dir.put("doc.txt", "abc\n");
+  auto e = open("doc.txt");
+  ASSERT_TRUE(e->file.known);
+  EXPECT_FALSE(e->changedOnDisk(e->file.name));
+  // Same size, rewritten one nanosecond later.
+  dir.put("doc.txt", "xyz\n");
+  const long long ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(e->file.info.ModTime.time_since_epoch())
+          .count() +
+      1;
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {ns / 1'000'000'000, ns % 1'000'000'000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "doc.txt").c_str(), times, 0), 0);
+  EXPECT_TRUE(e->changedOnDisk(e->file.name));
+}
+
+TEST_F(DocumentOnDisk, CopiesAreForTheUserAloneAndGoWithANormalEnd) {
+  dir.put("doc.txt", "abc\n");
+  auto e = open("doc.txt");
+  scr.script({rune('x')});
+  // The input ends (a closed terminal): the copy stays.
+  ASSERT_TRUE(e->Run());
+  const std::string folder = cache / "recovery";
+  ASSERT_EQ(cache.names("recovery").size(), 2u);
+  EXPECT_EQ(modeOf(folder), 0700u);
+  for (const auto& name : cache.names("recovery"))
+    EXPECT_EQ(modeOf(folder + "/" + name), 0600u);
+  auto copies = files.RecoveryFiles();
+  ASSERT_TRUE(copies);
+  EXPECT_EQ(*copies, std::vector<std::string>{dir / "doc.txt"});
+
+  // The next run takes it with Recover and leaves normally after saving: nothing is left.
+  auto again = Editor::New(&scr, &files, {});
+  ASSERT_TRUE(again->Recover(dir / "doc.txt"));
+  EXPECT_EQ(again->Text(), "xabc");
+  EXPECT_EQ(dir.get("doc.txt"), "abc\n");
+  ASSERT_TRUE(again->saveTo(again->file.name));
+  again->cmdExit();
+  ASSERT_TRUE(again->Run());
+  EXPECT_EQ(dir.get("doc.txt"), "xabc\n");
+  EXPECT_TRUE(cache.names("recovery").empty());
+}
+
+}  // namespace
+}  // namespace editor

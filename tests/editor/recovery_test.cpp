@@ -1,0 +1,172 @@
+// Keeping, offering and taking back the copy of unsaved changes, against an in-memory store.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "editor/editor.h"
+#include "support/mem_files.h"
+#include "support/scripted_screen.h"
+
+namespace editor {
+namespace {
+
+using testsupport::FilesOnly;
+using testsupport::MemFiles;
+using testsupport::rune;
+using testsupport::ScriptedScreen;
+using namespace std::chrono_literals;
+
+class Recovery : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs.put("/home/user/a.txt", "text\n");
+    e = Editor::New(&scr, &fs, {});
+    ASSERT_TRUE(e->Open("a.txt"));
+  }
+  // type handles one typed character as the event loop does, then lets a copy be written.
+  void type(char32_t r) {
+    ASSERT_TRUE(e->handle(rune(r)));
+    e->saveRecovery(false);
+  }
+  const std::string path = "/home/user/a.txt";
+  ScriptedScreen scr;
+  MemFiles fs;
+  std::unique_ptr<Editor> e;
+};
+
+TEST_F(Recovery, TheFirstChangeIsCopiedAtOnceThenAtMostOnceASecond) {
+  type('x');
+  EXPECT_EQ(fs.copies[path], "xtext\n");
+  EXPECT_EQ(fs.copyWrites, 1);
+
+  // Less than a second since the last copy (whatever the clock says, the copy is in the future).
+  e->rec.saved = std::chrono::system_clock::now() + 1h;
+  type('y');
+  EXPECT_EQ(fs.copyWrites, 1);
+  // A forced copy (the end of the loop) does not wait.
+  e->saveRecovery(true);
+  EXPECT_EQ(fs.copies[path], "xytext\n");
+  EXPECT_EQ(fs.copyWrites, 2);
+  // Nothing changed since: nothing is written, forced or not.
+  e->saveRecovery(true);
+  EXPECT_EQ(fs.copyWrites, 2);
+
+  e->rec.saved = std::chrono::system_clock::now() - 2s;
+  type('z');
+  EXPECT_EQ(fs.copyWrites, 3);
+}
+
+TEST_F(Recovery, TheCopyHoldsWhatASaveWouldWrite) {
+  fs.put("/home/user/dos.txt", "caf\xE9\r\nb\r\n");
+  ASSERT_TRUE(e->Open("dos.txt"));
+  type('!');
+  EXPECT_EQ(fs.copies["/home/user/dos.txt"], "!caf\xE9\r\nb\r\n");
+}
+
+TEST_F(Recovery, NoCopyWhenUntitledUnchangedOrPending) {
+  e->newFile();
+  type('x');
+  e->saveRecovery(true);
+  EXPECT_TRUE(fs.copies.empty());
+
+  // Saved under a name, the next change gets a copy.
+  ASSERT_TRUE(e->saveTo("/home/user/named.txt"));
+  type('y');
+  EXPECT_EQ(fs.copies["/home/user/named.txt"], "xy\n");
+
+  // A pending offer writes nothing.
+  fs.copies.clear();
+  e->rec.offered = true;
+  type('z');
+  e->saveRecovery(true);
+  EXPECT_TRUE(fs.copies.empty());
+
+  // Without a recovery store nothing is kept at all.
+  FilesOnly plain(fs);
+  auto p = Editor::New(&scr, &plain, {});
+  ASSERT_TRUE(p->Open("a.txt"));
+  p->typeRune('x');
+  p->saveRecovery(true);
+  EXPECT_TRUE(fs.copies.empty());
+}
+
+TEST_F(Recovery, AFailedCopyIsReportedAndTriedAgain) {
+  fs.copyFails = "open /cache/x.ter: no space left on device";
+  type('x');
+  EXPECT_EQ(e->ui.message,
+            "Can't keep a copy of the changes: open /cache/x.ter: no space left on device");
+  EXPECT_EQ(e->rec.state, 0u);
+  fs.copyFails.reset();
+  e->saveRecovery(false);
+  EXPECT_EQ(fs.copies[path], "xtext\n");
+}
+
+TEST_F(Recovery, OpenNotesAPendingCopy) {
+  fs.copies[path] = "earlier\n";
+  ASSERT_TRUE(e->Open(path));
+  EXPECT_TRUE(e->rec.offered);
+  EXPECT_EQ(e->Text(), "text");
+  ASSERT_TRUE(e->Open("/home/user/other.txt"));
+  EXPECT_FALSE(e->rec.offered);
+}
+
+TEST_F(Recovery, RecoverTakesTheCopyAsAChange) {
+  fs.copies[path] = "earlier\r\nwork\r\n";
+  auto r = Editor::New(&scr, &fs, {});
+  ASSERT_TRUE(r->Recover("a.txt"));
+  EXPECT_EQ(r->Text(), "earlier\nwork");
+  EXPECT_TRUE(r->Modified());
+  EXPECT_NE(r->undo.state, r->undo.clean);
+  EXPECT_TRUE(r->file.fmt.crlf);
+  EXPECT_EQ(r->file.name, path);
+  EXPECT_FALSE(r->rec.offered);
+  EXPECT_EQ(r->ui.message, "Recovered: check the text, then Save writes it");
+  EXPECT_EQ(fs.get(path), "text\n");  // the file itself is untouched
+  // The next event writes a fresh copy.
+  ASSERT_TRUE(r->handle(rune('!')));
+  r->saveRecovery(false);
+  EXPECT_EQ(fs.copies[path], "!earlier\r\nwork\r\n");
+}
+
+TEST_F(Recovery, RecoverFailures) {
+  auto r = Editor::New(&scr, &fs, {});
+  auto st = r->Recover("a.txt");
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().text, "No changes to recover for /home/user/a.txt");
+
+  FilesOnly plain(fs);
+  auto p = Editor::New(&scr, &plain, {});
+  st = p->Recover("a.txt");
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().text, "This editor keeps no copies of changes that were not saved");
+}
+
+TEST_F(Recovery, ANormalEndRemovesTheCopyUnlessItIsPending) {
+  for (bool pending : {false, true}) {
+    fs.copies[path] = "copy";
+    e->rec.offered = pending;
+    e->cmdExit();
+    ASSERT_TRUE(e->Run());
+    EXPECT_EQ(fs.copies.contains(path), pending);
+  }
+}
+
+TEST_F(Recovery, TheEndOfInputLeavesALastCopy) {
+  scr.script({rune('a'), rune('b')});
+  ASSERT_TRUE(e->Run());
+  EXPECT_EQ(fs.copies[path], "abtext\n");
+  EXPECT_TRUE(e->Modified());
+}
+
+TEST_F(Recovery, UndoneChangesAreNotCopied) {
+  type('x');
+  fs.copies.clear();
+  e->Undo();
+  e->undone = false;
+  e->saveRecovery(true);
+  EXPECT_FALSE(e->Modified());
+  EXPECT_TRUE(fs.copies.empty());
+}
+
+}  // namespace
+}  // namespace editor
