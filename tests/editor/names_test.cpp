@@ -106,12 +106,15 @@ TEST(Names, WildMatch) {
       {"[^a-c]*", "delta", true},
       {"[^a-c]*", "alpha", false},
       {"a*b*c*d*e*f*g*h*i*z", std::string(200, 'a'), false},
+#ifndef _WIN32
+      // A backslash escapes only where it is no path separator.
       {"\\*x", "*x", true},
+      {"x\\", "x\\", false},
+#endif
       // Malformed patterns match nothing.
       {"[a-", "a", false},
       {"[]", "a", false},
       {"a[", "a[", false},
-      {"x\\", "x\\", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(wildMatch(c.pattern, c.name), c.want) << c.pattern << " " << c.name;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include <utf8proc.h>
+#include "base/unicode.h"
 
 #include "base/decimal.h"
 #include "base/utf8.h"
@@ -25,7 +25,7 @@ namespace editor {
 namespace {
 
 char32_t lower(char32_t r) {
-  return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(r)));
+  return base::unicode::toLowerSimple(r);
 }
 
 // matcher is a search text prepared for one search under the find options: its case-folded form

@@ -1,7 +1,7 @@
 // Path operations after the two sets of rules, wildcard matching and shortened names.
 #include "editor/files/names.h"
 
-#include <utf8proc.h>
+#include "base/unicode.h"
 
 #include <vector>
 
@@ -159,7 +159,7 @@ std::string shorten(std::string_view path, int width) {
 namespace {
 
 char32_t lower(char32_t r) {
-  return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(r)));
+  return base::unicode::toLowerSimple(r);
 }
 
 bool isNameSep(char32_t r) {

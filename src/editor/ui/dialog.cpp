@@ -1,20 +1,13 @@
 // The small operations on dialog records, and the hot-letter convention shared with the menus.
 #include "editor/ui/dialog.h"
 
+#include "base/unicode.h"
 #include "base/utf8.h"
 #include "editor/editor.h"
 
 namespace editor {
 
-char32_t lowerRune(char32_t r) {
-  if (r >= 'A' && r <= 'Z') return r + ('a' - 'A');
-  if (r < 0xC0) return r;
-  if (r <= 0xDE && r != 0xD7) return r + 0x20;                  // Latin-1 capitals
-  if (r >= 0x391 && r <= 0x3A9 && r != 0x3A2) return r + 0x20;  // Greek
-  if (r >= 0x410 && r <= 0x42F) return r + 0x20;                // Cyrillic
-  if (r >= 0x400 && r <= 0x40F) return r + 0x50;
-  return r;
-}
+char32_t lowerRune(char32_t r) { return base::unicode::toLowerSimple(r); }
 
 namespace {
 
