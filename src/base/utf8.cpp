@@ -77,7 +77,8 @@ void append(std::string& out, char32_t r) {
 std::string encode(std::u32string_view s) {
   std::string out;
   out.reserve(s.size());
-  for (char32_t r : s) append(out, r);
+  for (char32_t r : s)
+    append(out, r);
   return out;
 }
 

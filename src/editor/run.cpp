@@ -5,7 +5,9 @@
 
 namespace editor {
 
-const char* String(KeyMode k) { return k == KeysWordStar ? "wordstar" : "modern"; }
+const char* String(KeyMode k) {
+  return k == KeysWordStar ? "wordstar" : "modern";
+}
 
 std::unique_ptr<Editor> Editor::New(screen::Screen* scr, Files* files, Options opts) {
   auto e = std::make_unique<Editor>();
@@ -35,7 +37,9 @@ void Editor::SetText(std::string text) {
   resetUndo();
 }
 
-std::string Editor::Text() const { return buf->String(); }
+std::string Editor::Text() const {
+  return buf->String();
+}
 
 void Editor::SetReadOnly() {
   opts.ReadOnly = true;

@@ -125,8 +125,12 @@ struct Caps {
 };
 
 // The error PollEvent returns once the screen has been closed: an orderly end.
-inline base::Error EndOfInput() { return {base::ErrorKind::EndOfInput, "end of input"}; }
-inline bool IsEndOfInput(const base::Error& e) { return e.kind == base::ErrorKind::EndOfInput; }
+inline base::Error EndOfInput() {
+  return {base::ErrorKind::EndOfInput, "end of input"};
+}
+inline bool IsEndOfInput(const base::Error& e) {
+  return e.kind == base::ErrorKind::EndOfInput;
+}
 
 // Screen is what the editor draws on and reads events from.
 //

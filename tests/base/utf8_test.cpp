@@ -16,11 +16,13 @@ TEST(Utf8, DecodeReplacesEachMalformedByte) {
       {"\xC3\xA9", U"\u00E9"},
       {"\xE2\x82\xAC", U"\u20AC"},
       {"\xF0\x9F\x98\x80", U"\U0001F600"},
-      {"\xC0\xAF", U"\uFFFD\uFFFD"},             // overlong
-      {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},   // surrogate
+      {"\xC0\xAF", U"\uFFFD\uFFFD"},                      // overlong
+      {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},            // surrogate
       {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
-      {"a\xE2\x82", U"a\uFFFD\uFFFD"},           // cut short
-      {"\xFF" "b", U"\uFFFDb"},
+      {"a\xE2\x82", U"a\uFFFD\uFFFD"},                    // cut short
+      {"\xFF"
+       "b",
+       U"\uFFFDb"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(decode(c.in), c.want) << c.in;

@@ -181,8 +181,9 @@ TEST_F(FileDialog, LongAndAmpersandFolderNames) {
 
 TEST_F(FileDialog, HelpComesBackToTheDialog) {
   // Help opens its viewer; Esc closes it and the dialog comes back.
-  EXPECT_EQ(run(true, std::vector<Event>{alt('h'), key(screen::KeyEsc), alt('n')} + entered("n.txt")),
-            "/home/user/n.txt");
+  EXPECT_EQ(
+      run(true, std::vector<Event>{alt('h'), key(screen::KeyEsc), alt('n')} + entered("n.txt")),
+      "/home/user/n.txt");
 }
 
 TEST_F(FileDialog, CancelForgetsTheFoldersVisited) {

@@ -13,7 +13,8 @@ ScriptedScreen::ScriptedScreen(int w, int h, screen::Caps caps)
     : w_(w), h_(h), caps_(caps), grid_(w * h), shown_(w * h) {}
 
 void ScriptedScreen::script(std::vector<Event> events) {
-  for (const Event& e : events) events_.push_back(e);
+  for (const Event& e : events)
+    events_.push_back(e);
 }
 
 void ScriptedScreen::resizeTo(int w, int h) {
@@ -113,8 +114,12 @@ Event rune(char32_t r, screen::Mod m) {
   return e;
 }
 
-Event ctrl(char32_t letter) { return rune(letter, screen::ModCtrl); }
-Event alt(char32_t letter) { return rune(letter, screen::ModAlt); }
+Event ctrl(char32_t letter) {
+  return rune(letter, screen::ModCtrl);
+}
+Event alt(char32_t letter) {
+  return rune(letter, screen::ModAlt);
+}
 
 Event click(int x, int y, screen::MouseKind kind) {
   Event e;

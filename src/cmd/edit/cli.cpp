@@ -44,9 +44,9 @@ struct switchRow {
 };
 
 constexpr switchRow switchTable[] = {
-    {"b", true, sw::mono},         {"g", false, sw::ignored},      {"h", false, sw::ignored},
-    {"nohi", true, sw::noHi},      {"r", true, sw::readOnly},      {"recover", true, sw::recover},
-    {"modern", true, sw::modern},  {"wordstar", true, sw::wordStar},
+    {"b", true, sw::mono},        {"g", false, sw::ignored},        {"h", false, sw::ignored},
+    {"nohi", true, sw::noHi},     {"r", true, sw::readOnly},        {"recover", true, sw::recover},
+    {"modern", true, sw::modern}, {"wordstar", true, sw::wordStar},
 };
 
 sw lookup(const std::string& arg) {
@@ -86,11 +86,20 @@ parsed switches(const std::vector<std::string>& args, std::ostream& out, std::os
       return p;
     }
     switch (lookup(a)) {
-      case sw::mono: p.opts.Mono = true; continue;
-      case sw::ignored: continue;
-      case sw::noHi: p.opts.NoHi = true; continue;
-      case sw::readOnly: p.opts.ReadOnly = true; continue;
-      case sw::recover: p.opts.Recover = true; continue;
+      case sw::mono:
+        p.opts.Mono = true;
+        continue;
+      case sw::ignored:
+        continue;
+      case sw::noHi:
+        p.opts.NoHi = true;
+        continue;
+      case sw::readOnly:
+        p.opts.ReadOnly = true;
+        continue;
+      case sw::recover:
+        p.opts.Recover = true;
+        continue;
       case sw::modern:
         p.opts.Keys = editor::KeysModern;
         p.opts.KeysSet = true;
@@ -99,7 +108,8 @@ parsed switches(const std::vector<std::string>& args, std::ostream& out, std::os
         p.opts.Keys = editor::KeysWordStar;
         p.opts.KeysSet = true;
         continue;
-      case sw::none: break;
+      case sw::none:
+        break;
     }
     if (arg.size() >= 2 && arg[0] == '-') {
       err << "edit: unknown option " << arg << "\n" << usage;
@@ -129,7 +139,8 @@ int listRecovery(editor::RecoveryStore& store, std::ostream& out, std::ostream& 
     return 0;
   }
   out << "Files with changes that were not saved (edit /RECOVER file):\n";
-  for (const auto& n : *names) out << "  " << n << "\n";
+  for (const auto& n : *names)
+    out << "  " << n << "\n";
   return 0;
 }
 

@@ -17,8 +17,7 @@ void notSaved(const std::string& file) {
   if (file.empty()) {
     std::cerr << "edit: the changes were not saved\n";
   } else {
-    std::cerr << "edit: the changes were not saved: edit /RECOVER " << file
-              << " gets them back\n";
+    std::cerr << "edit: the changes were not saved: edit /RECOVER " << file << " gets them back\n";
   }
 }
 

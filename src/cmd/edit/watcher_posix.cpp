@@ -49,7 +49,8 @@ class posixWatcher : public Watcher {
 
   ~posixWatcher() override {
     stop();
-    for (int fd : {sigRead_, sigWrite_, stopRead_, stopWrite_}) close(fd);
+    for (int fd : {sigRead_, sigWrite_, stopRead_, stopWrite_})
+      close(fd);
   }
 
   void stop() override {

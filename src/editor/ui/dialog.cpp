@@ -7,7 +7,9 @@
 
 namespace editor {
 
-char32_t lowerRune(char32_t r) { return base::unicode::toLowerSimple(r); }
+char32_t lowerRune(char32_t r) {
+  return base::unicode::toLowerSimple(r);
+}
 
 namespace {
 
