@@ -182,7 +182,7 @@ std::size_t machine::format(std::string_view s, std::size_t j) {
   }
   char conv = k < n ? s[k] : 0;
   if (conv != 'd' && conv != 'o' && conv != 'x' && conv != 'X' && conv != 's') {
-    return j + 1;  // not a specification: "%" and the byte after it vanish
+    return j + 1;  // not a conversion: "%" and the byte after it vanish
   }
   if (conv == 's') {
     std::string t = text();
