@@ -1,7 +1,6 @@
 #include "cmd/edit/config.h"
 
-#include <filesystem>
-
+#include "editor/files/names.h"
 #include "editor/files/osfiles.h"
 
 namespace shell {
@@ -20,7 +19,8 @@ base::Result<std::string> fileConfig::Load() {
 }
 
 base::Status fileConfig::Save(const std::string& bytes) {
-  const std::string dir = std::filesystem::path(path).parent_path().string();
+  // Not std::filesystem: on Windows its narrow strings are in the ANSI code page, not UTF-8.
+  const std::string dir = editor::pathDir(path, editor::systemRules());
   if (auto made = editor::makeDirs(dir, 0755); !made) return made;
   return editor::OSFiles().WriteFile(path, bytes);
 }

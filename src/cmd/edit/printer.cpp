@@ -1,6 +1,6 @@
 #include "cmd/edit/printer.h"
 
-#include <filesystem>
+#include "editor/files/names.h"
 
 namespace shell {
 
@@ -20,7 +20,7 @@ base::Status cmdPrinter::Print(const std::string& text) {
   if (run.ok) return base::ok;
   std::string reason(trimSpace(run.output));
   if (reason.empty()) reason = run.failure;
-  return base::fail(std::filesystem::path(cmd).filename().string() + ": " + reason);
+  return base::fail(editor::pathBase(cmd, editor::systemRules()) + ": " + reason);
 }
 
 std::unique_ptr<editor::Printer> newPrinter() {

@@ -72,14 +72,18 @@ std::string findOnPath(std::string_view name) {
   if (exts.empty()) exts = L".COM;.EXE;.BAT;.CMD";
   for (const std::wstring& dir : split(env(L"PATH"))) {
     if (!absolute(dir)) continue;
-    std::wstring base = dir;
-    if (base.back() != L'\\' && base.back() != L'/') base += L'\\';
-    base += wide(name);
+    std::wstring folder = dir;
+    if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
     for (const std::wstring& ext : split(exts)) {
       if (ext.empty()) continue;
-      const std::wstring full = base + ext;
-      const DWORD a = ::GetFileAttributesW(full.c_str());
-      if (a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY)) return narrow(full);
+      const std::wstring full = folder + wide(name) + ext;
+      // The name as it is stored ("lpr.exe", not "lpr.EXE" from PATHEXT), for error messages.
+      WIN32_FIND_DATAW found;
+      const HANDLE h = ::FindFirstFileW(full.c_str(), &found);
+      if (h == INVALID_HANDLE_VALUE) continue;
+      ::FindClose(h);
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+      return narrow(folder + found.cFileName);
     }
   }
   return "";
