@@ -1,6 +1,6 @@
 # The Windows build in Wine's console, in a tmux pane: edit.exe opens the console device, draws,
-# takes typed keys and Alt+X from the console's key records, and ends in order. Run by
-# scripts/test-windows as `bash console_wine.sh PATH_TO_EDIT_EXE`, with WINEPREFIX set up.
+# takes typed keys, Ctrl+S and Alt+X from the console's key records, saves, and ends in order.
+# Run by scripts/test-windows as `bash console_wine.sh PATH_TO_EDIT_EXE`, with WINEPREFIX set up.
 # Wine's console on a Unix terminal redraws the screen buffer itself and places some of the VT
 # output wrongly, so only words of the screen are checked, not its layout.
 exe=${1:?usage: console_wine.sh PATH_TO_EDIT_EXE}
@@ -27,4 +27,20 @@ wait_exit 20
 expect_eq "exit code" "$CODE" 0
 expect_eq "no message" "$ERR" ""
 expect_eq "file untouched" "$(od -c "$WORK/notes.txt")" "$(printf 'alpha\r\nbeta\r\n' | od -c)"
+
+# Typed text saved with Ctrl+S keeps the file's CRLF line ends.
+start_edit notes.txt
+wait_for "00001:001" 30
+keys Right Right
+keys -l "+é"
+keys C-s
+want=$(printf 'al+\303\251pha\r\nbeta\r\n' | od -c)
+for ((i = 0; i < 200; i++)); do
+  [ "$(od -c "$WORK/notes.txt")" = "$want" ] && break
+  sleep 0.05
+done
+expect_eq "saved bytes" "$(od -c "$WORK/notes.txt")" "$want"
+keys M-x
+wait_exit 20
+expect_eq "exit code after saving" "$CODE" 0
 finish
