@@ -28,18 +28,20 @@ expect_eq "exit code" "$CODE" 0
 expect_eq "no message" "$ERR" ""
 expect_eq "file untouched" "$(od -c "$WORK/notes.txt")" "$(printf 'alpha\r\nbeta\r\n' | od -c)"
 
-# Typed text saved with Ctrl+S keeps the file's CRLF line ends.
-start_edit notes.txt
+# Typed text saved with Ctrl+S keeps the file's CRLF line ends, in a file whose name is outside
+# the ANSI code page.
+printf 'alpha\r\nbeta\r\n' >"$WORK/заметки.txt"
+start_edit заметки.txt
 wait_for "00001:001" 30
 keys Right Right
 keys -l "+é"
 keys C-s
 want=$(printf 'al+\303\251pha\r\nbeta\r\n' | od -c)
 for ((i = 0; i < 200; i++)); do
-  [ "$(od -c "$WORK/notes.txt")" = "$want" ] && break
+  [ "$(od -c "$WORK/заметки.txt")" = "$want" ] && break
   sleep 0.05
 done
-expect_eq "saved bytes" "$(od -c "$WORK/notes.txt")" "$want"
+expect_eq "saved bytes" "$(od -c "$WORK/заметки.txt")" "$want"
 keys M-x
 wait_exit 20
 expect_eq "exit code after saving" "$CODE" 0
