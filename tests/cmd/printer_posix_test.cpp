@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "cmd/print_text.h"
 #include "support/env_scope.h"
 #include "support/temp_dir.h"
 
@@ -72,9 +73,7 @@ TEST_F(PrinterTest, PrintGivesTheTextOnStandardInput) {
   command("lpr", "test $# -eq 0 || exit 9\n/bin/cat > '" + out + "'");
   auto printer = newPrinter();
   ASSERT_NE(printer, nullptr);
-  std::string text = "line one\n\xC3\xA9t\xC3\xA9\n";
-  for (int i = 0; i < 20000; ++i)
-    text += "a longer text than a pipe holds\n";
+  const std::string text = textToPrint();
   EXPECT_TRUE(printer->Print(text));
   EXPECT_TRUE(dir.get("printed") == text);
 }

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "cmd/edit/printer.h"
+#include "cmd/print_text.h"
 
 namespace shell {
 namespace {
@@ -86,9 +87,7 @@ TEST_F(WinPrinterTest, PrintGivesTheTextOnStandardInput) {
   ::SetEnvironmentVariableW(L"STANDIN_OUT", out.c_str());
   auto printer = newPrinter();
   ASSERT_NE(printer, nullptr);
-  std::string text = "line one\n\xC3\xA9t\xC3\xA9\n";
-  for (int i = 0; i < 20000; ++i)
-    text += "a longer text than a pipe holds\n";
+  const std::string text = textToPrint();
   EXPECT_TRUE(printer->Print(text));
   std::ifstream in(out, std::ios::binary);
   std::ostringstream got;
