@@ -1,12 +1,6 @@
 // SHA-256 through the Windows crypto API (CNG).
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-// windows.h first: bcrypt.h needs its types.
+#include "base/win.h"
+// win.h first: bcrypt.h needs the types of windows.h.
 #include <bcrypt.h>
 
 #include <algorithm>

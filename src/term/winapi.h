@@ -5,7 +5,6 @@
 #include <mutex>
 #include <string>
 
-#include "base/utf16.h"
 #include "term/wintypes.h"
 
 namespace term::win {
@@ -37,18 +36,7 @@ class sysProc {
 // errorText is the system's description of an error code, lower-case first and without the
 // full stop, as the terminal layer words its errors.
 inline std::string errorText(DWORD code) {
-  wchar_t* buf = nullptr;
-  DWORD n = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
-  std::string s;
-  if (n && buf) {
-    s = base::utf16::toUTF8(std::u16string_view(reinterpret_cast<const char16_t*>(buf), n));
-  }
-  if (buf) ::LocalFree(buf);
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '.'))
-    s.pop_back();
-  if (s.empty()) return "error " + std::to_string(code);
+  std::string s = base::win::systemText(code);
   if (s[0] >= 'A' && s[0] <= 'Z' && !(s.size() > 1 && s[1] >= 'A' && s[1] <= 'Z')) s[0] += 32;
   return s;
 }

@@ -14,8 +14,8 @@ namespace fs = std::filesystem;
 
 TEST(WinConfig, InAppData) {
   // A folder name outside the ANSI code page: the paths must stay wide or UTF-8 throughout.
-  const fs::path dir = fs::temp_directory_path() /
-                       (L"edit-настройки-" + std::to_wstring(std::random_device{}()));
+  const fs::path dir =
+      fs::temp_directory_path() / (L"edit-настройки-" + std::to_wstring(std::random_device{}()));
   fs::create_directories(dir);
   wchar_t old[32768];
   const DWORD n = ::GetEnvironmentVariableW(L"AppData", old, 32768);

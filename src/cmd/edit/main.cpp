@@ -4,14 +4,9 @@
 #include "cmd/edit/cli.h"
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "base/win.h"
 // after windows.h
 #include <shellapi.h>
-
-#include "base/utf16.h"
 
 // The narrow argv of Windows is in the ANSI code page, which cannot name every file: the
 // arguments are taken from the wide command line and made UTF-8 like every other path here.
@@ -20,7 +15,7 @@ int main(int, char**) {
   wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
   std::vector<std::string> args;
   for (int i = 1; argv && i < argc; ++i) {
-    args.push_back(base::utf16::toUTF8(reinterpret_cast<const char16_t*>(argv[i])));
+    args.push_back(base::win::narrow(argv[i]));
   }
   if (argv) ::LocalFree(argv);
   return shell::run(args);

@@ -1,39 +1,18 @@
 // The print command on Windows: found on PATH with the usual executable extensions, started
 // without a shell, the text on its standard input.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <thread>
 #include <vector>
 
-#include "base/utf16.h"
+#include "base/win.h"
 #include "cmd/edit/printer.h"
 
 namespace shell {
 
 namespace {
 
-std::wstring wide(std::string_view s) {
-  const std::u16string u = base::utf16::fromUTF8(s);
-  return std::wstring(u.begin(), u.end());
-}
-
-std::string narrow(std::wstring_view s) {
-  return base::utf16::toUTF8(
-      std::u16string_view(reinterpret_cast<const char16_t*>(s.data()), s.size()));
-}
-
-std::wstring env(const wchar_t* name) {
-  std::wstring buf(32768, L'\0');
-  const DWORD n = ::GetEnvironmentVariableW(name, buf.data(), DWORD(buf.size()));
-  buf.resize(n < buf.size() ? n : 0);
-  return buf;
-}
+using base::win::getEnv;
+using base::win::narrow;
+using base::win::wide;
 
 std::vector<std::wstring> split(const std::wstring& s) {
   std::vector<std::wstring> out;
@@ -53,24 +32,15 @@ bool absolute(const std::wstring& dir) {
 }
 
 std::string lastErrorText() {
-  const DWORD code = ::GetLastError();
-  wchar_t* buf = nullptr;
-  const DWORD n = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
-  std::string s = n && buf ? narrow(std::wstring_view(buf, n)) : std::string();
-  if (buf) ::LocalFree(buf);
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '.'))
-    s.pop_back();
-  return s.empty() ? "error " + std::to_string(code) : s;
+  return base::win::systemText(::GetLastError());
 }
 
 }  // namespace
 
 std::string findOnPath(std::string_view name) {
-  std::wstring exts = env(L"PATHEXT");
+  std::wstring exts = getEnv(L"PATHEXT");
   if (exts.empty()) exts = L".COM;.EXE;.BAT;.CMD";
-  for (const std::wstring& dir : split(env(L"PATH"))) {
+  for (const std::wstring& dir : split(getEnv(L"PATH"))) {
     if (!absolute(dir)) continue;
     std::wstring folder = dir;
     if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';

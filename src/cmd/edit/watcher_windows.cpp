@@ -4,13 +4,7 @@
 #include <atomic>
 #include <thread>
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "base/win.h"
 
 #include "cmd/edit/watcher.h"
 

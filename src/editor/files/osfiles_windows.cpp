@@ -1,13 +1,5 @@
 // OSFiles on Windows: wide-character file calls on UTF-8 paths, drive letters, and the read-only
 // attribute standing for the owner's write bit.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <algorithm>
 #include <new>
 #include <random>
@@ -15,35 +7,16 @@
 #include <utility>
 #include <vector>
 
-#include "base/utf16.h"
+#include "base/win.h"
 #include "editor/files/osfiles.h"
 
 namespace editor {
 
 namespace {
 
-std::wstring wide(std::string_view s) {
-  const std::u16string u = base::utf16::fromUTF8(s);
-  return std::wstring(u.begin(), u.end());
-}
-
-std::string narrow(std::wstring_view s) {
-  return base::utf16::toUTF8(
-      std::u16string_view(reinterpret_cast<const char16_t*>(s.data()), s.size()));
-}
-
-std::string systemText(DWORD code) {
-  wchar_t* buf = nullptr;
-  const DWORD n = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
-  std::string s = n && buf ? narrow(std::wstring_view(buf, n)) : std::string();
-  if (buf) ::LocalFree(buf);
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '.'))
-    s.pop_back();
-  if (s.empty()) s = "error " + std::to_string(code);
-  return s;
-}
+using base::win::narrow;
+using base::win::systemText;
+using base::win::wide;
 
 base::Error osError(std::string_view op, std::string_view path, DWORD err) {
   base::ErrorKind kind = base::ErrorKind::Other;
@@ -150,12 +123,10 @@ std::string joinPath(std::string_view dir, std::string_view name) {
 }
 
 base::Result<std::string> userCacheDir() {
-  wchar_t buf[32768];
-  const DWORD n = ::GetEnvironmentVariableW(L"LocalAppData", buf, 32768);
-  if (n == 0 || n >= 32768) {
+  const std::wstring dir = base::win::getEnv(L"LocalAppData");
+  if (dir.empty())
     return base::fail("can't find the user's cache folder: %LocalAppData% is not set");
-  }
-  return narrow(std::wstring_view(buf, n));
+  return narrow(dir);
 }
 
 base::Result<std::string> OSFiles::Abs(const std::string& path) {

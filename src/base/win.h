@@ -1,0 +1,31 @@
+// Windows only: <windows.h> without its rarely used parts and its min and max macros, and the
+// conversions between the UTF-8 that every string of the program holds and the UTF-16 of the
+// system's calls. Included by the *_windows.cpp files.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace base::win {
+
+// wide is UTF-8 made UTF-16 for a system call; narrow the way back (an unpaired surrogate
+// becomes U+FFFD).
+std::wstring wide(std::string_view s);
+std::string narrow(std::wstring_view s);
+
+// getEnv is an environment variable's value, "" when it is not set.
+std::wstring getEnv(const wchar_t* name);
+
+// systemText is the system's description of an error code without the line end and full stop;
+// "error N" when the system has none.
+std::string systemText(DWORD code);
+
+}  // namespace base::win
