@@ -1,8 +1,12 @@
 // Helpers shared by the benchmarks: documents of a given shape and the process's peak memory.
 #pragma once
 
+#include <stdlib.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -65,5 +69,39 @@ inline std::size_t currentRSS() {
   }
   return 0;
 }
+
+// Starts a new peak for peakRSS: the peak becomes the current resident size (Linux).
+inline void resetPeak() {
+  if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+}
+
+// A folder of its own under the system's temporary folder for the files a benchmark reads and
+// writes, removed with them when the program ends.
+class tempFolder {
+ public:
+  tempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "edit-bench-XXXXXX").string();
+    dir = ::mkdtemp(pattern.data()) ? pattern : ".";
+  }
+  tempFolder(const tempFolder&) = delete;
+  tempFolder& operator=(const tempFolder&) = delete;
+  ~tempFolder() {
+    std::error_code ec;
+    if (dir != ".") std::filesystem::remove_all(dir, ec);
+  }
+
+  // write puts data in a file of the folder and gives the file's path.
+  std::string write(const char* name, const std::string& data) const {
+    const std::string path = dir + "/" + name;
+    std::ofstream(path, std::ios::binary)
+        .write(data.data(), static_cast<std::streamsize>(data.size()));
+    return path;
+  }
+
+  std::string dir;
+};
 
 }  // namespace bench

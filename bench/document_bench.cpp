@@ -4,12 +4,7 @@
 // live in a temporary folder made when the program starts. open_peak_per_file is how far the
 // process's peak resident size rose during one Open, against the file's size.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "bench_util.h"
@@ -18,12 +13,10 @@
 
 namespace {
 
-struct corpus {
-  std::string dir, ascii, utf8;
+struct corpus : bench::tempFolder {
+  std::string ascii, utf8;
 
   corpus() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "edit-bench-XXXXXX").string();
-    dir = ::mkdtemp(pattern.data()) ? pattern : ".";
     ascii = write("ascii.txt", bench::asciiText(100'000'000));
     std::string wide;
     wide.reserve(40'000'100);
@@ -31,41 +24,11 @@ struct corpus {
       wide += "γράμμα текст 文字 編集 naïve façade plain words\n";
     utf8 = write("utf8.txt", wide);
   }
-  ~corpus() {
-    std::error_code ec;
-    if (dir != ".") std::filesystem::remove_all(dir, ec);
-  }
-  std::string write(const char* name, const std::string& data) const {
-    const std::string path = dir + "/" + name;
-    std::ofstream(path, std::ios::binary)
-        .write(data.data(), static_cast<std::streamsize>(data.size()));
-    return path;
-  }
 };
 
 const corpus& files() {
   static const corpus c;
   return c;
-}
-
-long statusKB(const char* field) {
-  FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return 0;
-  char line[256];
-  long kb = 0;
-  const std::size_t n = std::strlen(field);
-  while (std::fgets(line, sizeof line, f)) {
-    if (std::strncmp(line, field, n) == 0) kb = std::atol(line + n + 1);
-  }
-  std::fclose(f);
-  return kb;
-}
-
-void resetPeak() {
-  if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-    std::fputs("5", f);
-    std::fclose(f);
-  }
 }
 
 void open(benchmark::State& state, const std::string& path) {
@@ -75,8 +38,8 @@ void open(benchmark::State& state, const std::string& path) {
   for (auto _ : state) {
     state.PauseTiming();
     auto e = editor::Editor::New(nullptr, &os, {});
-    resetPeak();
-    const long before = statusKB("VmRSS:");
+    bench::resetPeak();
+    const std::size_t before = bench::currentRSS();
     state.ResumeTiming();
     if (auto st = e->Open(path); !st) {
       state.SkipWithError(st.error().text.c_str());
@@ -84,7 +47,7 @@ void open(benchmark::State& state, const std::string& path) {
     }
     benchmark::DoNotOptimize(e->buf->Lines());
     state.PauseTiming();
-    peak = static_cast<double>(statusKB("VmHWM:") - before) * 1024.0 / size;
+    peak = (static_cast<double>(bench::peakRSS()) - static_cast<double>(before)) / size;
     e.reset();
     state.ResumeTiming();
   }

@@ -3,36 +3,23 @@
 // files are made in a temporary folder when the program starts. Besides the time, peak_MB is how
 // far the process's peak memory rose above what it held before one read and decode.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 
+#include "bench_util.h"
 #include "editor/files/fileformat.h"
 #include "editor/files/osfiles.h"
 
 namespace {
 
-struct corpus {
-  std::string dir;
+struct corpus : bench::tempFolder {
   std::string ascii, crlf, utf8;
 
   corpus() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "edit-bench-XXXXXX").string();
-    dir = ::mkdtemp(pattern.data()) ? pattern : ".";
     ascii = make("ascii.txt", 100'000'000, false, false);
     crlf = make("crlf.txt", 100'000'000, true, false);
     utf8 = make("utf8.txt", 40'000'000, false, true);
   }
-  ~corpus() {
-    std::error_code ec;
-    if (dir != ".") std::filesystem::remove_all(dir, ec);
-  }
-
   // make writes lines of words, 20 to 98 bytes long (59 on average), until size bytes.
   std::string make(const char* name, std::size_t size, bool crlfEndings, bool wide) {
     static const char* asciiWords[] = {"the",   "editor", "keeps",  "every", "line", "as",    "a",
@@ -51,10 +38,7 @@ struct corpus {
       }
       data += crlfEndings ? "\r\n" : "\n";
     }
-    const std::string path = dir + "/" + name;
-    std::ofstream(path, std::ios::binary)
-        .write(data.data(), static_cast<std::streamsize>(data.size()));
-    return path;
+    return write(name, data);
   }
 };
 
@@ -63,32 +47,16 @@ const corpus& files() {
   return c;
 }
 
-long statusKB(const char* field) {
-  FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return 0;
-  char line[256];
-  long kb = 0;
-  const std::size_t n = std::strlen(field);
-  while (std::fgets(line, sizeof line, f)) {
-    if (std::strncmp(line, field, n) == 0) kb = std::atol(line + n + 1);
-  }
-  std::fclose(f);
-  return kb;
-}
-
 // peakMB runs one read and decode and gives how far the peak resident size rose above the
 // resident size before it (Linux: the peak is reset through clear_refs).
 double peakMB(const std::string& path) {
-  if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-    std::fputs("5", f);
-    std::fclose(f);
-  }
-  const long before = statusKB("VmRSS:");
+  bench::resetPeak();
+  const std::size_t before = bench::currentRSS();
   {
     editor::decoded d = editor::decodeFile(editor::OSFiles().ReadFile(path).value());
     benchmark::DoNotOptimize(d.text.data());
   }
-  return static_cast<double>(statusKB("VmHWM:") - before) / 1024.0;
+  return (static_cast<double>(bench::peakRSS()) - static_cast<double>(before)) / (1024.0 * 1024.0);
 }
 
 void readDecode(benchmark::State& state, const std::string& path) {
