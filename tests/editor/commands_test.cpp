@@ -11,22 +11,12 @@ namespace {
 
 using screen::Event;
 using testsupport::alt;
+using testsupport::entered;
 using testsupport::key;
 using testsupport::MemFiles;
 using testsupport::rune;
 using testsupport::ScriptedScreen;
 using testsupport::typed;
-
-std::vector<Event> entered(std::string_view text) {
-  std::vector<Event> keys = typed(text);
-  keys.push_back(key(screen::KeyEnter));
-  return keys;
-}
-
-std::vector<Event> operator+(std::vector<Event> a, const std::vector<Event>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 const Event esc = key(screen::KeyEsc);
 const std::string notSaved = "Loaded file is not saved. Save it now?";

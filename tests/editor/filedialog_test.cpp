@@ -13,22 +13,11 @@ namespace {
 using screen::Event;
 using testsupport::alt;
 using testsupport::click;
+using testsupport::entered;
 using testsupport::key;
 using testsupport::MemFiles;
 using testsupport::ScriptedScreen;
 using testsupport::typed;
-
-// The keys that type a text into the focused field and press Enter.
-std::vector<Event> entered(std::string_view text) {
-  std::vector<Event> keys = typed(text);
-  keys.push_back(key(screen::KeyEnter));
-  return keys;
-}
-
-std::vector<Event> operator+(std::vector<Event> a, const std::vector<Event>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 // Where the Open form (64 x 19) and the Save As form (64 x 17) land on an 80 x 25 screen.
 constexpr int openTop = 3, saveTop = 4, left = 8;

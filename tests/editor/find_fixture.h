@@ -65,11 +65,6 @@ struct Doc {
   std::unique_ptr<Editor> e;
 };
 
-inline std::vector<Event> operator+(std::vector<Event> a, const std::vector<Event>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 inline const Event enter = key(screen::KeyEnter);
 inline const Event esc = key(screen::KeyEsc);
 

@@ -120,11 +120,6 @@ const Event enter = key(screen::KeyEnter);
 const Event esc = key(screen::KeyEsc);
 const Event tab = key(screen::KeyTab);
 
-std::vector<Event> operator+(std::vector<Event> a, const std::vector<Event>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 struct Session {
   Session() {
     Options o;

@@ -130,6 +130,12 @@ Event click(int x, int y, screen::MouseKind kind) {
   return e;
 }
 
+std::vector<Event> entered(std::string_view text) {
+  std::vector<Event> keys = typed(text);
+  keys.push_back(key(screen::KeyEnter));
+  return keys;
+}
+
 std::vector<Event> typed(std::string_view text) {
   std::vector<Event> out;
   for (char32_t r : base::utf8::decode(text)) {
@@ -145,3 +151,12 @@ std::vector<Event> typed(std::string_view text) {
 }
 
 }  // namespace testsupport
+
+namespace screen {
+
+std::vector<Event> operator+(std::vector<Event> a, const std::vector<Event>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+}  // namespace screen

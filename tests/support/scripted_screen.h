@@ -71,5 +71,12 @@ screen::Event alt(char32_t letter);
 screen::Event click(int x, int y, screen::MouseKind kind = screen::MousePress);
 // Every character of a UTF-8 text as a typed key.
 std::vector<screen::Event> typed(std::string_view text);
+// The keys that type a text into the focused field and press Enter.
+std::vector<screen::Event> entered(std::string_view text);
 
 }  // namespace testsupport
+
+namespace screen {
+// Scripts joined end to end; in the events' namespace so that every test finds it.
+std::vector<Event> operator+(std::vector<Event> a, const std::vector<Event>& b);
+}  // namespace screen
