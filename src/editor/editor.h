@@ -236,7 +236,6 @@ class Editor {
   bool takeWord();
   dialog searchBox(const std::string& title, bool withReplace) const;
   void takeOptions(const dialog& d);
-  std::string ask(dialog& d, const std::string& topic);
   long changeAll();
   void verify();
 
@@ -281,6 +280,8 @@ class Editor {
   // runDialog answers with the id of the button that ended the dialog, "ok" for Enter without
   // a default button, or "cancel" for Esc and for a terminal error, which it also returns.
   std::pair<std::string, base::Status> runDialog(dialog& d);
+  // ask runs a dialog until it answers other than "help", opening its help topic each time.
+  std::string ask(dialog& d);
   void buttons(dialog& d, const std::vector<std::string>& labels);
   std::string msgBox(const std::string& title, const std::vector<std::string>& lines,
                      const std::vector<std::string>& labels);

@@ -284,7 +284,11 @@ TEST_F(Commands, Print) {
        {key(screen::KeyDown), key(screen::KeyEnter)},
        {"hello world\nline two"}},
       {"cancelled", false, {esc}, {}},
-      {"help", false, {alt('h')}, {}},
+      // Help shows the topic, then the question comes back.
+      {"help, then OK",
+       false,
+       {alt('h'), esc, key(screen::KeyTab), key(screen::KeyEnter)},
+       {"hello world\nline two"}},
   };
   for (const auto& c : cases) {
     FakePrinter printer;

@@ -297,11 +297,7 @@ std::u32string fieldText(std::string_view utf8) {
 }  // namespace
 
 dialog Editor::searchBox(const std::string& title, bool withReplace) const {
-  dialog d;
-  d.title = title;
-  d.help = title;
-  d.w = 64;
-  d.h = withReplace ? 13 : 10;
+  dialog d = dialogBox(title, 64, withReplace ? 13 : 10);
   const int r = withReplace ? 6 : 3;
   std::string offer = wordAt();
   if (offer.empty()) offer = find.what;
@@ -324,19 +320,10 @@ void Editor::takeOptions(const dialog& d) {
   find.used = true;
 }
 
-// ask runs a dialog until it gives an answer other than Help, opening the help topic for each.
-std::string Editor::ask(dialog& d, const std::string& topic) {
-  for (;;) {
-    const auto [answer, err] = runDialog(d);
-    if (answer != "help") return answer;
-    helpFor(topic);
-  }
-}
-
 void Editor::findDialog() {
   dialog d = searchBox("Find", false);
   buttons(d, {"OK", "Cancel", "&Help"});
-  if (ask(d, "Find") != "ok") return;
+  if (ask(d) != "ok") return;
   if (d.byID("what")->text.empty()) return;
   takeOptions(d);
   findNext();
@@ -345,7 +332,7 @@ void Editor::findDialog() {
 void Editor::replaceDialog() {
   dialog d = searchBox("Replace", true);
   buttons(d, {"Find and &Verify", "Replace &All", "Cancel", "&Help"});
-  const std::string answer = ask(d, "Replace");
+  const std::string answer = ask(d);
   if (answer != "find and verify" && answer != "replace all") return;
   if (d.byID("what")->text.empty()) return;
   takeOptions(d);
@@ -474,16 +461,12 @@ void Editor::verify() {
 }
 
 void Editor::gotoDialog() {
-  dialog d;
-  d.title = "Go To Line";
-  d.w = 40;
-  d.h = 9;
-  d.help = "Go To Line";
+  dialog d = dialogBox("Go To Line", 40, 9);
   d.add(labelItem(1, 1, "&Line number:"));
   d.add(fieldItem(16, 1, 10, 9, "line", base::utf8::decode(std::to_string(cy + 1))));
   buttons(d, {"OK", "Cancel", "&Help"});
   for (;;) {
-    if (ask(d, "Go To Line") != "ok") return;
+    if (ask(d) != "ok") return;
     const auto n = base::parseDecimal(base::trimSpace(d.byID("line")->Text()));
     const int lines = buf->Lines();
     if (!n || *n < 1 || *n > lines) {

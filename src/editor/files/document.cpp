@@ -6,6 +6,7 @@
 // write is a safe replace).
 #include "editor/editor.h"
 #include "editor/files/osfiles.h"
+#include "editor/ui/items.h"
 
 namespace editor {
 
@@ -166,21 +167,12 @@ void Editor::cmdExit() {
 }
 
 void Editor::cmdPrint() {
-  dialog d;
-  d.title = "Print";
-  d.w = 42;
-  d.h = 9;
-  d.help = "Print";
-  item what;
-  what.kind = kindOptionGroup;
-  what.x = 3;
-  what.y = 1;
-  what.id = "what";
-  what.options = {"&Selected Text Only", "&Complete Document"};
-  what.choice = hasSel() ? 0 : 1;
-  item& group = d.add(std::move(what));
+  dialog d = dialogBox("Print", 42, 9);
+  const item& group = d.add(
+      optionsItem(3, 1, "what", {"&Selected Text Only", "&Complete Document"}, hasSel() ? 0 : 1));
   buttons(d, {"OK", "Cancel", "&Help"});
-  if (runDialog(d).first != "ok") return;
+  // The Help button shows the topic and comes back to the question, as in the other dialogs.
+  if (ask(d) != "ok") return;
   const std::string text = group.choice == 1 ? Text() : Selection();
   if (!opts.Printer) {
     errBox("no printer is set up");

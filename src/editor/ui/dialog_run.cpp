@@ -5,6 +5,7 @@
 #include "base/utf8.h"
 #include "editor/core/text.h"
 #include "editor/editor.h"
+#include "editor/ui/items.h"
 
 namespace editor {
 
@@ -324,6 +325,14 @@ std::pair<std::string, base::Status> Editor::runDialog(dialog& d) {
   }
 }
 
+std::string Editor::ask(dialog& d) {
+  for (;;) {
+    const auto [answer, err] = runDialog(d);
+    if (answer != "help") return answer;
+    helpFor(d.help);
+  }
+}
+
 void Editor::buttons(dialog& d, const std::vector<std::string>& labels) {
   int total = 0;
   for (const std::string& l : labels)
@@ -357,11 +366,7 @@ std::string Editor::msgBox(const std::string& title, const std::vector<std::stri
   int w = std::max(count(title) + 6, total + 4);
   for (const std::string& l : lines)
     w = std::max(w, count(l) + 6);
-  dialog d;
-  d.title = title;
-  d.w = w;
-  d.h = static_cast<int>(lines.size()) + 6;
-  d.help = title;
+  dialog d = dialogBox(title, w, static_cast<int>(lines.size()) + 6);
   for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
     item l;
     l.kind = kindLabel;

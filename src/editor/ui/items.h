@@ -3,10 +3,21 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "editor/ui/dialog.h"
 
 namespace editor {
+
+// A dialog whose help topic is its title.
+inline dialog dialogBox(std::string title, int w, int h) {
+  dialog d;
+  d.help = title;
+  d.title = std::move(title);
+  d.w = w;
+  d.h = h;
+  return d;
+}
 
 inline item labelItem(int x, int y, std::string text) {
   item it;
@@ -41,6 +52,18 @@ inline item checkItem(int x, int y, std::string label, std::string id, bool chec
   it.label = std::move(label);
   it.id = std::move(id);
   it.checked = checked;
+  return it;
+}
+
+inline item optionsItem(int x, int y, std::string id, std::vector<std::string> options,
+                        int choice) {
+  item it;
+  it.kind = kindOptionGroup;
+  it.x = x;
+  it.y = y;
+  it.id = std::move(id);
+  it.options = std::move(options);
+  it.choice = choice;
   return it;
 }
 

@@ -109,11 +109,7 @@ item colorList(int x, std::string id, screen::Color picked) {
 }  // namespace
 
 dialog Editor::displayBox() {
-  dialog d;
-  d.title = "Display";
-  d.w = 60;
-  d.h = 18;
-  d.help = "Display";
+  dialog d = dialogBox("Display", 60, 18);
   d.add(labelItem(2, 1, "Colors"));
   d.add(labelItem(4, 3, "Normal Text"));
   d.add(labelItem(24, 2, "&Foreground"));
@@ -131,12 +127,7 @@ dialog Editor::displayBox() {
 void Editor::displayDialog() {
   dialog d = displayBox();
   for (;;) {
-    const auto [answer, err] = runDialog(d);
-    if (answer == "help") {
-      helpFor("Display");
-      continue;
-    }
-    if (answer != "ok") return;
+    if (ask(d) != "ok") return;
     const std::string typed = d.byID("tabs")->Text();
     const auto n = base::parseDecimal(base::trimSpace(typed));
     if (!n || *n < 1 || *n > 99) {
@@ -154,40 +145,23 @@ void Editor::displayDialog() {
 }
 
 dialog Editor::keysBox() {
-  dialog d;
-  d.title = "Keys";
-  d.w = 62;
-  d.h = 12;
-  d.help = "Keys";
+  dialog d = dialogBox("Keys", 62, 12);
   d.add(labelItem(2, 1, "Shortcut keys"));
-  item group;
-  group.kind = kindOptionGroup;
-  group.x = 4;
-  group.y = 3;
-  group.id = "keys";
-  group.options = {"&Modern: Ctrl+N, Ctrl+S, Ctrl+Z, Ctrl+X, Ctrl+C, Ctrl+V",
-                   "&WordStar: the Kestrel Editor's own, Ctrl+Q,F and Ctrl+Y"};
-  group.choice = settings.keys == KeysWordStar ? 1 : 0;
-  d.add(std::move(group));
+  d.add(optionsItem(4, 3, "keys",
+                    {"&Modern: Ctrl+N, Ctrl+S, Ctrl+Z, Ctrl+X, Ctrl+C, Ctrl+V",
+                     "&WordStar: the Kestrel Editor's own, Ctrl+Q,F and Ctrl+Y"},
+                    settings.keys == KeysWordStar ? 1 : 0));
   buttons(d, {"OK", "Cancel", "&Help"});
   return d;
 }
 
 void Editor::keysDialog() {
   dialog d = keysBox();
-  for (;;) {
-    const auto [answer, err] = runDialog(d);
-    if (answer == "help") {
-      helpFor("Keys");
-      continue;
-    }
-    if (answer != "ok") return;
-    settings.keys = d.byID("keys")->choice == 1 ? KeysWordStar : KeysModern;
-    // A prefix typed under the old scheme means nothing under the new one.
-    prefix = 0;
-    saveSettings();
-    return;
-  }
+  if (ask(d) != "ok") return;
+  settings.keys = d.byID("keys")->choice == 1 ? KeysWordStar : KeysModern;
+  // A prefix typed under the old scheme means nothing under the new one.
+  prefix = 0;
+  saveSettings();
 }
 
 }  // namespace editor
