@@ -3,13 +3,12 @@
 // the file's time, and recovery copies for the user alone.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "editor/editor.h"
 #include "editor/files/osfiles.h"
+#include "support/file_size_limit.h"
 #include "support/scripted_screen.h"
 #include "support/temp_dir.h"
 
@@ -75,20 +74,14 @@ TEST_F(DocumentOnDisk, AFailedSaveLeavesTheOldFileAndNoTemporary) {
   }
 
   // The disk fills up part-way through the write.
-  struct sigaction ignore {
-  }, old{};
-  ignore.sa_handler = SIG_IGN;
-  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &old), 0);
-  struct rlimit saved {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct rlimit small = saved;
-  small.rlim_cur = 4096;
   e->SetText(std::string(100000, 'y'));
   e->dirty = true;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool written = e->saveTo(e->file.name);
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::sigaction(SIGXFSZ, &old, nullptr);
+  bool written;
+  {
+    testsupport::FileSizeLimit full(4096);
+    ASSERT_TRUE(full.ok());
+    written = e->saveTo(e->file.name);
+  }
   EXPECT_FALSE(written);
   EXPECT_TRUE(shows("write " + (dir / "doc.txt"))) << scr.text();
   EXPECT_TRUE(e->Modified());

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "editor/files/fileformat.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace editor {
@@ -122,18 +122,12 @@ TEST_F(OSFilesTest, MissingFolderFailsAsNotExistAndCreatesNothing) {
 TEST_F(OSFilesTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
   dir.put("doc.txt", "precious");
   // The disk fills up: a file-size limit stops the write part-way.
-  struct sigaction ignore {
-  }, old{};
-  ignore.sa_handler = SIG_IGN;
-  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &old), 0);
-  struct rlimit saved {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct rlimit small = saved;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  auto st = files.WriteFile(dir / "doc.txt", std::string(100000, 'x'));
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::sigaction(SIGXFSZ, &old, nullptr);
+  base::Status st;
+  {
+    testsupport::FileSizeLimit full(4096);
+    ASSERT_TRUE(full.ok());
+    st = files.WriteFile(dir / "doc.txt", std::string(100000, 'x'));
+  }
 
   ASSERT_FALSE(st);
   EXPECT_TRUE(st.error().text.starts_with("write " + dir / "doc.txt" + ": ")) << st.error().text;
