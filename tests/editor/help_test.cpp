@@ -10,6 +10,7 @@
 #include "editor/ui/keycodes.h"
 #include "editor/ui/menu.h"
 #include "editor/ui/topics.h"
+#include "support/lines.h"
 #include "support/scripted_screen.h"
 
 namespace editor {
@@ -24,15 +25,7 @@ using testsupport::ScriptedScreen;
 constexpr std::string_view helpRef =
     "F1=Help  Enter=Display  Esc=Cancel  Tab=Next Topic  Alt+F1=Back";
 
-std::vector<std::string> split(std::string_view text) {
-  std::vector<std::string> out;
-  for (;;) {
-    const std::size_t nl = text.find('\n');
-    out.emplace_back(text.substr(0, nl));
-    if (nl == std::string_view::npos) return out;
-    text.remove_prefix(nl + 1);
-  }
-}
+using testsupport::splitLines;
 
 std::string trimRight(std::string s) {
   s.erase(s.find_last_not_of(' ') + 1);
@@ -152,7 +145,7 @@ TEST_F(HelpScreen, EveryTopicReadsWholeAt80x25) {
   for (const auto& [name, scheme] : topics) {
     SCOPED_TRACE(name);
     e->settings.keys = scheme;
-    const auto lines = split(topicText(name, scheme).second);
+    const auto lines = splitLines(topicText(name, scheme).second);
     const int pages = (int(lines.size()) + 20) / 21;
     for (int page = 0; page < pages; ++page) {
       std::vector<screen::Event> keys(page, key(screen::KeyPgDn));

@@ -7,23 +7,16 @@
 #include "base/utf8.h"
 #include "editor/editor.h"
 #include "editor/ui/keycodes.h"
+#include "support/lines.h"
 
 namespace editor {
 namespace {
 
-std::vector<std::string> split(std::string_view text) {
-  std::vector<std::string> out;
-  for (;;) {
-    const std::size_t nl = text.find('\n');
-    out.emplace_back(text.substr(0, nl));
-    if (nl == std::string_view::npos) return out;
-    text.remove_prefix(nl + 1);
-  }
-}
+using testsupport::splitLines;
 
 std::vector<std::u32string> decoded(std::string_view text) {
   std::vector<std::u32string> out;
-  for (const auto& l : split(text))
+  for (const auto& l : splitLines(text))
     out.push_back(base::utf8::decode(l));
   return out;
 }
@@ -107,7 +100,7 @@ TEST(HelpTopics, TheFixedTopicsAndTheirLinks) {
 TEST(HelpTopics, LinksArePlacedAsTheViewerExpects) {
   for (const helpTopic& t : helpTopics()) {
     SCOPED_TRACE(std::string(t.name));
-    const auto lines = split(t.text);
+    const auto lines = splitLines(t.text);
     const auto links = findLinks(decoded(t.text));
     ASSERT_FALSE(links.empty());
     const int from = links.front().y, to = links.back().y;
@@ -155,7 +148,7 @@ TEST(HelpTopics, EveryLineFitsTheWindow) {
       "key code, in hex) and in a browser. KEYCODES.md has the notes. A dash: the",
   };
   for (const auto& t : everyTopic()) {
-    for (const auto& line : split(t.text)) {
+    for (const auto& line : splitLines(t.text)) {
       const std::size_t n = base::utf8::decode(line).size();
       if (wordForWord.contains(line)) {
         EXPECT_LE(n, 76u) << t.name;
@@ -166,7 +159,7 @@ TEST(HelpTopics, EveryLineFitsTheWindow) {
     }
   }
   for (const helpTopic& t : helpTopics())
-    EXPECT_LE(split(t.text).size(), 21u) << t.name;
+    EXPECT_LE(splitLines(t.text).size(), 21u) << t.name;
 }
 
 TEST(HelpTopics, TopicName) {
@@ -220,7 +213,7 @@ TEST(HelpTopics, FindLinks) {
 TEST(KeyboardTopic, ShowsEveryRowOfItsScheme) {
   for (const KeyMode scheme : {KeysModern, KeysWordStar}) {
     SCOPED_TRACE(String(scheme));
-    const auto lines = split(keyboardTopic(scheme));
+    const auto lines = splitLines(keyboardTopic(scheme));
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0].starts_with("WordStar keys"), scheme == KeysWordStar);
     EXPECT_EQ(lines[lines.size() - 2], "");
