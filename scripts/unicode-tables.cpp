@@ -6,22 +6,15 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/unicode.h"
+
 namespace {
 
 constexpr std::int32_t maxCode = 0x10FFFF;
 
+// The program's own rule on top of utf8proc, so that the tables cannot drift from it.
 bool letterOrDigit(std::int32_t c) {
-  switch (utf8proc_category(c)) {
-    case UTF8PROC_CATEGORY_LU:
-    case UTF8PROC_CATEGORY_LL:
-    case UTF8PROC_CATEGORY_LT:
-    case UTF8PROC_CATEGORY_LM:
-    case UTF8PROC_CATEGORY_LO:
-    case UTF8PROC_CATEGORY_ND:
-      return true;
-    default:
-      return false;
-  }
+  return base::unicode::isLetterOrDigit(static_cast<char32_t>(c));
 }
 
 struct run {
