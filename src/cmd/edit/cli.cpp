@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "buildinfo/buildinfo.h"
+#include "editor/release.h"
 
 namespace shell {
 
@@ -25,8 +26,8 @@ const char* const usage =
 
 namespace {
 
-constexpr const char* appName = "scribbly";
-constexpr const char* appVersion = "0.1.0.1697";
+using editor::appName;
+using editor::appVersion;
 
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(),

@@ -3,6 +3,7 @@
 #include "base/utf8.h"
 #include "buildinfo/buildinfo.h"
 #include "editor/editor.h"
+#include "editor/release.h"
 #include "editor/ui/topics.h"
 
 namespace editor {
@@ -11,10 +12,6 @@ namespace {
 
 constexpr std::string_view helpRef =
     "F1=Help  Enter=Display  Esc=Cancel  Tab=Next Topic  Alt+F1=Back";
-
-// The release the About box names; the program shell reports the same one for --version.
-constexpr std::string_view appName = "scribbly";
-constexpr std::string_view appVersion = "0.1.0.1697";
 
 }  // namespace
 
