@@ -10,7 +10,17 @@
 #include <fstream>
 #include <string>
 
+#include "screen/screen.h"
+
 namespace bench {
+
+// The event of a typed character.
+inline screen::Event typed(char32_t r) {
+  screen::Event ev{};
+  ev.Key = screen::KeyRune;
+  ev.Rune = static_cast<decltype(ev.Rune)>(r);
+  return ev;
+}
 
 // A text of about `bytes` bytes of ASCII lines 30 to 88 characters long (59 on average, as in
 // source code and prose), built in one allocation as a file read would leave it.

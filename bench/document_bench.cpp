@@ -99,9 +99,28 @@ void BM_RecoveryCopy100MB(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(100'000'000) * state.iterations());
 }
 
+// What a copy that falls due costs the editor's thread while typing in the 100 MB document: the
+// copy itself is written in the background, and waited for outside the timing.
+void BM_CopyDueWhileTyping100MB(benchmark::State& state) {
+  changed c;
+  for (auto _ : state) {
+    c.e->rec.saved = {};
+    if (!c.e->handle(bench::typed('y'))) {
+      state.SkipWithError("typing failed");
+      return;
+    }
+    c.e->saveRecovery(false);
+    state.PauseTiming();
+    c.e->collectCopy(true);
+    state.ResumeTiming();
+  }
+  c.e->removeRecovery(c.e->file.name);
+}
+
 BENCHMARK(BM_Open100MBASCII)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_Open40MBUTF8)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_Save100MB)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_RecoveryCopy100MB)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_CopyDueWhileTyping100MB)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace

@@ -9,12 +9,7 @@
 
 namespace {
 
-screen::Event typed(char32_t r) {
-  screen::Event ev{};
-  ev.Key = screen::KeyRune;
-  ev.Rune = static_cast<decltype(ev.Rune)>(r);
-  return ev;
-}
+using bench::typed;
 
 // Typing one character in the middle of a document of N lines, through handle.
 void BM_TypeInDocument(benchmark::State& state) {

@@ -127,6 +127,7 @@ enum drag : std::uint8_t {
 };
 
 struct helpView;  // editor/ui/topics.h
+struct copyJob;   // editor/files/recovery.cpp
 
 // An action chosen by menuKey; it runs after menuKey returns.
 using action = std::function<base::Status()>;
@@ -246,6 +247,8 @@ class Editor {
   int put(int x, int y, std::string_view utf8, role r);
   void fill(int x, int y, int w, int h, char32_t ch, role r);
   void box(int x, int y, int w, int h, std::string_view title, role frame, role titleRole);
+  // divider draws a box's inner rule, ├───┤, w cells wide (nothing when w < 2).
+  void divider(int x, int y, int w, role r);
   void shadow(int x, int y, int w, int h);
   void dim(int x, int y);
   char32_t shown(int x, int y) const;  // the document character under a screen cell, or a space
@@ -369,6 +372,9 @@ class Editor {
   void checkRecovery();
   void offerRecovery();
   base::Status loadRecovery();
+  // collectCopy takes in the outcome of a copy written in the background once it is done, or at
+  // once, waiting for it, when wait is set.
+  void collectCopy(bool wait);
 
   // ---- Fields, in their declared order --------------------------------------------------
   screen::Screen* scr = nullptr;
@@ -400,6 +406,8 @@ class Editor {
   bool all = false;
   bool undone = false;
   recoveryState rec;
+  // A copy of a large document being written on a thread of its own; destroying it waits for it.
+  std::shared_ptr<copyJob> copying;
   bool clipOut = false;
   bool clipWarned = false;
   editor::drag drag = dragNone;

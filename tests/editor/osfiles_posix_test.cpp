@@ -27,7 +27,8 @@ mode_t modeOf(const std::string& path) {
   return st.st_mode;
 }
 
-std::size_t virtualSize() {
+// Unused where the address sanitizer skips the one test that limits the address space.
+[[maybe_unused]] std::size_t virtualSize() {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {

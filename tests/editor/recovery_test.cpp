@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
+#include <mutex>
+#include <thread>
 
 #include "editor/editor.h"
 #include "support/mem_files.h"
@@ -166,6 +169,95 @@ TEST_F(Recovery, UndoneChangesAreNotCopied) {
   e->saveRecovery(true);
   EXPECT_FALSE(e->Modified());
   EXPECT_TRUE(fs.copies.empty());
+}
+
+// A store whose copies wait at a gate until the test opens it, so that a copy written in the
+// background is still under way for as long as the test needs.
+class GatedFiles : public MemFiles {
+ public:
+  base::Status SaveRecovery(const std::string& path, const std::string& data) override {
+    opened.wait();
+    return MemFiles::SaveRecovery(path, data);
+  }
+  void open() {
+    std::call_once(once, [this] { gate.set_value(); });
+  }
+
+  std::once_flag once;
+  std::promise<void> gate;
+  std::shared_future<void> opened = gate.get_future().share();
+};
+
+class LargeRecovery : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 200'000; ++i)
+      big += "line\n";
+    fs.put(path, big);
+    e = Editor::New(&scr, &fs, {});
+    ASSERT_TRUE(e->Open(path));
+  }
+  void TearDown() override { fs.open(); }  // lets a copy still at the gate end with the test
+  void type(char32_t r) {
+    ASSERT_TRUE(e->handle(rune(r)));
+    e->saveRecovery(false);
+  }
+  const std::string path = "/home/user/big.txt";
+  std::string big;
+  ScriptedScreen scr;
+  GatedFiles fs;
+  std::unique_ptr<Editor> e;
+};
+
+TEST_F(LargeRecovery, TheCopyIsWrittenWhileEditingGoesOn) {
+  type('x');
+  const std::uint64_t first = e->undo.state;
+  type('y');  // the first copy is still at the gate: editing goes on, no second copy starts
+  EXPECT_EQ(fs.copyWrites, 0);
+  fs.open();
+  e->collectCopy(true);
+  EXPECT_EQ(fs.copies[path], "x" + big) << "the copy holds the text as it was when it began";
+  EXPECT_EQ(e->rec.state, first);
+  // The end of the loop writes what came since, at once and on the editor's thread.
+  e->saveRecovery(true);
+  EXPECT_EQ(fs.copies[path], "xy" + big);
+  EXPECT_EQ(e->rec.state, e->undo.state);
+}
+
+TEST_F(LargeRecovery, ASaveWaitsForTheCopySoItDoesNotComeBack) {
+  type('x');
+  std::thread opener([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    fs.open();
+  });
+  EXPECT_TRUE(e->saveTo(path));
+  opener.join();
+  EXPECT_EQ(fs.copies.count(path), 0u);
+  EXPECT_EQ(fs.get(path), "x" + big);
+}
+
+TEST_F(LargeRecovery, AFailedCopyIsReportedWhenItIsTakenIn) {
+  fs.copyFails = "disk full";
+  type('x');
+  fs.open();
+  e->collectCopy(true);
+  EXPECT_EQ(e->ui.message, "Can't keep a copy of the changes: disk full");
+  EXPECT_EQ(e->rec.state, 0u) << "the next event tries again";
+}
+
+TEST_F(LargeRecovery, ACopyOfTheDocumentLeftBehindCountsForNothing) {
+  type('x');
+  fs.put("/home/user/other.txt", "other\n");
+  std::thread opener([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    fs.open();
+  });
+  ASSERT_TRUE(e->Open("/home/user/other.txt"));
+  opener.join();
+  e->collectCopy(true);
+  EXPECT_EQ(e->rec.state, 0u);
+  EXPECT_FALSE(e->rec.offered);
+  EXPECT_EQ(fs.copies[path], "x" + big) << "the copy of the first document is kept";
 }
 
 }  // namespace

@@ -157,16 +157,20 @@ void Buffer::deleteLines(int from, int to) {
   ++rev;
 }
 
-std::string Buffer::String() const {
+std::string LineList::joined() const {
   std::string out;
   std::size_t guess = 0;
-  lines_.each(0, lines_.size(), [&](std::size_t, const editor::Line& l) { guess += l.size() + 1; });
+  each(0, size(), [&](std::size_t, const editor::Line& l) { guess += l.size() + 1; });
   out.reserve(guess);
-  lines_.each(0, lines_.size(), [&](std::size_t i, const editor::Line& l) {
+  each(0, size(), [&](std::size_t i, const editor::Line& l) {
     if (i) out.push_back('\n');
     l.appendUtf8(out);
   });
   return out;
+}
+
+std::string Buffer::String() const {
+  return lines_.joined();
 }
 
 void Buffer::setLines(LineList lines) {

@@ -146,6 +146,8 @@ class LineList {
   void set(std::size_t i, Line line);
   void insert(std::size_t i, std::vector<Line> lines);
   void erase(std::size_t from, std::size_t to);
+  // joined gives the lines as one text, separated by line feeds.
+  std::string joined() const;
 
   // each calls f(index, line) for the lines from..to-1 in order, walking the tree once.
   template <class F>

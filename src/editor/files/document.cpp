@@ -27,13 +27,7 @@ format Editor::newFormat() const {
 }
 
 std::string Editor::saveBytes() const {
-  const format& f = file.fmt;
-  std::string text = Text();
-  if (f.enc != encoding::utf8 || f.bom || f.crlf) return encodeFile(text, f);
-  // Plain UTF-8 with LF: the joined text already is the file, short of its final newline, so a
-  // save of a large document holds one copy of it instead of two.
-  if (f.finalNL && (!f.fresh || !text.empty())) text.push_back('\n');
-  return text;
+  return fileBytes(Text(), file.fmt);
 }
 
 base::Status Editor::Open(const std::string& path) {
@@ -77,6 +71,7 @@ void Editor::newFile() {
   SetText("");
   file.name.clear();
   file.known = false;
+  collectCopy(true);
   rec = {};
   file.fmt = newFormat();
 }

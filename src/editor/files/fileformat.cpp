@@ -430,6 +430,12 @@ decoded decodeFile(std::string bytes) {
   return d;
 }
 
+std::string fileBytes(std::string text, const format& fmt) {
+  if (fmt.enc != encoding::utf8 || fmt.bom || fmt.crlf) return encodeFile(text, fmt);
+  if (fmt.finalNL && (!fmt.fresh || !text.empty())) text.push_back('\n');
+  return text;
+}
+
 std::string encodeFile(std::string_view text, const format& fmt) {
   // A fresh, empty document is an empty file; a loaded file that held only a line ending gets it
   // back.

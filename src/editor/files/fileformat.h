@@ -45,5 +45,8 @@ decoded decodeFile(std::string bytes);
 // encodeFile gives the bytes a save writes. In code page 437 a character the code page cannot
 // hold becomes "?".
 std::string encodeFile(std::string_view text, const format& fmt);
+// fileBytes is encodeFile for a text the caller gives up: plain UTF-8 with LF endings is the
+// text itself, so a save of a large document holds one copy of it instead of two.
+std::string fileBytes(std::string text, const format& fmt);
 
 }  // namespace editor

@@ -43,10 +43,7 @@ void Editor::drawDialog(const dialog& d) {
   box(x0, y0, d.w, d.h, d.title, roleDialog, roleDialog);
   const bool anyButton = std::any_of(d.items.begin(), d.items.end(),
                                      [](const auto& it) { return it->kind == kindButton; });
-  if (anyButton && d.w >= 2) {
-    std::u32string line = U"├" + std::u32string(d.w - 2, U'─') + U"┤";
-    put(x0, y0 + d.h - 4, line, roleDialog);
-  }
+  if (anyButton) divider(x0, y0 + d.h - 4, d.w, roleDialog);
   const bool onButton = d.focusOnButton();
   for (int k = 0; k < static_cast<int>(d.items.size()); ++k) {
     const item& it = *d.items[k];

@@ -66,6 +66,13 @@ void Editor::fill(int x, int y, int w, int h, char32_t ch, role r) {
   }
 }
 
+void Editor::divider(int x, int y, int w, role r) {
+  if (w < 2) return;
+  put(x, y, U"├", r);
+  fill(x + 1, y, w - 2, 1, U'─', r);
+  put(x + w - 1, y, U"┤", r);
+}
+
 void Editor::box(int x, int y, int w, int h, std::string_view title, role frame, role titleRole) {
   const screen::Cell horizontal = styled(U'─', frame);
   const screen::Cell vertical = styled(U'│', frame);

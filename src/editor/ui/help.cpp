@@ -52,8 +52,9 @@ void Editor::drawHelp(const helpView& v) {
   for (int i = 0; i < int(links.size()); ++i) {
     const helpLink& l = links[i];
     if (l.y < v.first || l.y >= v.first + shown) continue;
-    put(l.x0 + 2, l.y - v.first + 2, U"<" + base::utf8::decode(l.name) + U">",
-        i == v.sel ? roleLinkSel : roleLink);
+    const role r = i == v.sel ? roleLinkSel : roleLink;
+    const int x = put(l.x0 + 2, l.y - v.first + 2, U"<", r);
+    put(put(x, l.y - v.first + 2, l.name, r), l.y - v.first + 2, U">", r);
   }
 }
 

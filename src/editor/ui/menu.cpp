@@ -222,7 +222,7 @@ void Editor::drawMenu(const std::vector<menu>& ms, int index, int highlighted) {
     const menuItem& it = m.items[i];
     const int y = i + 2;
     if (it.sep) {
-      put(x, y, U"├" + std::u32string(std::max(w - 2, 0), U'─') + U"┤", roleMenu);
+      divider(x, y, w, roleMenu);
       continue;
     }
     const bool on = enabled(it);
