@@ -34,9 +34,28 @@ for sig in HUP TERM; do
   expect_eq "$sig: terminal given back" "$(grep -o -- '-icanon' "$WORK/stty-after")" ""
 done
 
+# A large document's copy is written in the background; the editor closed while one is under way
+# still leaves a copy of everything typed.
+rm -rf "$RECOVERY"
+seq 1 300000 | sed 's/^/line /' >"$WORK/big.txt"
+start_edit big.txt
+wait_ready
+wait_for "line 1"
+keys X
+keys -l YZ
+wait_for "XYZline 1"
+kill -HUP "$(edit_pid)"
+wait_exit 20
+expect_eq "large: exit code" "$CODE" 1
+{
+  printf XYZ
+  cat "$WORK/big.txt"
+} >"$WORK/big-want.txt"
+cmp -s "$RECOVERY"/*.ter "$WORK/big-want.txt" || fail "large: the copy is not the typed text"
+
 run_cli /RECOVER
 expect_eq "/RECOVER code" "$CODE" 0
 expect_eq "/RECOVER list" "$OUT" "Files with changes that were not saved (edit /RECOVER file):
-  $WORK/notes.txt"
+  $WORK/big.txt"
 
 finish
