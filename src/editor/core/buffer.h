@@ -70,6 +70,8 @@ class Line {
     return elem_ == 1 ? std::string_view(reinterpret_cast<const char*>(data_), size_)
                       : std::string_view();
   }
+  // The stored elements, elem() bytes each in host order, for loops that read a whole line.
+  const unsigned char* elements() const { return data_; }
 
   // Iterating yields code points by value, without allocating.
   class iterator {

@@ -50,6 +50,17 @@ constexpr std::array<Range, 120> wide{{
     {0x1FAE0, 0x1FAE8}, {0x1FAF0, 0x1FAF8}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
 }};
 
+// The basic plane's wide characters as a bit table, so that long lines of a wide script cost a
+// load and a shift a character.
+constexpr std::array<std::uint64_t, 0x10000 / 64> wideBMP = [] {
+  std::array<std::uint64_t, 0x10000 / 64> bits{};
+  for (const Range& g : wide) {
+    for (char32_t c = g.lo; c <= g.hi && c < 0x10000; ++c)
+      bits[c / 64] |= std::uint64_t{1} << (c % 64);
+  }
+  return bits;
+}();
+
 int stop(int tabStop) {
   return tabStop <= 0 ? 8 : tabStop;
 }
@@ -83,21 +94,39 @@ std::pair<int, int> pairOf(std::size_t i, long c) {
   return {static_cast<int>(i), static_cast<int>(c)};
 }
 
+// The same walk over a line of two- or four-byte elements (T is their type), one code point at a
+// time.
+template <class T>
+std::pair<int, int> walkWide(const Line& line, std::size_t limit, long col, int tabStop) {
+  const unsigned char* p = line.elements();
+  long c = 0;
+  for (std::size_t i = 0; i < limit; ++i) {
+    T v;
+    std::memcpy(&v, p + sizeof(T) * i, sizeof(T));
+    const char32_t r = v;
+    const int w = r == U'\t' ? tabWidth(static_cast<int>(c), tabStop) : runeWidth(r);
+    if (col < c + w) return pairOf(i, c);
+    c += w;
+  }
+  return pairOf(limit, c);
+}
+
+std::pair<int, int> walk(const Line& line, std::size_t limit, long col, int tabStop) {
+  switch (line.elem()) {
+    case 1:
+      return walkNarrow(line.narrow(), limit, col, tabStop, pairOf);
+    case 2:
+      return walkWide<std::uint16_t>(line, limit, col, tabStop);
+    default:
+      return walkWide<char32_t>(line, limit, col, tabStop);
+  }
+}
+
 }  // namespace
 
 int runeWidth(char32_t r) {
   if (r <= 0x10FF) return 1;
-  // Long lines of a wide script are walked a character at a time; the basic plane answers from a
-  // bit table built once from the ranges.
-  static const auto bmp = [] {
-    std::array<std::uint64_t, 0x10000 / 64> bits{};
-    for (const Range& g : wide) {
-      for (char32_t c = g.lo; c <= g.hi && c < 0x10000; ++c)
-        bits[c / 64] |= 1ull << (c % 64);
-    }
-    return bits;
-  }();
-  if (r < 0x10000) return (bmp[r / 64] >> (r % 64)) & 1 ? 2 : 1;
+  if (r < 0x10000) return (wideBMP[r / 64] >> (r % 64)) & 1 ? 2 : 1;
   const auto it = std::lower_bound(wide.begin(), wide.end(), r,
                                    [](const Range& g, char32_t v) { return g.hi < v; });
   return it != wide.end() && r >= it->lo ? 2 : 1;
@@ -119,28 +148,12 @@ int lineWidth(const Line& line, int tabStop) {
 
 std::pair<int, int> colIndex(const Line& line, int col, int tabStop) {
   if (col < 0) return {0, 0};
-  if (line.elem() == 1) {
-    return walkNarrow(line.narrow(), line.size(), col, tabStop, pairOf);
-  }
-  int s = 0;
-  const int n = static_cast<int>(line.size());
-  for (int i = 0; i < n; ++i) {
-    const int w = width(line[i], s, tabStop);
-    if (col < s + w) return {i, s};
-    s += w;
-  }
-  return {n, s};
+  return walk(line, line.size(), col, tabStop);
 }
 
 int indexCol(const Line& line, int i, int tabStop) {
   const std::size_t limit = static_cast<std::size_t>(std::clamp<long>(i, 0, line.size()));
-  if (line.elem() == 1) {
-    return walkNarrow(line.narrow(), limit, LONG_MAX, tabStop, pairOf).second;
-  }
-  int s = 0;
-  for (std::size_t k = 0; k < limit; ++k)
-    s += width(line[k], s, tabStop);
-  return s;
+  return walk(line, limit, LONG_MAX, tabStop).second;
 }
 
 bool isWord(char32_t r) {
