@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "base/utf8.h"
 #include "editor/files/fileformat.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
@@ -161,6 +162,39 @@ TEST_F(OSFilesTest, UnwritableFolderRefusesTheSave) {
   EXPECT_EQ(describe(st.error()), "Permission denied");
   EXPECT_EQ(dir.get("ro/doc.txt"), "precious");
   EXPECT_THAT(dir.names("ro"), ElementsAre("doc.txt"));
+}
+
+// A name near the 255-byte limit leaves no room for the usual temporary name beside it: the
+// temporary name is cut short instead of the save failing.
+TEST_F(OSFilesTest, FilesWithLongNamesCanBeSaved) {
+  struct {
+    const char* what;
+    std::string name;
+  } cases[] = {
+      {"ASCII", std::string(255, 'n')},
+      {"two-byte characters", std::string(125, 'x') +
+                                  [] {
+                                    std::string s;
+                                    for (int i = 0; i < 65; ++i)
+                                      s += "\xC3\xA9";
+                                    return s;
+                                  }()},
+  };
+  for (const auto& c : cases) {
+    ASSERT_LE(c.name.size(), 255u) << c.what;
+    dir.put(c.name, "old");
+    ASSERT_TRUE(files.WriteFile(dir / c.name, "new")) << c.what;
+    EXPECT_EQ(dir.get(c.name), "new") << c.what;
+    EXPECT_THAT(dir.names(), ElementsAre(c.name)) << c.what << ": no temporary is left";
+    ::unlink((dir / c.name).c_str());
+  }
+  for (const auto& c : cases) {
+    const std::string temp = tempName(c.name);
+    EXPECT_LE(temp.size(), 255u) << c.what;
+    EXPECT_TRUE(base::utf8::valid(temp)) << c.what << ": a character was cut in half";
+    EXPECT_TRUE(temp.starts_with(".nnn") || temp.starts_with(".xxx")) << temp;
+  }
+  EXPECT_TRUE(tempName("notes.txt").starts_with(".notes.txt.scribbly-"));
 }
 
 TEST_F(OSFilesTest, WriteNewSetsExactBitsWithoutTheMask) {

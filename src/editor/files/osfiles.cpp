@@ -2,9 +2,22 @@
 // into the operating system live in osfiles_<platform>.cpp.
 #include "editor/files/osfiles.h"
 
+#include <random>
+
 #include "base/sha256.h"
 
 namespace editor {
+
+std::string tempName(std::string_view base) {
+  thread_local std::mt19937 rng(std::random_device{}());
+  const std::string tail = ".scribbly-" + std::to_string(rng());
+  constexpr std::size_t nameMax = 255;
+  std::size_t keep = std::min(base.size(), nameMax - 1 - tail.size());
+  // Back to the start of a UTF-8 sequence, so that no half character is left.
+  while (keep > 0 && keep < base.size() && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80)
+    --keep;
+  return "." + std::string(base.substr(0, keep)) + tail;
+}
 
 std::string describe(const base::Error& err) {
   switch (err.kind) {

@@ -65,6 +65,12 @@ class OSFiles final : public Files, public Stater, public RecoveryStore {
 // is meant to stay (the rename replaces whatever entry is there).
 base::Status writeNew(const std::string& path, std::string_view data, unsigned perm);
 
+// tempName is the name of the temporary file that a save of the file named base writes first:
+// "." + base + ".scribbly-" + a random number. Where that would pass the 255 bytes a file name
+// may hold, base is cut short (at the start of a character) so that a file with a long name can
+// still be saved.
+std::string tempName(std::string_view base);
+
 // makeDirs creates the folder and any missing parents with the permission bits perm (less the
 // creation mask); a folder that exists already is fine.
 base::Status makeDirs(const std::string& path, unsigned perm);

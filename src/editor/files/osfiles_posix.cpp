@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <random>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -128,11 +127,6 @@ mode_t creationMask() {
   return mask;
 }
 
-std::uint32_t randomNumber() {
-  thread_local std::mt19937 rng(std::random_device{}());
-  return rng();
-}
-
 // replaceFile is writeNew, and when owner is given, the new file also gets that file's owner and
 // group where the system lets it (a file shared through its group stays shared after a save).
 base::Status replaceFile(const std::string& path, std::string_view data, unsigned perm,
@@ -146,7 +140,7 @@ base::Status replaceFile(const std::string& path, std::string_view data, unsigne
   std::string temp;
   int fd = -1;
   for (int tries = 0; fd < 0; ++tries) {
-    temp = joinPath(dir, "." + base + ".scribbly-" + std::to_string(randomNumber()));
+    temp = joinPath(dir, tempName(base));
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && (errno != EEXIST || tries >= 1000)) return failOS("create", path);
   }

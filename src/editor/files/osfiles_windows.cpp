@@ -2,7 +2,6 @@
 // attribute standing for the owner's write bit.
 #include <algorithm>
 #include <new>
-#include <random>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -80,11 +79,6 @@ std::chrono::system_clock::time_point toTime(FILETIME ft) {
   const auto since1970 = duration<std::int64_t, std::ratio<1, 10000000>>(
       static_cast<std::int64_t>(ticks) - static_cast<std::int64_t>(from1601to1970));
   return system_clock::time_point(duration_cast<system_clock::duration>(since1970));
-}
-
-std::uint32_t randomNumber() {
-  thread_local std::mt19937 rng(std::random_device{}());
-  return rng();
 }
 
 // finalPath resolves every symbolic link and junction of an existing path.
@@ -282,7 +276,7 @@ base::Status writeNew(const std::string& path, std::string_view data, unsigned p
   std::string temp;
   HANDLE h = INVALID_HANDLE_VALUE;
   for (int tries = 0; h == INVALID_HANDLE_VALUE; ++tries) {
-    temp = joinPath(dir, "." + base + ".scribbly-" + std::to_string(randomNumber()));
+    temp = joinPath(dir, tempName(base));
     h = ::CreateFileW(wide(temp).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
