@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <new>
+#include <system_error>
 #include <thread>
 
 #include "editor/editor.h"
@@ -41,17 +42,24 @@ struct copyJob {
   std::atomic<bool> done{false};
   std::thread worker;
 
-  void start() {
-    worker = std::thread([this] {
-      try {
-        result = store->SaveRecovery(name, fileBytes(lines.joined(), fmt));
-      } catch (const std::bad_alloc&) {
-        // Out of memory on this thread would end the program, and the changes with it.
-        result = base::fail("not enough memory for a copy of " + name);
-      }
-      finished = std::chrono::system_clock::now();
-      done.store(true, std::memory_order_release);
-    });
+  // start gives false when no thread can be had; the copy is then written the ordinary way.
+  bool start() {
+    try {
+      worker = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+      return false;
+    }
+    return true;
+  }
+  void run() {
+    try {
+      result = store->SaveRecovery(name, fileBytes(lines.joined(), fmt));
+    } catch (const std::bad_alloc&) {
+      // Out of memory on this thread would end the program, and the changes with it.
+      result = base::fail("not enough memory for a copy of " + name);
+    }
+    finished = std::chrono::system_clock::now();
+    done.store(true, std::memory_order_release);
   }
   ~copyJob() {
     if (worker.joinable()) worker.join();
@@ -76,8 +84,8 @@ void Editor::saveRecovery(bool force) {
     copying->lines = buf->lines();
     copying->fmt = file.fmt;
     copying->state = undo.state;
-    copying->start();
-    return;
+    if (copying->start()) return;
+    copying.reset();
   }
   if (auto st = store->SaveRecovery(file.name, saveBytes()); !st) {
     // rec stays as it was, so the next event tries again.
