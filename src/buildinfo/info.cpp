@@ -119,10 +119,19 @@ std::string Info::Line() const {
 std::string row(std::size_t width, const Module& m) {
   std::string label = m.Name + ":";
   if (label.size() < width + 1) label.resize(width + 1, ' ');
-  std::string s =
-      "  " + label + " " + (m.Local ? std::string("(workspace)") : orUnknown(m.Version));
-  if (const auto c = m.commit(); !c.empty()) s += " (" + c + ")";
-  if (m.Time) s += " " + showDate(*m.Time);
+  std::string s = "  ";
+  s += label;
+  s += ' ';
+  s += m.Local ? std::string("(workspace)") : orUnknown(m.Version);
+  if (const auto c = m.commit(); !c.empty()) {
+    s += " (";
+    s += c;
+    s += ')';
+  }
+  if (m.Time) {
+    s += ' ';
+    s += showDate(*m.Time);
+  }
   return s;
 }
 

@@ -16,7 +16,9 @@ std::string tempName(std::string_view base) {
   // Back to the start of a UTF-8 sequence, so that no half character is left.
   while (keep > 0 && keep < base.size() && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80)
     --keep;
-  return "." + std::string(base.substr(0, keep)) + tail;
+  std::string name = ".";
+  name.append(base.substr(0, keep));
+  return name + tail;
 }
 
 std::string describe(const base::Error& err) {
