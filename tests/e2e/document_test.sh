@@ -87,7 +87,7 @@ keys y
 wait_for "│zytext"
 expect_eq "Yes leaves the file alone" "$(cat "$WORK/notes.txt")" "ytext"
 keys C-s
-sleep 0.3
+wait_content "$WORK/notes.txt" "zytext"
 keys M-x
 wait_exit
 expect_eq "recovered and saved: exit code" "$CODE" 0

@@ -27,15 +27,14 @@ check_page() {
 
 # read_topic TITLE: checks every page of the topic on screen, paging down to its end.
 read_topic() {
-  local before after i
+  local before i
   wait_for " HELP: $1 " || return
   check_page "$1"
   for i in $(seq 1 8); do
     before=$(screen_text)
     keys PageDown
-    sleep 0.15
-    after=$(screen_text)
-    [ "$after" = "$before" ] && break
+    # On the last page PageDown changes nothing: a second without a change ends the topic.
+    wait_change "$before" 1 || break
     check_page "$1"
   done
 }

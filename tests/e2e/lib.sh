@@ -38,6 +38,8 @@ start_edit() {
   rm -f "$WORK/code" "$WORK/stderr"
   {
     echo "cd '$WORK'"
+    # The editor is this script's child: edit_pid finds it by this id, never another test's.
+    echo "echo \$\$ >'$WORK/runpid'"
     printf "'%s'" "$EDIT"
     local a
     for a in "$@"; do printf " '%s'" "$a"; done
@@ -63,6 +65,40 @@ wait_for() {
   done
   fail "screen never showed: $1"
   screen_text | sed 's/^/    | /' >&2
+  return 1
+}
+
+# wait_row N TEXT [SECONDS]: waits until row N (1-based) of the pane shows TEXT.
+wait_row() {
+  local i
+  for ((i = 0; i < ${3:-5} * 20; i++)); do
+    screen_text | sed -n "$1p" | grep -qF -- "$2" && return 0
+    sleep 0.05
+  done
+  fail "row $1 never showed: $2"
+  screen_text | sed 's/^/    | /' >&2
+  return 1
+}
+
+# wait_change BEFORE [SECONDS]: waits until the pane differs from BEFORE; fails quietly (status 1)
+# when it never does, for callers that use that to know an action had nothing left to do.
+wait_change() {
+  local i
+  for ((i = 0; i < ${2:-5} * 20; i++)); do
+    [ "$(screen_text)" != "$1" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# wait_content PATH TEXT [SECONDS]: waits until the file at PATH holds exactly TEXT.
+wait_content() {
+  local i
+  for ((i = 0; i < ${3:-5} * 20; i++)); do
+    [ "$(cat "$1" 2>/dev/null)" = "$2" ] && return 0
+    sleep 0.05
+  done
+  fail "$1 never held: $2"
   return 1
 }
 
@@ -122,7 +158,7 @@ wait_file() {
 # mode PATH: the permission bits in octal.
 mode() { stat -c %a "$1"; }
 
-edit_pid() { pgrep -f "^$EDIT" | head -n 1; }
+edit_pid() { pgrep -P "$(cat "$WORK/runpid")" -f "^$EDIT" | head -n 1; }
 
 finish() {
   if [ "$failures" -ne 0 ]; then

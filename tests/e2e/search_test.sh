@@ -78,7 +78,12 @@ for ((i = 0; i < 100; i++)); do
   sleep 0.05
 done
 grep -q '^TextColor=8$' "$ini" || fail "settings file: $(cat "$ini" 2>&1)"
-colored=$(tmux -L "$SOCK" capture-pane -p -e | grep -o "^.*filler line 2 " | head -n 1)
+# The file is written before the screen is drawn again: wait for the grey text itself.
+for ((i = 0; i < 100; i++)); do
+  colored=$(tmux -L "$SOCK" capture-pane -p -e | grep -o "^.*filler line 2 " | head -n 1)
+  [[ "$colored" == *$'\e[90m'* ]] && break
+  sleep 0.05
+done
 case "$colored" in
   *$'\e[90m'*) ;;
   *) fail "the text is not drawn in grey: $colored" ;;

@@ -14,9 +14,7 @@ keys Escape
 wait_for "Enter=Display Menu"
 keys Escape
 tmux -L "$SOCK" resize-window -x 100 -y 30
-wait_for "00001:005"
-expect_eq "status line on the last row after a resize" \
-  "$(screen_text | sed -n 30p | grep -c '00001:005')" 1
+wait_row 30 "00001:005"
 expect_eq "frame as wide as the window" "$(screen_text | sed -n 2p | wc -m)" 101
 keys M-x
 wait_for "Loaded file is not saved. Save it now?"
