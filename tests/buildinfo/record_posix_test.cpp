@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path script = fs::path(__FILE__).parent_path().parent_path().parent_path() / "src" /
+const fs::path script = fs::path(EDIT_SOURCE_ROOT) / "src" /
                         "buildinfo" / "record.cmake";
 
 std::string slurp(const fs::path& p) {
