@@ -56,4 +56,12 @@ for section in SYNOPSIS OPTIONS KEYS FILES ENVIRONMENT "EXIT STATUS" EXAMPLES; d
   grep -q "^$section" <<<"$text" || fail "the manual page has no $section"
 done
 
+# As git's editor, less's and at the end of a pipe, the installed program as well as the built one.
+bash "$(dirname "$0")/tools_test.sh" "$prefix/bin/edit" >"$WORK/tools.log" 2>&1
+code=$?
+[ "$code" -eq 0 ] || [ "$code" -eq 77 ] || {
+  sed 's/^/    /' "$WORK/tools.log" >&2
+  fail "the installed edit failed the tests of other programs' use of it"
+}
+
 finish

@@ -89,6 +89,13 @@ keys n
 wait_after
 expect_eq "stdin exit code" "$(cat "$WORK/after" 2>/dev/null)" 0
 
+# Read-only, piped text is only looked at: Exit asks nothing.
+start_sh "printf 'a\nb\n' | '$EDIT' /R -; echo \$? >'$WORK/after'"
+wait_ready && wait_for "│b "
+keys M-x
+wait_after
+expect_eq "/R stdin exit code" "$(cat "$WORK/after" 2>/dev/null)" 0
+
 # An empty standard input is an empty document with nothing to lose: Exit asks nothing.
 start_sh "'$EDIT' - </dev/null; echo \$? >'$WORK/after'"
 wait_ready && wait_for "Untitled"

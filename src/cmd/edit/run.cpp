@@ -64,6 +64,8 @@ int run(const std::vector<std::string>& args) {
 
   if (p.fromStdin) {
     ed->OpenText(std::move(piped));
+    // Read-only, piped text is only looked at (man ls | edit /R -): leaving asks nothing.
+    if (p.opts.ReadOnly) ed->markClean();
   } else if (!named.empty()) {
     const base::Status st = p.opts.Recover ? ed->Recover(named) : ed->Open(named);
     if (!st) {
