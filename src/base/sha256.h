@@ -1,5 +1,5 @@
-// The SHA-256 digest. The system's own crypto library computes it; this facade keeps that choice
-// in one file per platform.
+// The SHA-256 digest: nettle computes it on POSIX, the system's crypto API on Windows; this facade
+// keeps that choice in one file per platform.
 #pragma once
 
 #include <array>

@@ -141,6 +141,9 @@ class Editor {
   // ---- Offered to the program shell ------------------------------------------------------
   base::Status Open(const std::string& name);
   base::Status Recover(const std::string& name);
+  // OpenText makes bytes read from elsewhere (standard input) the document: decoded as a file's,
+  // untitled, and modified, as they are kept nowhere else.
+  void OpenText(std::string bytes);
   void SetReadOnly();
   base::Status Run();
   bool Modified() const { return dirty; }

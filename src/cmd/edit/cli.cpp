@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
+#include <string_view>
 
 #include "buildinfo/buildinfo.h"
 #include "editor/release.h"
@@ -59,6 +61,35 @@ sw lookup(const std::string& arg) {
   return sw::none;
 }
 
+// number reads decimal digits, at least one, and stops at the first other character; a number too
+// large for an int is taken as the largest, which the document's size then cuts down.
+bool number(std::string_view& s, int& n) {
+  if (s.empty() || !std::isdigit(static_cast<unsigned char>(s.front()))) return false;
+  n = 0;
+  for (; !s.empty() && std::isdigit(static_cast<unsigned char>(s.front())); s.remove_prefix(1)) {
+    const int d = s.front() - '0';
+    n = n > (std::numeric_limits<int>::max() - d) / 10 ? std::numeric_limits<int>::max()
+                                                       : n * 10 + d;
+  }
+  return true;
+}
+
+// position reads +LINE, +LINE:COL or +LINE,COL (the form nano writes). Line and column 0 count as
+// 1, as the first line is what they can only mean.
+bool position(std::string_view arg, int& line, int& col) {
+  arg.remove_prefix(1);
+  int l = 0, c = 1;
+  if (!number(arg, l)) return false;
+  if (!arg.empty()) {
+    if (arg.front() != ':' && arg.front() != ',') return false;
+    arg.remove_prefix(1);
+    if (!number(arg, c) || !arg.empty()) return false;
+  }
+  line = std::max(l, 1);
+  col = std::max(c, 1);
+  return true;
+}
+
 }  // namespace
 
 parsed switches(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -83,8 +114,22 @@ parsed switches(const std::vector<std::string>& args, std::ostream& out, std::os
       return p;
     }
     if (a == "--") {
-      if (i + 1 < args.size()) p.file = args[i + 1];
-      return p;
+      if (i + 1 < args.size()) {
+        p.file = args[i + 1];
+        p.fromStdin = false;
+      }
+      break;
+    }
+    // "+" and a digit is a place in the file, as other Unix editors take it; a file whose name
+    // begins so is reached as ./+5 or after "--".
+    if (arg.size() >= 2 && arg[0] == '+' && std::isdigit(static_cast<unsigned char>(arg[1]))) {
+      if (!position(arg, p.line, p.col)) {
+        err << "edit: " << arg << " is no place in the file: +LINE or +LINE:COLUMN, from 1\n";
+        p.code = 2;
+        p.stop = true;
+        return p;
+      }
+      continue;
     }
     switch (lookup(a)) {
       case sw::mono:
@@ -125,6 +170,12 @@ parsed switches(const std::vector<std::string>& args, std::ostream& out, std::os
       return p;
     }
     p.file = arg;
+    p.fromStdin = arg == "-";
+  }
+  if (p.fromStdin && p.opts.Recover) {
+    err << "edit: /RECOVER needs the name of a file, not - (standard input)\n";
+    p.code = 2;
+    p.stop = true;
   }
   return p;
 }

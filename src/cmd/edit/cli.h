@@ -14,6 +14,9 @@ namespace shell {
 struct parsed {
   editor::Options opts;
   std::string file;
+  bool fromStdin = false;  // the file name was "-": the document is read from standard input
+  int line = 0;            // +LINE[:COL], counted from 1; 0 when not given
+  int col = 0;
   int code = 0;
   bool stop = false;
 };
@@ -27,6 +30,13 @@ int listRecovery(editor::RecoveryStore& store, std::ostream& out, std::ostream& 
 
 // writable tells whether the file may be written: only a permission error says no.
 bool writable(const std::string& path);
+
+// readStdin reads all of standard input, as bytes.
+base::Result<std::string> readStdin();
+
+// place puts the cursor on a line and column counted from 1, as +LINE:COL asks, kept within the
+// document and the line's text, with the line in the middle of the window where it can be.
+void place(editor::Editor& ed, int line, int col);
 
 // run is the whole life of the process; it returns the exit code.
 int run(const std::vector<std::string>& args);

@@ -28,6 +28,19 @@ int run(const std::vector<std::string>& args) {
   if (p.stop) return p.code;
   editor::OSFiles files;
   if (p.opts.Recover && p.file.empty()) return listRecovery(files, std::cout, std::cerr);
+  // Standard input is read whole before the terminal is taken: when it is the keyboard, the user
+  // types the text first.
+  std::string piped;
+  if (p.fromStdin) {
+    auto in = readStdin();
+    if (!in) {
+      std::cerr << "edit: " << in.error().text << "\n";
+      return 1;
+    }
+    piped = std::move(*in);
+  }
+  // From here on the document has no name of its own.
+  const std::string named = p.fromStdin ? std::string() : p.file;
   auto printer = newPrinter();
   auto config = newConfig();
   p.opts.Printer = printer.get();
@@ -49,27 +62,32 @@ int run(const std::vector<std::string>& args) {
     (void)scr.Close();
   };
 
-  if (!p.file.empty()) {
-    const base::Status st = p.opts.Recover ? ed->Recover(p.file) : ed->Open(p.file);
+  if (p.fromStdin) {
+    ed->OpenText(std::move(piped));
+    // Read-only, piped text is only looked at (man ls | edit /R -): leaving asks nothing.
+    if (p.opts.ReadOnly) ed->markClean();
+  } else if (!named.empty()) {
+    const base::Status st = p.opts.Recover ? ed->Recover(named) : ed->Open(named);
     if (!st) {
       shutdown();
       std::cerr << "edit: " << st.error().text << "\n";
       return 1;
     }
-    if (!p.opts.ReadOnly && !writable(p.file)) ed->SetReadOnly();
+    if (!p.opts.ReadOnly && !writable(named)) ed->SetReadOnly();
   }
+  if (p.line > 0) place(*ed, p.line, p.col);
 
   const base::Status st = ed->Run();
   shutdown();
   if (st) {
-    if (!p.file.empty() && ed->Modified() && !ed->Quit()) {
-      notSaved(p.file);
+    if (!named.empty() && ed->Modified() && !ed->Quit()) {
+      notSaved(named);
       return 1;
     }
     return 0;
   }
   std::cerr << "edit: " << st.error().text << "\n";
-  if (ed->Modified()) notSaved(p.file);
+  if (ed->Modified()) notSaved(named);
   return 1;
 }
 
