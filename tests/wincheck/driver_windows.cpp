@@ -1,0 +1,218 @@
+// wincheck.exe EDIT_EXE OUTDIR: runs edit.exe through every session of sessions.h in a console
+// of its own, 80 x 25, feeds it the sessions' events as console input records, and records what
+// it writes to the console: OUTDIR/NAME.vt holds the bytes, OUTDIR/NAME.steps one line per step
+// with the length of the recording before its events were given and once the screen was still.
+// The comparison with the Linux build replays the recording (wincheck_compare).
+//
+// Why a pseudo console, and a recording rather than the console's own buffer: under Wine (8.0)
+// a process started without a Unix terminal has no console, and AllocConsole makes one that needs
+// a display to draw its window. A console shared with a Unix terminal redraws its buffer into
+// that terminal between the program's own output. A pseudo console works headless, and Wine's
+// console host hands the output of a program in virtual-terminal mode to the pseudo console's
+// pipe byte for byte. Its screen buffer cannot be used: Wine's console does not interpret the
+// sequences, it stores them in the buffer as characters (ReadConsoleOutputW returns ESC [ 2 J
+// and the rest as text), so the buffer says nothing about the screen a Windows 10 console
+// would show. The check attaches to the pseudo console after starting edit.exe in it
+// (FreeConsole, then AttachConsole), so that WriteConsoleInputW puts records into the same
+// input that edit.exe reads.
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "wincheck/records.h"
+#include "wincheck/sessions.h"
+
+namespace {
+
+using clock_ = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+std::wstring wide(const std::string& s) {
+  std::wstring w(s.size(), L'\0');
+  const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(),
+                                    static_cast<int>(w.size()));
+  w.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  return w;
+}
+
+bool writeFile(const std::wstring& path, const std::string& bytes) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD n = 0;
+  const bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr) &&
+                  n == bytes.size();
+  CloseHandle(h);
+  return ok;
+}
+
+void fail(const char* what) {
+  std::fprintf(stderr, "wincheck: %s (error %lu)\n", what, GetLastError());
+  std::exit(1);
+}
+
+// recorder collects the pseudo console's output on its own thread.
+class recorder {
+ public:
+  explicit recorder(HANDLE pipe) : pipe_(pipe), thread_([this] { run(); }) {}
+  ~recorder() { thread_.join(); }
+
+  std::size_t size() {
+    std::lock_guard l(mu_);
+    return bytes_.size();
+  }
+  std::string bytes() {
+    std::lock_guard l(mu_);
+    return bytes_;
+  }
+
+  // waitStill waits until output has come since `from` bytes (at most `first`), then until none
+  // has come for `quiet`. Wine draws slowly: a frame can arrive in several writes.
+  void waitStill(std::size_t from, clock_::duration first, clock_::duration quiet) {
+    const auto start = clock_::now();
+    while (size() <= from && clock_::now() - start < first) std::this_thread::sleep_for(20ms);
+    while (clock_::now() - last_.load() < quiet) std::this_thread::sleep_for(20ms);
+  }
+
+ private:
+  void run() {
+    char buf[8192];
+    DWORD n = 0;
+    while (ReadFile(pipe_, buf, sizeof buf, &n, nullptr) && n > 0) {
+      std::lock_guard l(mu_);
+      bytes_.append(buf, n);
+      last_ = clock_::now();
+    }
+  }
+
+  HANDLE pipe_;
+  std::mutex mu_;
+  std::string bytes_;
+  std::atomic<clock_::time_point> last_{clock_::now()};
+  std::thread thread_;
+};
+
+// resizeConsole changes the size of the console as a person does by resizing its window.
+void resizeConsole(HPCON pc, SHORT cols, SHORT rows) {
+  ResizePseudoConsole(pc, COORD{cols, rows});
+  HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  GetConsoleScreenBufferInfo(out, &info);
+  std::fprintf(stderr, "before: buffer %dx%d window %d-%d x %d-%d\n", info.dwSize.X, info.dwSize.Y, info.srWindow.Left, info.srWindow.Right, info.srWindow.Top, info.srWindow.Bottom);
+  const SMALL_RECT win{0, 0, static_cast<SHORT>(cols - 1), static_cast<SHORT>(rows - 1)};
+  BOOL a, b;
+  if (cols >= info.dwSize.X) {
+    a = SetConsoleScreenBufferSize(out, COORD{cols, rows});
+    b = SetConsoleWindowInfo(out, TRUE, &win);
+  } else {
+    b = SetConsoleWindowInfo(out, TRUE, &win);
+    a = SetConsoleScreenBufferSize(out, COORD{cols, rows});
+  }
+  GetConsoleScreenBufferInfo(out, &info);
+  std::fprintf(stderr, "after %d %d: buffer %dx%d window %d-%d x %d-%d\n", a, b, info.dwSize.X, info.dwSize.Y, info.srWindow.Left, info.srWindow.Right, info.srWindow.Top, info.srWindow.Bottom);
+  CloseHandle(out);
+}
+
+void runSession(const wincheck::session& s, const std::wstring& exe, const std::wstring& out) {
+  const std::wstring work = out + L"\\" + wide(s.name);
+  CreateDirectoryW(work.c_str(), nullptr);
+  for (const auto& f : s.files) {
+    if (!writeFile(work + L"\\" + wide(f.name), f.text)) fail("can't write a session's file");
+  }
+
+  HANDLE inRead, inWrite, outRead, outWrite;
+  if (!CreatePipe(&inRead, &inWrite, nullptr, 0) || !CreatePipe(&outRead, &outWrite, nullptr, 0))
+    fail("can't make the pipes");
+  HPCON pc;
+  if (FAILED(CreatePseudoConsole(COORD{wincheck::startCols, wincheck::startRows}, inRead,
+                                 outWrite, 0, &pc)))
+    fail("can't make a pseudo console");
+  // The console host holds its own copies: ours would keep the output open after it ends.
+  CloseHandle(inRead);
+  CloseHandle(outWrite);
+
+  SIZE_T size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  std::string attrs(size, '\0');
+  auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attrs.data());
+  if (!InitializeProcThreadAttributeList(list, 1, 0, &size) ||
+      !UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE, pc, sizeof pc,
+                                 nullptr, nullptr))
+    fail("can't give edit.exe the pseudo console");
+  STARTUPINFOEXW si{};
+  si.StartupInfo.cb = sizeof si;
+  si.lpAttributeList = list;
+  std::wstring cmd = L"\"" + exe + L"\"";
+  if (!s.open.empty()) cmd += L" " + wide(s.open);
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE,
+                      EXTENDED_STARTUPINFO_PRESENT, nullptr, work.c_str(), &si.StartupInfo, &pi))
+    fail("can't start edit.exe");
+
+  recorder rec(outRead);
+  FreeConsole();
+  // The console is edit.exe's only once Wine has started it there: try for a while.
+  bool attached = false;
+  for (int i = 0; i < 400 && !attached; ++i) {
+    attached = AttachConsole(pi.dwProcessId);
+    if (!attached) std::this_thread::sleep_for(25ms);
+  }
+  if (!attached) fail("can't attach to edit.exe's console");
+  HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (in == INVALID_HANDLE_VALUE) fail("can't open the console's input");
+
+  std::string steps;
+  rec.waitStill(0, 30s, 700ms);
+  for (const auto& st : s.steps) {
+    const std::size_t before = rec.size();
+    for (const auto& e : st.events) {
+      if (e.Resize) {
+        resizeConsole(pc, static_cast<SHORT>(e.X), static_cast<SHORT>(e.Y));
+        continue;
+      }
+      const auto records = wincheck::consoleRecords(e);
+      DWORD n = 0;
+      if (!WriteConsoleInputW(in, records.data(), static_cast<DWORD>(records.size()), &n) ||
+          n != records.size())
+        fail("can't write the console's input");
+    }
+    rec.waitStill(before, 5s, 400ms);
+    steps += std::to_string(before) + " " + std::to_string(rec.size()) + "\n";
+  }
+
+  CloseHandle(in);
+  FreeConsole();
+  TerminateProcess(pi.hProcess, 0);
+  WaitForSingleObject(pi.hProcess, 5000);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  ClosePseudoConsole(pc);
+  CloseHandle(inWrite);
+  std::this_thread::sleep_for(100ms);
+  if (!writeFile(out + L"\\" + wide(s.name) + L".vt", rec.bytes()) ||
+      !writeFile(out + L"\\" + wide(s.name) + L".steps", steps))
+    fail("can't write the recording");
+}
+
+}  // namespace
+
+int main() {
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: wincheck EDIT_EXE OUTDIR\n");
+    return 2;
+  }
+  for (const auto& s : wincheck::sessions()) {
+    if (argc == 4 && wide(s.name) != argv[3]) continue;
+    std::fprintf(stderr, "%s\n", s.name.c_str());
+    runSession(s, argv[1], argv[2]);
+  }
+  return 0;
+}
