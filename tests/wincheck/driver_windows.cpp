@@ -1,20 +1,22 @@
-// wincheck.exe EDIT_EXE OUTDIR: runs edit.exe through every session of sessions.h in a console
-// of its own, 80 x 25, feeds it the sessions' events as console input records, and records what
-// it writes to the console: OUTDIR/NAME.vt holds the bytes, OUTDIR/NAME.steps one line per step
-// with the length of the recording before its events were given and once the screen was still.
-// The comparison with the Linux build replays the recording (wincheck_compare).
+// wincheck.exe EDIT_EXE OUTDIR [SESSION]: runs edit.exe through every session of sessions.h (or
+// the one named), each in a console of its own, 80 x 25; feeds it the sessions' events as
+// console input records, and records what the console passes on of its output: OUTDIR/NAME.vt
+// holds the bytes, OUTDIR/NAME.steps two numbers a step, the length of the recording before its
+// events were given and once the screen was still. wincheck_compare replays the recordings.
 //
-// Why a pseudo console, and a recording rather than the console's own buffer: under Wine (8.0)
-// a process started without a Unix terminal has no console, and AllocConsole makes one that needs
-// a display to draw its window. A console shared with a Unix terminal redraws its buffer into
-// that terminal between the program's own output. A pseudo console works headless, and Wine's
-// console host hands the output of a program in virtual-terminal mode to the pseudo console's
-// pipe byte for byte. Its screen buffer cannot be used: Wine's console does not interpret the
-// sequences, it stores them in the buffer as characters (ReadConsoleOutputW returns ESC [ 2 J
-// and the rest as text), so the buffer says nothing about the screen a Windows 10 console
-// would show. The check attaches to the pseudo console after starting edit.exe in it
-// (FreeConsole, then AttachConsole), so that WriteConsoleInputW puts records into the same
-// input that edit.exe reads.
+// Why a pseudo console, and a recording rather than the console's own buffer, under Wine (8.0):
+//  - A process started without a Unix terminal has no console, and AllocConsole makes one that
+//    needs a display for its window; there is none here.
+//  - A console on a Unix terminal (a tmux pane) draws its buffer into that terminal, mixed with
+//    the program's sequences: what the pane shows is not what the program drew.
+//  - The console's buffer cannot be read back for the screen: Wine's console does not interpret
+//    the sequences of a program in virtual-terminal mode, it keeps them in the buffer as text
+//    (ReadConsoleOutputW gives ESC [ 2 J and the rest as characters; noteBuffer says so once).
+//  - A pseudo console runs headless and passes that text on to its pipe, so the program's bytes
+//    are all there, cut into rows of the buffer (wineconsole.h takes the cuts out again).
+// The check attaches itself to the pseudo console once edit.exe runs in it (FreeConsole, then
+// AttachConsole), so that WriteConsoleInputW puts records into the input edit.exe reads; a size
+// change is made on the console itself, since Wine takes none from ResizePseudoConsole.
 #include <windows.h>
 
 #include <atomic>
@@ -96,26 +98,44 @@ class recorder {
   std::thread thread_;
 };
 
-// resizeConsole changes the size of the console as a person does by resizing its window.
-void resizeConsole(HPCON pc, SHORT cols, SHORT rows) {
-  ResizePseudoConsole(pc, COORD{cols, rows});
+// resizeConsole changes the console's size as a person does by resizing its window: the buffer
+// and the window together (the buffer may never be smaller than the window, hence the order).
+// Wine's console host takes no size from ResizePseudoConsole.
+void resizeConsole(SHORT cols, SHORT rows) {
   HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  GetConsoleScreenBufferInfo(out, &info);
-  std::fprintf(stderr, "before: buffer %dx%d window %d-%d x %d-%d\n", info.dwSize.X, info.dwSize.Y, info.srWindow.Left, info.srWindow.Right, info.srWindow.Top, info.srWindow.Bottom);
+  if (out == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(out, &info))
+    fail("can't read the console's size");
   const SMALL_RECT win{0, 0, static_cast<SHORT>(cols - 1), static_cast<SHORT>(rows - 1)};
-  BOOL a, b;
-  if (cols >= info.dwSize.X) {
-    a = SetConsoleScreenBufferSize(out, COORD{cols, rows});
-    b = SetConsoleWindowInfo(out, TRUE, &win);
-  } else {
-    b = SetConsoleWindowInfo(out, TRUE, &win);
-    a = SetConsoleScreenBufferSize(out, COORD{cols, rows});
-  }
-  GetConsoleScreenBufferInfo(out, &info);
-  std::fprintf(stderr, "after %d %d: buffer %dx%d window %d-%d x %d-%d\n", a, b, info.dwSize.X, info.dwSize.Y, info.srWindow.Left, info.srWindow.Right, info.srWindow.Top, info.srWindow.Bottom);
+  const bool ok = cols >= info.dwSize.X
+                      ? SetConsoleScreenBufferSize(out, COORD{cols, rows}) &&
+                            SetConsoleWindowInfo(out, TRUE, &win)
+                      : SetConsoleWindowInfo(out, TRUE, &win) &&
+                            SetConsoleScreenBufferSize(out, COORD{cols, rows});
+  if (!ok) fail("can't resize the console");
   CloseHandle(out);
+}
+
+// noteBuffer says once what the console's own buffer holds after edit.exe's first screen: under
+// Wine the sequences as text, which is why the screens are taken from the recording.
+void noteBuffer() {
+  static bool noted = false;
+  if (noted) return;
+  noted = true;
+  HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  CHAR_INFO row[wincheck::startCols];
+  SMALL_RECT r{0, 0, wincheck::startCols - 1, 0};
+  if (out != INVALID_HANDLE_VALUE &&
+      ReadConsoleOutputW(out, row, COORD{wincheck::startCols, 1}, COORD{0, 0}, &r)) {
+    bool escapes = false;
+    for (const auto& c : row) escapes = escapes || c.Char.UnicodeChar == 0x1B;
+    std::fprintf(stderr, "the console's buffer %s\n",
+                 escapes ? "holds the escape sequences as text: the screens come from the recording"
+                         : "holds no escape sequences: this console interprets them");
+  }
+  if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
 }
 
 void runSession(const wincheck::session& s, const std::wstring& exe, const std::wstring& out) {
@@ -169,11 +189,12 @@ void runSession(const wincheck::session& s, const std::wstring& exe, const std::
 
   std::string steps;
   rec.waitStill(0, 30s, 700ms);
+  noteBuffer();
   for (const auto& st : s.steps) {
     const std::size_t before = rec.size();
     for (const auto& e : st.events) {
       if (e.Resize) {
-        resizeConsole(pc, static_cast<SHORT>(e.X), static_cast<SHORT>(e.Y));
+        resizeConsole(static_cast<SHORT>(e.X), static_cast<SHORT>(e.Y));
         continue;
       }
       const auto records = wincheck::consoleRecords(e);
@@ -206,12 +227,11 @@ int main() {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (argc != 3 && argc != 4) {
-    std::fprintf(stderr, "usage: wincheck EDIT_EXE OUTDIR\n");
+    std::fprintf(stderr, "usage: wincheck EDIT_EXE OUTDIR [SESSION]\n");
     return 2;
   }
   for (const auto& s : wincheck::sessions()) {
     if (argc == 4 && wide(s.name) != argv[3]) continue;
-    std::fprintf(stderr, "%s\n", s.name.c_str());
     runSession(s, argv[1], argv[2]);
   }
   return 0;
