@@ -12,7 +12,9 @@ screen::Color pcColor(int terminal) {
 }
 
 vtScreen::vtScreen(int w, int h, std::function<int(char32_t)> width)
-    : w_(w), h_(h), width_(std::move(width)), grid_(std::size_t(w) * h, pen_) {}
+    : w_(w), h_(h), width_(std::move(width)),
+      grid_(std::size_t(w) * h,
+            screen::Cell{' ', screen::ColorDefault, screen::ColorDefault, 0}) {}
 
 void vtScreen::resize(int w, int h) {
   std::vector<screen::Cell> g(std::size_t(w) * h, screen::Cell{' ', screen::ColorDefault,
@@ -63,7 +65,7 @@ void vtScreen::print(char32_t r) {
 
 void vtScreen::sgr(const std::vector<int>& p) {
   for (std::size_t i = 0; i < p.size(); ++i) {
-    const int v = p[i];
+    const int v = std::max(p[i], 0);  // an empty parameter is 0
     if (v == 0) {
       pen_ = {' ', screen::ColorDefault, screen::ColorDefault, 0};
     } else if (v == 1) {
