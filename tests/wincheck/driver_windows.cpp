@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "wincheck/records.h"
@@ -72,13 +73,26 @@ class recorder {
     return bytes_;
   }
 
-  // waitStill waits until output has come since `from` bytes (at most `first`), then until none
-  // has come for `quiet`. Wine draws slowly: a frame can arrive in several writes.
-  void waitStill(std::size_t from, clock_::duration first, clock_::duration quiet) {
+  // waitDrawn waits (at most 20 seconds) until the recording has grown past `from` by whole
+  // writes holding `mark`, and nothing more has come for a moment. Every event makes edit.exe
+  // flush once, and the console host ends each write it passes on by turning its own cursor on,
+  // so a still recording that ends so holds the event's frame, however slowly Wine drew it.
+  bool waitDrawn(std::size_t from, std::string_view mark) {
     const auto start = clock_::now();
-    while (size() <= from && clock_::now() - start < first) std::this_thread::sleep_for(20ms);
-    while (clock_::now() - last_.load() < quiet) std::this_thread::sleep_for(20ms);
+    for (;;) {
+      {
+        std::lock_guard l(mu_);
+        const bool grown = bytes_.size() > from &&
+                           bytes_.find(mark, from) != std::string::npos &&
+                           std::string_view(bytes_).ends_with(hostCursorOn);
+        if (grown && clock_::now() - last_.load() > 250ms) return true;
+      }
+      if (clock_::now() - start > 20s) return false;
+      std::this_thread::sleep_for(20ms);
+    }
   }
+
+  static constexpr std::string_view hostCursorOn = "\33[?25h";
 
  private:
   void run() {
@@ -97,6 +111,12 @@ class recorder {
   std::atomic<clock_::time_point> last_{clock_::now()};
   std::thread thread_;
 };
+
+// late says that edit.exe drew nothing for an event in time; the comparison then shows where.
+void late(const std::string& session, const std::string& snap) {
+  std::fprintf(stderr, "wincheck: %s: edit.exe drew nothing in 20 seconds (before \"%s\")\n",
+               session.c_str(), snap.c_str());
+}
 
 // resizeConsole changes the console's size as a person does by resizing its window: the buffer
 // and the window together (the buffer may never be smaller than the window, hence the order).
@@ -188,22 +208,26 @@ void runSession(const wincheck::session& s, const std::wstring& exe, const std::
   if (in == INVALID_HANDLE_VALUE) fail("can't open the console's input");
 
   std::string steps;
-  rec.waitStill(0, 30s, 700ms);
+  // The first frame shows the cursor: edit.exe's own ESC [ ? 25 h, then the host's.
+  if (!rec.waitDrawn(0, "\33[?25h\33[?25h")) late(s.name, "the first screen");
   noteBuffer();
   for (const auto& st : s.steps) {
     const std::size_t before = rec.size();
     for (const auto& e : st.events) {
+      const std::size_t from = rec.size();
       if (e.Resize) {
         resizeConsole(static_cast<SHORT>(e.X), static_cast<SHORT>(e.Y));
-        continue;
+      } else {
+        const auto records = wincheck::consoleRecords(e);
+        DWORD n = 0;
+        if (!WriteConsoleInputW(in, records.data(), static_cast<DWORD>(records.size()), &n) ||
+            n != records.size())
+          fail("can't write the console's input");
       }
-      const auto records = wincheck::consoleRecords(e);
-      DWORD n = 0;
-      if (!WriteConsoleInputW(in, records.data(), static_cast<DWORD>(records.size()), &n) ||
-          n != records.size())
-        fail("can't write the console's input");
+      // One event at a time: a frame taken while edit.exe still works on an earlier event
+      // would differ from the Linux build's for no fault of either.
+      if (!rec.waitDrawn(from, recorder::hostCursorOn)) late(s.name, st.snap);
     }
-    rec.waitStill(before, 5s, 400ms);
     steps += std::to_string(before) + " " + std::to_string(rec.size()) + "\n";
   }
 
