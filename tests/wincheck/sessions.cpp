@@ -123,6 +123,25 @@ std::vector<session> build() {
                    {{mouse(3, 0, MousePress), mouse(3, 0, MouseRelease)}, "mouse menu"},
                    {{key(KeyEsc)}, ""},
                }});
+  // A document longer and wider than the window: the wheel, the page keys, a line scrolled to
+  // its end, and the cursor of overtype mode.
+  std::string longText;
+  for (int i = 1; i <= 60; ++i) {
+    longText += "line " + std::to_string(i) + (i == 3 ? std::string(110, '=') + "|" : "") + "\r\n";
+  }
+  s.push_back({"scrolling",
+               {{"long.txt", longText}},
+               "long.txt",
+               {
+                   {{mouse(20, 10, MouseWheelDown), mouse(20, 10, MouseWheelDown)}, "wheel down"},
+                   {{mouse(20, 10, MouseWheelUp)}, "wheel up"},
+                   {{key(KeyPgDn), key(KeyPgDn)}, "page down"},
+                   {{ctrl('g')}, ""},
+                   {typed(U"3\n"), ""},
+                   {{key(KeyEnd)}, "long line end"},
+                   {{key(KeyIns)}, "overtype cursor"},
+                   {{key(KeyEnd, ModCtrl)}, "end of file"},
+               }});
   // A larger console, then a smaller one, with a dialog open at the end.
   s.push_back({"resize",
                {{"notes.txt", notes}},
