@@ -69,9 +69,9 @@ class sessionScreen : public testsupport::ScriptedScreen {
   }
 
  private:
-  frame capture() const {
+  frame capture() {
     frame f;
-    const Dim d = const_cast<sessionScreen*>(this)->Size();
+    const Dim d = Size();
     f.w = static_cast<int>(d.w);
     f.h = static_cast<int>(d.h);
     for (int y = 0; y < f.h; ++y) {
