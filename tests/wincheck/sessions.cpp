@@ -91,6 +91,10 @@ std::vector<session> build() {
                "notes.txt",
                {
                    {{ctrl('f')}, "find dialog"},
+                   // Its check boxes by Tab, Shift+Tab and Space, and by the mouse.
+                   {{key(KeyTab), key(KeyTab), key(KeyTab, ModShift), rune(' '),
+                     mouse(44, 11, MousePress), mouse(44, 11, MouseRelease)},
+                    "find dialog options"},
                    {{key(KeyEsc), ctrl('h')}, "replace dialog"},
                    {{key(KeyEsc), ctrl('o')}, "open dialog"},
                    {{key(KeyEsc), alt('o'), rune('d')}, "display dialog"},
