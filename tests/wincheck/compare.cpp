@@ -54,13 +54,13 @@ class sessionScreen : public testsupport::ScriptedScreen {
   std::vector<frame> frames;  // one per step
 
   base::Result<screen::Event> PollEvent() override {
-    while (step_ < s_.steps.size() && next_ == s_.steps[step_].events.size()) {
+    while (step_ < s_.steps.size() && next_ == events(step_).size()) {
       frames.push_back(capture());
       ++step_;
       next_ = 0;
     }
     if (step_ == s_.steps.size()) return ScriptedScreen::PollEvent();
-    const screen::Event e = s_.steps[step_].events[next_++];
+    const screen::Event e = events(step_)[next_++];
     if (e.Resize) {
       resizeTo(static_cast<int>(e.X), static_cast<int>(e.Y));
       return ScriptedScreen::PollEvent();
@@ -69,6 +69,11 @@ class sessionScreen : public testsupport::ScriptedScreen {
   }
 
  private:
+  const std::vector<screen::Event>& events(std::size_t k) const {
+    const step& st = s_.steps[k];
+    return st.posix.empty() ? st.events : st.posix;
+  }
+
   frame capture() {
     frame f;
     const Dim d = Size();

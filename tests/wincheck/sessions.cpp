@@ -84,6 +84,10 @@ std::vector<session> build() {
                    {{key(KeyRight)}, "options menu"},
                    {{key(KeyRight)}, "help menu"},
                    {{key(KeyEsc)}, ""},
+                   // Alt tapped alone lights the menu bar, as F10 does on a POSIX terminal.
+                   {{key(KeyAltTap)}, "menu bar lit", {key(KeyF10)}},
+                   {{rune('s')}, "search menu by letter"},
+                   {{key(KeyEsc)}, ""},
                }});
   // The dialogs, each closed with Esc before the next, and a message box from a failed search.
   s.push_back({"dialogs",

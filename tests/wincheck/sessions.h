@@ -18,6 +18,9 @@ inline constexpr int startCols = 80, startRows = 25;
 struct step {
   std::vector<screen::Event> events;  // given in order; a Resize event carries the size in X, Y
   std::string snap;                   // the screen taken once they are handled; empty: none
+  // What the Linux build is given instead, when a key exists only on Windows (Alt tapped
+  // alone); empty: the same events.
+  std::vector<screen::Event> posix = {};
 };
 
 struct file {
