@@ -16,7 +16,9 @@ namespace wincheck {
 inline constexpr int startCols = 80, startRows = 25;
 
 struct step {
-  std::vector<screen::Event> events;  // given in order; a Resize event carries the size in X, Y
+  // Given in order. A Resize event carries the size in X and Y, and comes first in its step (the
+  // recording marks where a step starts, not each event).
+  std::vector<screen::Event> events;
   std::string snap;                   // the screen taken once they are handled; empty: none
   // What the Linux build is given instead, when a key exists only on Windows (Alt tapped
   // alone); empty: the same events.
