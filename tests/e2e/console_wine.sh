@@ -1,8 +1,10 @@
 # The Windows build in Wine's console, in a tmux pane: edit.exe opens the console device, draws,
 # takes typed keys, Ctrl+S and Alt+X from the console's key records, saves, and ends in order.
 # Run by scripts/test-windows as `bash console_wine.sh PATH_TO_EDIT_EXE`, with WINEPREFIX set up.
-# Wine's console on a Unix terminal redraws the screen buffer itself and places some of the VT
-# output wrongly, so only words of the screen are checked, not its layout.
+# Wine's console keeps the VT output as text in its buffer and draws that buffer into the pane,
+# cut into rows and with the blanks at row ends dropped, so the pane shows words of the screen in
+# the wrong places: only words are checked here. The layout is checked cell by cell by
+# tests/wincheck (a pseudo console, and the recording replayed).
 exe=${1:?usage: console_wine.sh PATH_TO_EDIT_EXE}
 exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
 wine=$(command -v wine64 || command -v wine)

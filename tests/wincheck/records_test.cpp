@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "term/winkeys.h"
+#include "wincheck/records.h"
+#include "wincheck/sessions.h"
+
+namespace wincheck {
+namespace {
+
+using namespace screen;
+
+// decoded gives the events the console device makes of the records.
+std::vector<Event> decoded(const std::vector<INPUT_RECORD>& records) {
+  term::consoleInput in;
+  std::vector<Event> out;
+  for (const auto& r : records) {
+    if (r.EventType == KEY_EVENT) in.key(out, r.Event.KeyEvent);
+    if (r.EventType == MOUSE_EVENT) in.mouse(out, r.Event.MouseEvent, COORD{0, 0});
+  }
+  return out;
+}
+
+// The check stands on the records being the ones a console gives for each event: the device
+// must make exactly that event of them again, for every event the sessions use and the kinds
+// they do not yet.
+TEST(ConsoleRecords, DecodeToTheEventTheyStandFor) {
+  std::vector<Event> events = {
+      rune('a'),         rune('Z'),        ctrl('s'),          alt('f'),
+      rune('x', ModAlt | ModCtrl),          key(KeyF10),        key(KeyEnter),
+      key(KeyTab),       key(KeyLeft, ModShift),               key(KeyDel, ModCtrl),
+      rune(U'é'),        rune(U'中'),      rune(U'😀'),        rune(' '),
+      key(KeyAltTap),    mouse(3, 4, MousePress),              mouse(5, 4, MouseDrag),
+      mouse(5, 4, MouseRelease),           mouse(1, 2, MouseWheelUp),
+      mouse(1, 2, MouseWheelDown),
+  };
+  for (const auto& s : sessions()) {
+    for (const auto& st : s.steps) {
+      for (const auto& e : st.events) {
+        if (!e.Resize) events.push_back(e);
+      }
+    }
+  }
+  for (const auto& e : events) {
+    // A drag or a release follows a press, as the device remembers the button.
+    std::vector<INPUT_RECORD> records;
+    if (e.Key == KeyMouse && (e.Mouse == MouseDrag || e.Mouse == MouseRelease))
+      records = consoleRecords(mouse(static_cast<int>(e.X), static_cast<int>(e.Y), MousePress));
+    const std::size_t pressed = records.size();
+    for (const auto& r : consoleRecords(e)) records.push_back(r);
+    auto got = decoded(records);
+    if (pressed) got.erase(got.begin());
+    ASSERT_EQ(got.size(), 1u) << "key " << e.Key << " rune " << e.Rune << " mod " << int(e.Mod);
+    EXPECT_EQ(got[0], e) << "key " << e.Key << " rune " << e.Rune << " mod " << int(e.Mod);
+  }
+}
+
+}  // namespace
+}  // namespace wincheck
