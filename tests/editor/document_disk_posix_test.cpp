@@ -113,7 +113,7 @@ TEST_F(DocumentOnDisk, CopiesAreForTheUserAloneAndGoWithANormalEnd) {
   // The input ends (a closed terminal): the copy stays.
   ASSERT_TRUE(e->Run());
   const std::string folder = cache / "recovery";
-  ASSERT_EQ(cache.names("recovery").size(), 2u);
+  ASSERT_EQ(cache.names("recovery").size(), 3u);
   EXPECT_EQ(modeOf(folder), 0700u);
   for (const auto& name : cache.names("recovery"))
     EXPECT_EQ(modeOf(folder + "/" + name), 0600u);

@@ -46,18 +46,20 @@ TEST_F(RecoveryStoreTest, SaveWritesTheCopyAndItsNameFile) {
   ASSERT_TRUE(files.SaveRecovery(doc, "changed\r\n"));
 
   const std::string stem = stemOf(doc);
-  EXPECT_THAT(dir.names("cache/recovery"), ElementsAre(stem + ".path", stem + ".ter"));
+  EXPECT_THAT(dir.names("cache/recovery"),
+              ElementsAre(stem + ".owner", stem + ".path", stem + ".ter"));
   EXPECT_EQ(dir.get("cache/recovery/" + stem + ".ter"), "changed\r\n");
   EXPECT_EQ(dir.get("cache/recovery/" + stem + ".path"), doc);
   EXPECT_EQ(modeOf(dir / "cache/recovery"), 0700);
   EXPECT_EQ(modeOf(dir / "cache"), 0700);
   EXPECT_EQ(modeOf(dir / ("cache/recovery/" + stem + ".ter")), 0600);
   EXPECT_EQ(modeOf(dir / ("cache/recovery/" + stem + ".path")), 0600);
+  EXPECT_EQ(modeOf(dir / ("cache/recovery/" + stem + ".owner")), 0600);
 
   EXPECT_EQ(files.LoadRecovery(doc).value_or("?"), "changed\r\n");
   ASSERT_TRUE(files.SaveRecovery(doc, "again"));
   EXPECT_EQ(files.LoadRecovery(doc).value_or("?"), "again");
-  EXPECT_EQ(dir.names("cache/recovery").size(), 2u);
+  EXPECT_EQ(dir.names("cache/recovery").size(), 3u);
 }
 
 TEST_F(RecoveryStoreTest, RelativeAndAbsoluteNamesShareOneCopy) {
