@@ -163,7 +163,7 @@ base::Result<std::vector<std::string>> OSFiles::RecoveryFiles() {
   for (const FileEntry& e : listing.entries) {
     if (e.Dir || !e.Name.ends_with(nameSuffix)) continue;
     const std::string stem = e.Name.substr(0, e.Name.size() - nameSuffix.size());
-    if (!Stat(joinPath(*dir, stem + std::string(copySuffix)))) continue;
+    if (!plainFile(joinPath(*dir, stem + std::string(copySuffix)))) continue;
     if (auto name = readRegular(joinPath(*dir, e.Name), nameLimit, false)) {
       names.push_back(std::move(*name));
     }

@@ -109,6 +109,9 @@ base::Status secureFolder(const std::string& path);
 // that passes through a regular file).
 bool absent(const std::string& path);
 
+// plainFile: a regular file is at the path itself (a link there is not followed).
+bool plainFile(const std::string& path);
+
 // processMark names this running process so that another process can tell later whether it still
 // runs (a process number alone may be reused); processRunning answers that for a mark.
 std::string processMark();

@@ -511,6 +511,11 @@ base::Status secureFolder(const std::string& path) {
   return base::ok;
 }
 
+bool plainFile(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool absent(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) != 0 && errno == ENOENT;

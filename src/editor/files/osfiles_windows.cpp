@@ -376,6 +376,12 @@ base::Status secureFolder(const std::string&) {
   return base::ok;
 }
 
+bool plainFile(const std::string& path) {
+  const DWORD a = ::GetFileAttributesW(wide(path).c_str());
+  return a != INVALID_FILE_ATTRIBUTES &&
+         !(a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT));
+}
+
 bool absent(const std::string& path) {
   if (::GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES) return false;
   const DWORD err = ::GetLastError();
