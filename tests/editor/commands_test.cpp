@@ -157,6 +157,41 @@ TEST_F(Commands, SaveAsksWhenTheNewFileAppearedMeanwhile) {
   EXPECT_EQ(fs.get("/home/user/new.txt"), "x\n");
 }
 
+// A file that is not UTF-8 (here Latin-1, read as code page 437) cannot hold a typed euro sign:
+// before "?" takes its place, the user is asked whether to save as UTF-8 instead.
+TEST_F(Commands, CharactersCodePage437CannotHoldAreAskedAbout) {
+  const std::string latin1 = "/home/user/latin1.txt";
+  struct Case {
+    Event key;
+    std::string written;  // empty: nothing written
+    bool utf8;
+  };
+  for (const auto& c : {Case{rune('y'), "\xE2\x82\xAC\xE2\x82\xAC" "caf\xCE\x98\n", true},
+                        Case{rune('n'), "??caf\xE9\n", false}, Case{rune('c'), "", false},
+                        Case{esc, "", false}}) {
+    fs.put(latin1, "caf\xE9\n");
+    ASSERT_TRUE(e->Open(latin1));
+    ASSERT_EQ(e->file.fmt.enc, encoding::cp437);
+    ASSERT_TRUE(e->handle(rune(U'\u20AC')));
+    ASSERT_TRUE(e->handle(rune(U'\u20AC')));
+    answer({c.key});
+    e->cmdSave();
+    EXPECT_TRUE(shown("2 characters can't be written in code page 437.")) << scr.text();
+    EXPECT_TRUE(shown("Save the file as UTF-8?"));
+    EXPECT_EQ(fs.get(latin1), c.written.empty() ? "caf\xE9\n" : c.written);
+    EXPECT_EQ(e->Modified(), c.written.empty());
+    EXPECT_EQ(e->file.fmt.enc, c.utf8 ? encoding::utf8 : encoding::cp437);
+  }
+  // Nothing to lose: nothing asked.
+  fs.put(latin1, "caf\xE9\n");
+  ASSERT_TRUE(e->Open(latin1));
+  change();
+  answer({});
+  e->cmdSave();
+  EXPECT_FALSE(shown("code page 437"));
+  EXPECT_EQ(fs.get(latin1), "xcaf\xE9\n");
+}
+
 TEST_F(Commands, SaveAsAsksBeforeReplacingAnotherFile) {
   fs.put("/home/user/b.txt", "b\n");
   change();
