@@ -242,7 +242,7 @@ TEST_F(Recovery, ChangesKeptSaysWhetherTheCopyHoldsTheText) {
   EXPECT_TRUE(e->ChangesKept());
   e->rec.offered = true;
   ASSERT_FALSE(e->ChangesKept());
-  EXPECT_TRUE(e->ChangesKept().error().text.starts_with("the copy of an earlier session"));
+  EXPECT_TRUE(e->ChangesKept().error().text.starts_with("a copy from an earlier session"));
   e->newFile();
   ASSERT_TRUE(e->handle(rune('x')));
   EXPECT_FALSE(e->ChangesKept()) << "an untitled document gets no copy";

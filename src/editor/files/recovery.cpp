@@ -180,8 +180,7 @@ base::Status Editor::ChangesKept() const {
     return base::fail("this editor keeps no copies of changes that were not saved");
   }
   if (rec.offered) {
-    return base::fail("the copy of an earlier session was kept in their place (edit /RECOVER "
-                      "gets that one back)");
+    return base::fail("a copy from an earlier session is kept in their place");
   }
   if (copyError) return base::fail("no copy could be kept: " + copyError->text);
   if (undo.state != rec.state) return base::fail("no copy could be kept");
