@@ -6,23 +6,6 @@
 
 namespace shell {
 
-std::string shellWord(std::string_view name) {
-  constexpr std::string_view plain =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_@%+=:,./-";
-  if (!name.empty() && name.find_first_not_of(plain) == std::string_view::npos) {
-    return std::string(name);
-  }
-  std::string out = "'";
-  for (char c : name) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
-
 std::string recoverCommand(const std::string& file) {
   // A name the command line would take for a switch (-x, /b, /?) follows "--", which ends them.
   std::ostringstream quiet;

@@ -10,8 +10,9 @@
 
 namespace shell {
 
-// shellWord gives a file name as one word that a POSIX shell reads back as that name: as it is
-// when it needs no quoting, else in single quotes.
+// shellWord gives a file name as one word that the platform's shell reads back as that name: as
+// it is when it needs no quoting, else quoted (POSIX: in single quotes; Windows: in double
+// quotes, which a Windows file name never holds).
 std::string shellWord(std::string_view name);
 
 // recoverCommand is the command line that opens the file with its recovery copy, ready to paste
