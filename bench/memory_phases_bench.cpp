@@ -2,7 +2,8 @@
 // copies that fall due meanwhile, written in the background), a recovery copy at the end of the
 // loop, and Save. Each phase starts a new peak; its counter is the process's peak resident size
 // during the phase against the file's size, so 1.0 means "as much memory as the file is large".
-// The document itself (about the file's size) is held through every phase after Open.
+// The document itself (about the file's size; counter "held") is held through every phase after
+// Open.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -29,6 +30,8 @@ void BM_PeakByPhase100MB(benchmark::State& state) {
     phase("open", [&] {
       if (!e->Open(path)) state.SkipWithError("open failed");
     });
+    // What the open document holds, the floor under every later phase.
+    state.counters["held"] = static_cast<double>(bench::currentRSS()) / size;
     phase("typing", [&] {
       for (char32_t r : std::u32string(U"typing a few words")) {
         e->rec.saved = {};  // every key finds a copy due, the worst case
