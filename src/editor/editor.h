@@ -67,6 +67,7 @@ struct fileState {
   std::string spec;  // the file dialog's pattern; empty: "*.*"
   FileInfo info;     // size and time when last read or written by this editor
   bool known = false;
+  bool absent = false;  // when last noted there was no file at `name`: one that appears is a change
 };
 
 struct findState {
@@ -116,6 +117,11 @@ struct recoveryState {
   std::uint64_t state = 0;                        // undo state of the last copy; 0: none since load
   std::chrono::system_clock::time_point saved{};  // when the last copy was written
   bool offered = false;  // a copy from an earlier run is pending: no copies are written
+  // The copy on disk is one this editor wrote: only such a copy is removed at a normal end, so
+  // that a second editor on the same file never deletes the first one's work.
+  bool mine = false;
+  std::chrono::system_clock::time_point tried{};    // when the last copy failed
+  std::chrono::system_clock::time_point checked{};  // when the copy was last seen to be there
 };
 
 // What a held left button is dragging.
@@ -152,6 +158,8 @@ class Editor {
   void SetText(std::string text);
 
   // ---- Event loop ---------------------------------------------------------------------------
+  // waitEvent: the next event, or none when a recovery copy fell due before one came.
+  base::Result<std::optional<screen::Event>> waitEvent();
   base::Status handle(const screen::Event& ev);
   base::Status dispatch(const screen::Event& ev);
   std::optional<action> menuKey(const screen::Event& ev);
@@ -363,18 +371,38 @@ class Editor {
   bool askSave();
   void noteStat(const std::string& path);
   bool changedOnDisk(const std::string& path);
+  bool exists(const std::string& path);  // something is at the path, readable or not
   // The format of a new document: UTF-8, no mark, the line ending of opts.CRLF, a final newline.
   format newFormat() const;
   // The bytes a save would write now: the text encoded with file.fmt.
   std::string saveBytes() const;
+  // writeDocument writes the document to path as a save does: streamed from its lines where
+  // `files` can take a stream, else as one block of bytes.
+  base::Status writeDocument(const std::string& path);
+  // askEncoding: before a save in code page 437, when some characters cannot be written in it,
+  // asks whether to save as UTF-8 instead. False when the save is cancelled.
+  bool askEncoding();
 
   // ---- Recovery of unsaved changes ------------------------------------------------------
   RecoveryStore* recoveryStore() const;
-  void saveRecovery(bool force);
+  // force: now, whatever the time since the last copy, on this thread (the loop's end). due: the
+  // interval has passed (the loop's wait for input ran out), though no event came.
+  void saveRecovery(bool force, bool due = false);
+  // copyWait: how long the event loop may wait for input before a copy falls due; none when no
+  // copy is waiting to be written.
+  std::optional<std::chrono::milliseconds> copyWait() const;
+  bool copyPending() const;
+  // ChangesKept: whether the last recovery copy holds the document as it is; the error says why
+  // not. The program shell tells the user from it whether /RECOVER can get the changes back.
+  base::Status ChangesKept() const;
   void removeRecovery(const std::string& path);
+  // removeOwnRecovery removes the document's copy only when this editor wrote it: another
+  // editor's copy of the same file is its unsaved work.
+  void removeOwnRecovery();
   void checkRecovery();
   void offerRecovery();
   base::Status loadRecovery();
+  void copyFailed(const base::Error& err);
   // collectCopy takes in the outcome of a copy written in the background once it is done, or at
   // once, waiting for it, when wait is set.
   void collectCopy(bool wait);
@@ -409,6 +437,7 @@ class Editor {
   bool all = false;
   bool undone = false;
   recoveryState rec;
+  std::optional<base::Error> copyError;  // why the last copy could not be written
   // A copy of a large document being written on a thread of its own; destroying it waits for it.
   std::shared_ptr<copyJob> copying;
   bool clipOut = false;

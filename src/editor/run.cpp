@@ -55,12 +55,18 @@ base::Status Editor::Run() {
       saveRecovery(true);
       return st;
     }
-    auto ev = scr->PollEvent();
-    if (!ev) {
+    auto got = waitEvent();
+    if (!got) {
       saveRecovery(true);
-      if (screen::IsEndOfInput(ev.error())) return base::ok;
-      return std::unexpected(ev.error());
+      if (screen::IsEndOfInput(got.error())) return base::ok;
+      return std::unexpected(got.error());
     }
+    if (!*got) {
+      // No key came before a copy fell due: a crash from now on must not lose the last changes.
+      saveRecovery(false, true);
+      continue;
+    }
+    const auto ev = *got;
     // A size change only redraws: the message stays and no handler runs.
     if (ev->Resize) continue;
     ui.message.clear();
@@ -71,8 +77,16 @@ base::Status Editor::Run() {
     }
     saveRecovery(false);
   }
-  if (!rec.offered) removeRecovery(file.name);
+  if (!rec.offered) removeOwnRecovery();
   return base::ok;
+}
+
+base::Result<std::optional<screen::Event>> Editor::waitEvent() {
+  auto* timed = dynamic_cast<screen::TimedScreen*>(scr);
+  if (auto wait = copyWait(); timed && wait) return timed->PollEventFor(*wait);
+  auto ev = scr->PollEvent();
+  if (!ev) return std::unexpected(ev.error());
+  return *ev;
 }
 
 base::Status Editor::handle(const screen::Event& ev) {

@@ -3,7 +3,9 @@
 // the terminal driver implements the interface, and tests implement it with a scripted grid.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "base/error.h"
 
@@ -151,6 +153,16 @@ class Screen {
     std::intptr_t w = 0, h = 0;
   };
   virtual Dim Size() = 0;
+};
+
+// TimedScreen is a Screen whose wait for input can end after a while, so that work due at a time
+// (a recovery copy a second after the last change) is done even when no key follows.
+// PollEventFor is PollEvent, except that when no event has come within `wait` it gives an empty
+// result.
+class TimedScreen {
+ public:
+  virtual ~TimedScreen() = default;
+  virtual base::Result<std::optional<Event>> PollEventFor(std::chrono::milliseconds wait) = 0;
 };
 
 // Terminal is what the terminal package hands the program shell. Close gives the terminal back as

@@ -130,6 +130,20 @@ base::Result<screen::Event> Screen::PollEvent() {
   return e;
 }
 
+base::Result<std::optional<screen::Event>> Screen::PollEventFor(std::chrono::milliseconds wait) {
+  auto stop = stop_.get_token();
+  std::unique_lock lk(qmu_);
+  const bool ready = qcv_.wait_for(lk, stop, wait, [&] { return err_.has_value() || !events_.empty(); });
+  if (stop.stop_requested()) return std::unexpected(screen::EndOfInput());
+  if (!ready) return std::nullopt;
+  if (err_) return std::unexpected(*err_);
+  screen::Event e = events_.front();
+  events_.pop_front();
+  lk.unlock();
+  qcv_.notify_all();
+  return e;
+}
+
 bool Screen::send(const screen::Event& e, std::stop_token stop) {
   std::unique_lock lk(qmu_);
   if (!qcv_.wait(lk, stop, [&] { return events_.size() < eventCapacity; })) return false;

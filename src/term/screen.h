@@ -34,7 +34,7 @@ base::Result<std::unique_ptr<Screen>> newScreen(std::unique_ptr<tty> dev,
                                                 std::shared_ptr<const Terminfo> ti,
                                                 screen::Caps caps, bool shapes, bool mouse);
 
-class Screen : public screen::Terminal {
+class Screen : public screen::Terminal, public screen::TimedScreen {
  public:
   ~Screen() override;  // closes the screen if nobody did
   Screen(const Screen&) = delete;
@@ -44,6 +44,7 @@ class Screen : public screen::Terminal {
   base::Status Close() override;
   base::Status Flush() override;
   base::Result<screen::Event> PollEvent() override;
+  base::Result<std::optional<screen::Event>> PollEventFor(std::chrono::milliseconds wait) override;
   void SetCell(std::intptr_t x, std::intptr_t y, screen::Cell c) override;
   void ShowCursor(std::intptr_t x, std::intptr_t y, screen::Cursor shape) override;
   Dim Size() override;

@@ -71,5 +71,23 @@ TEST(Config, FailuresOtherThanAbsenceAreReported) {
   EXPECT_EQ(nofolder.Load().value_or("?"), "") << "a file that cannot be there is not there";
 }
 
+// A settings file that is a named pipe would hold up the start until something writes to it, and
+// one linked to /dev/zero would be read until memory runs out: both are refused at once, as is a
+// settings file far larger than settings ever are. The editor then keeps its defaults.
+TEST(Config, OnlyASmallRegularFileIsRead) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (dir / "zero.ini").c_str()), 0);
+  ASSERT_EQ(::symlink("fifo.ini", (dir / "fifolink.ini").c_str()), 0);
+  dir.put("huge.ini", "[Scribbly]\n" + std::string(1 << 20, ';'));
+  for (const char* name : {"fifo.ini", "zero.ini", "fifolink.ini", "huge.ini"}) {
+    auto loaded = fileConfig(dir / name).Load();
+    EXPECT_FALSE(loaded) << name;
+  }
+  EXPECT_EQ(fileConfig(dir / "fifo.ini").Load().error().text,
+            dir / "fifo.ini" + " is not a regular file");
+  EXPECT_FALSE(fileConfig(dir / "fifo.ini").Save("[Scribbly]\n"));
+}
+
 }  // namespace
 }  // namespace shell

@@ -30,7 +30,7 @@ for sig in HUP TERM; do
   expect_eq "$sig: copy mode" "$(mode "$RECOVERY"/*.ter)" 600
   expect_eq "$sig: name file mode" "$(mode "$RECOVERY"/*.path)" 600
   expect_eq "$sig: folder mode" "$(mode "$RECOVERY")" 700
-  expect_eq "$sig: one pair" "$(ls "$RECOVERY" | wc -l)" 2
+  expect_eq "$sig: one set (copy, name, owner)" "$(ls "$RECOVERY" | wc -l)" 3
   expect_eq "$sig: terminal given back" "$(grep -o -- '-icanon' "$WORK/stty-after")" ""
 done
 

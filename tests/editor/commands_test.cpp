@@ -134,6 +134,64 @@ TEST_F(Commands, SaveAsksWhenTheFileChangedOnDisk) {
   }
 }
 
+// A file that another program created after the document was opened as a new one is as much a
+// change on disk as a rewritten one.
+TEST_F(Commands, SaveAsksWhenTheNewFileAppearedMeanwhile) {
+  for (bool yes : {false, true}) {
+    fs.remove("/home/user/new.txt");
+    ASSERT_TRUE(e->Open("new.txt"));
+    change();
+    fs.put("/home/user/new.txt", "theirs\n");
+    answer({rune(yes ? 'y' : 'n')});
+    e->cmdSave();
+    EXPECT_TRUE(shown(changed));
+    EXPECT_EQ(fs.get("/home/user/new.txt"), yes ? "x\n" : "theirs\n");
+  }
+  // Still missing at the save: nothing to ask.
+  fs.remove("/home/user/new.txt");
+  ASSERT_TRUE(e->Open("new.txt"));
+  change();
+  answer({});
+  e->cmdSave();
+  EXPECT_FALSE(shown(changed));
+  EXPECT_EQ(fs.get("/home/user/new.txt"), "x\n");
+}
+
+// A file that is not UTF-8 (here Latin-1, read as code page 437) cannot hold a typed euro sign:
+// before "?" takes its place, the user is asked whether to save as UTF-8 instead.
+TEST_F(Commands, CharactersCodePage437CannotHoldAreAskedAbout) {
+  const std::string latin1 = "/home/user/latin1.txt";
+  struct Case {
+    Event key;
+    std::string written;  // empty: nothing written
+    bool utf8;
+  };
+  for (const auto& c : {Case{rune('y'), "\xE2\x82\xAC\xE2\x82\xAC" "caf\xCE\x98\n", true},
+                        Case{rune('n'), "??caf\xE9\n", false}, Case{rune('c'), "", false},
+                        Case{esc, "", false}}) {
+    fs.put(latin1, "caf\xE9\n");
+    ASSERT_TRUE(e->Open(latin1));
+    ASSERT_EQ(e->file.fmt.enc, encoding::cp437);
+    ASSERT_TRUE(e->handle(rune(U'\u20AC')));
+    ASSERT_TRUE(e->handle(rune(U'\u20AC')));
+    answer({c.key});
+    e->cmdSave();
+    EXPECT_TRUE(shown("2 characters can't be written in code page 437.")) << scr.text();
+    EXPECT_TRUE(shown("Save the file as UTF-8?"));
+    EXPECT_EQ(fs.get(latin1), c.written.empty() ? "caf\xE9\n" : c.written);
+    EXPECT_EQ(e->Modified(), c.written.empty());
+    EXPECT_EQ(e->file.fmt.enc, c.utf8 ? encoding::utf8 : encoding::cp437);
+  }
+  // Nothing to lose: nothing asked.
+  fs.put(latin1, "caf\xE9\n");
+  ASSERT_TRUE(e->Open(latin1));
+  change();
+  answer({});
+  e->cmdSave();
+  EXPECT_FALSE(shown("code page 437"));
+  EXPECT_EQ(fs.get(latin1), "xcaf\xE9\n");
+}
+
 TEST_F(Commands, SaveAsAsksBeforeReplacingAnotherFile) {
   fs.put("/home/user/b.txt", "b\n");
   change();
@@ -146,6 +204,21 @@ TEST_F(Commands, SaveAsAsksBeforeReplacingAnotherFile) {
   EXPECT_TRUE(e->saveAs());
   EXPECT_EQ(fs.get("/home/user/b.txt"), "xtext\n");
   EXPECT_EQ(e->file.name, "/home/user/b.txt");
+
+  // A file that cannot be read is there all the same.
+  fs.put("/home/user/secret.txt", "s\n");
+  fs.denied.insert("/home/user/secret.txt");
+  answer(entered("secret.txt") + std::vector<Event>{rune('n')});
+  EXPECT_FALSE(e->saveAs());
+  EXPECT_TRUE(shown("File already exists. Overwrite?"));
+  fs.denied.clear();
+  EXPECT_EQ(fs.get("/home/user/secret.txt"), "s\n");
+
+  // A folder is refused before anything is asked.
+  fs.mkdir("/home/user/folder");
+  answer(entered("folder"));
+  EXPECT_FALSE(e->saveAs());
+  EXPECT_FALSE(shown("File already exists. Overwrite?"));
 
   // Its own name is no other file.
   change();
@@ -166,6 +239,16 @@ TEST_F(Commands, ReadOnlyRefusesSaveButNotSaveAs) {
   answer(entered("copy.txt"));
   e->cmdSaveAs();
   EXPECT_EQ(fs.get("/home/user/copy.txt"), "text\n");
+
+  // Yes to the question before leaving asks for another name instead of writing this one.
+  open({.ReadOnly = true});
+  e->undo.next++;
+  e->dirty = true;
+  answer(std::vector<Event>{rune('y')} + entered("other.txt"));
+  e->cmdExit();
+  EXPECT_EQ(fs.get(path), "text\n");
+  EXPECT_EQ(fs.get("/home/user/other.txt"), "text\n");
+  EXPECT_TRUE(e->Quit());
 }
 
 TEST_F(Commands, FailedWritesAreShown) {

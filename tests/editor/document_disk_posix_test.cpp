@@ -3,8 +3,12 @@
 // the file's time, and recovery copies for the user alone.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include "editor/editor.h"
 #include "editor/files/osfiles.h"
@@ -90,6 +94,45 @@ TEST_F(DocumentOnDisk, AFailedSaveLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"doc.txt", "fifo", "folder"}));
 }
 
+// Named pipes, sockets, devices and links to them, wherever a name comes from: refused at once
+// with the editor's words, never read (which could wait for a writer forever), never written.
+TEST_F(DocumentOnDisk, WhatIsNotARegularFileIsRefusedEverywhere) {
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  struct sockaddr_un addr {};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, (dir / "socket").c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (dir / "zero").c_str()), 0);
+  ASSERT_EQ(::symlink("fifo", (dir / "fifo-link").c_str()), 0);
+  ASSERT_EQ(::symlink("socket", (dir / "socket-link").c_str()), 0);
+  dir.put("doc.txt", "text\n");
+  for (const char* name : {"fifo", "socket", "zero", "fifo-link", "socket-link"}) {
+    const std::string path = dir / name;
+    const std::string refusal = path + " is not a regular file";
+    // The command line.
+    auto e = Editor::New(&scr, &files, {});
+    auto opened = e->Open(path);
+    ASSERT_FALSE(opened) << name;
+    EXPECT_EQ(opened.error().text, refusal);
+    // Open, by a name typed in the file dialog.
+    e = open("doc.txt");
+    scr.script(testsupport::entered(path));
+    e->cmdOpen();
+    EXPECT_TRUE(shows(refusal)) << name;
+    EXPECT_EQ(e->file.name, dir / "doc.txt");
+    // Save As: refused before the question whether to overwrite.
+    ASSERT_TRUE(e->handle(rune('x')));
+    scr.resizeTo(80, 25);
+    (void)scr.PollEvent();
+    scr.script(testsupport::entered(path));
+    EXPECT_FALSE(e->saveAs()) << name;
+    EXPECT_TRUE(shows(refusal)) << name;
+    EXPECT_FALSE(shows("File already exists")) << name;
+  }
+  ::close(sock);
+}
+
 TEST_F(DocumentOnDisk, AChangeOnDiskIsSeenByItsTime) {
   dir.put("doc.txt", "abc\n");
   auto e = open("doc.txt");
@@ -113,7 +156,7 @@ TEST_F(DocumentOnDisk, CopiesAreForTheUserAloneAndGoWithANormalEnd) {
   // The input ends (a closed terminal): the copy stays.
   ASSERT_TRUE(e->Run());
   const std::string folder = cache / "recovery";
-  ASSERT_EQ(cache.names("recovery").size(), 2u);
+  ASSERT_EQ(cache.names("recovery").size(), 3u);
   EXPECT_EQ(modeOf(folder), 0700u);
   for (const auto& name : cache.names("recovery"))
     EXPECT_EQ(modeOf(folder + "/" + name), 0600u);

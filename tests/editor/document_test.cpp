@@ -130,10 +130,10 @@ TEST_F(Document, ASaveUnderANewNameTakesItAndDropsBothCopies) {
   fs.put("/home/user/a.txt", "a\n");
   auto e = make(&fs);
   ASSERT_TRUE(e->Open("a.txt"));
-  fs.copies["/home/user/a.txt"] = "old copy";
   fs.copies["/home/user/b.txt"] = "stale copy";
-  e->typeRune('x');
-  e->rec.offered = true;
+  ASSERT_TRUE(e->handle(testsupport::rune('x')));
+  e->saveRecovery(true);  // this editor's own copy of the old name
+  ASSERT_EQ(fs.copies["/home/user/a.txt"], "xa\n");
   ASSERT_TRUE(e->saveTo("/home/user/b.txt"));
   EXPECT_TRUE(fs.copies.empty());
   EXPECT_FALSE(e->rec.offered);
@@ -144,6 +144,16 @@ TEST_F(Document, ASaveUnderANewNameTakesItAndDropsBothCopies) {
   EXPECT_TRUE(e->file.known);
   EXPECT_EQ(e->file.info.Size, 3);
   EXPECT_EQ(fs.get("/home/user/b.txt"), "xa\n");
+
+  // A copy of the old name that this editor did not write (a pending offer, or another editor's
+  // work) is not its to remove.
+  ASSERT_TRUE(e->Open("a.txt"));
+  fs.copies["/home/user/a.txt"] = "earlier session";
+  e->rec.offered = true;
+  e->typeRune('y');
+  ASSERT_TRUE(e->saveTo("/home/user/c.txt"));
+  EXPECT_EQ(fs.copies["/home/user/a.txt"], "earlier session");
+  EXPECT_FALSE(e->rec.offered);
 }
 
 TEST_F(Document, ChangedOnDisk) {

@@ -3,11 +3,12 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -26,16 +27,6 @@ mode_t modeOf(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
   return st.st_mode;
-}
-
-// Unused where the address sanitizer skips the one test that limits the address space.
-[[maybe_unused]] std::size_t virtualSize() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with("VmSize:")) return std::stoull(line.substr(7)) * 1024;
-  }
-  return 1ull << 30;
 }
 
 // Sets the creation mask for one test and puts the old one back.
@@ -96,20 +87,59 @@ TEST_F(OSFilesTest, SavingThroughALinkReplacesTheTargetAndKeepsTheLink) {
   EXPECT_THAT(dir.names("real"), ElementsAre("target.txt"));
 }
 
+// Named pipes, devices, sockets and links to them: reading one could wait for a writer forever
+// or never end, and writing one is no save. Every such path is refused at once, before a byte
+// moves, in the editor's words.
 TEST_F(OSFilesTest, RefusesWhatIsNotARegularFile) {
   ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0755), 0);
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
-  ASSERT_EQ(::symlink("/dev/null", (dir / "device").c_str()), 0);
-  for (const char* name : {"folder", "fifo", "device"}) {
-    const std::string path = dir / name;
-    auto st = files.WriteFile(path, "data");
-    ASSERT_FALSE(st) << name;
-    EXPECT_EQ(st.error().text, path + " is not a regular file");
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  struct sockaddr_un addr {};
+  addr.sun_family = AF_UNIX;
+  const std::string sockPath = dir / "socket";
+  ASSERT_LT(sockPath.size(), sizeof addr.sun_path);
+  std::strcpy(addr.sun_path, sockPath.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  for (const char* target : {"/dev/null", "/dev/zero", "fifo", "socket", "folder"}) {
+    const std::string link = std::string("link-") + (target[0] == '/' ? target + 5 : target);
+    ASSERT_EQ(::symlink(target, (dir / link).c_str()), 0);
   }
+  const char* names[] = {"folder",    "fifo",      "socket",      "link-null",
+                         "link-zero", "link-fifo", "link-socket", "link-folder"};
+  for (const char* name : names) {
+    const std::string path = dir / name;
+    auto written = files.WriteFile(path, "data");
+    ASSERT_FALSE(written) << name;
+    EXPECT_EQ(written.error().text, path + " is not a regular file");
+    auto read = files.ReadFile(path);
+    ASSERT_FALSE(read) << name;
+    EXPECT_EQ(read.error().text, path + " is not a regular file");
+    auto capped = readRegular(path, 100);
+    ASSERT_FALSE(capped) << name;
+    EXPECT_EQ(capped.error().text, path + " is not a regular file");
+    auto info = files.Stat(path);
+    ASSERT_TRUE(info) << name;
+    EXPECT_FALSE(info->Regular) << name;
+  }
+  ::close(sock);
   EXPECT_TRUE(S_ISDIR(modeOf(dir / "folder")));
   EXPECT_TRUE(S_ISFIFO(modeOf(dir / "fifo")));
-  EXPECT_THAT(dir.names(), ElementsAre("device", "fifo", "folder"));
   EXPECT_TRUE(dir.names("folder").empty());
+  EXPECT_EQ(dir.names().size(), std::size(names));
+  dir.put("plain", "x");
+  EXPECT_TRUE(files.Stat(dir / "plain").value().Regular);
+}
+
+TEST_F(OSFilesTest, ReadRegularKeepsToItsLimit) {
+  dir.put("small", std::string(100, 's'));
+  EXPECT_EQ(readRegular(dir / "small", 100).value_or("?").size(), 100u);
+  auto over = readRegular(dir / "small", 99);
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().text, "read " + dir / "small" + ": the file is too large to open");
+  // A file whose size says nothing is held to the limit while it is read.
+  EXPECT_FALSE(readRegular("/proc/self/status", 10));
+  EXPECT_TRUE(readRegular("/proc/self/status", 1 << 20));
 }
 
 TEST_F(OSFilesTest, MissingFolderFailsAsNotExistAndCreatesNothing) {
@@ -242,23 +272,6 @@ TEST_F(OSFilesTest, ReadFileErrors) {
   EXPECT_EQ(files.ReadFile(dir / "empty").value_or("?"), "");
   // A file whose size says nothing is still read to its end.
   EXPECT_FALSE(files.ReadFile("/proc/self/status").value_or("").empty());
-}
-
-TEST_F(OSFilesTest, ReadingWithoutEndFailsInsteadOfEndingTheEditor) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
-#else
-  struct rlimit saved {};
-  ASSERT_EQ(::getrlimit(RLIMIT_AS, &saved), 0);
-  struct rlimit small = saved;
-  // Some room above what the process holds now: the reading fails after a few megabytes.
-  small.rlim_cur = virtualSize() + (64 << 20);
-  ASSERT_EQ(::setrlimit(RLIMIT_AS, &small), 0);
-  auto read = files.ReadFile("/dev/zero");
-  ::setrlimit(RLIMIT_AS, &saved);
-  ASSERT_FALSE(read);
-  EXPECT_EQ(read.error().text, "read /dev/zero: the file is too large to open");
-#endif
 }
 
 TEST_F(OSFilesTest, ExistingFileKeepsItsOwnerAndGroup) {

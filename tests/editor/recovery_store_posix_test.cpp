@@ -46,18 +46,20 @@ TEST_F(RecoveryStoreTest, SaveWritesTheCopyAndItsNameFile) {
   ASSERT_TRUE(files.SaveRecovery(doc, "changed\r\n"));
 
   const std::string stem = stemOf(doc);
-  EXPECT_THAT(dir.names("cache/recovery"), ElementsAre(stem + ".path", stem + ".ter"));
+  EXPECT_THAT(dir.names("cache/recovery"),
+              ElementsAre(stem + ".owner", stem + ".path", stem + ".ter"));
   EXPECT_EQ(dir.get("cache/recovery/" + stem + ".ter"), "changed\r\n");
   EXPECT_EQ(dir.get("cache/recovery/" + stem + ".path"), doc);
   EXPECT_EQ(modeOf(dir / "cache/recovery"), 0700);
   EXPECT_EQ(modeOf(dir / "cache"), 0700);
   EXPECT_EQ(modeOf(dir / ("cache/recovery/" + stem + ".ter")), 0600);
   EXPECT_EQ(modeOf(dir / ("cache/recovery/" + stem + ".path")), 0600);
+  EXPECT_EQ(modeOf(dir / ("cache/recovery/" + stem + ".owner")), 0600);
 
   EXPECT_EQ(files.LoadRecovery(doc).value_or("?"), "changed\r\n");
   ASSERT_TRUE(files.SaveRecovery(doc, "again"));
   EXPECT_EQ(files.LoadRecovery(doc).value_or("?"), "again");
-  EXPECT_EQ(dir.names("cache/recovery").size(), 2u);
+  EXPECT_EQ(dir.names("cache/recovery").size(), 3u);
 }
 
 TEST_F(RecoveryStoreTest, RelativeAndAbsoluteNamesShareOneCopy) {
@@ -107,6 +109,81 @@ TEST_F(RecoveryStoreTest, ListsNamesWithCopiesInNameOrder) {
   auto got = files.RecoveryFiles();
   ASSERT_TRUE(got);
   EXPECT_THAT(*got, ElementsAre(want[0].second, want[1].second));
+}
+
+// Only a folder that is not there means "no copies"; one that cannot be listed hides copies that
+// may well exist, and says so.
+TEST_F(RecoveryStoreTest, AFolderThatCannotBeListedIsAnError) {
+  dir.put("cache", "a file where the cache folder should be");
+  auto listed = files.RecoveryFiles();
+  ASSERT_FALSE(listed);
+  EXPECT_NE(listed.error().text.find(dir / "cache/recovery"), std::string::npos)
+      << listed.error().text;
+  EXPECT_FALSE(files.SaveRecovery("/x/a.txt", "x"));
+}
+
+TEST_F(RecoveryStoreTest, AFolderOpenToOthersIsClosedBeforeUse) {
+  ASSERT_EQ(::mkdir((dir / "cache").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((dir / "cache/recovery").c_str(), 0777), 0);
+  ASSERT_EQ(::chmod((dir / "cache/recovery").c_str(), 0777), 0);
+  ASSERT_TRUE(files.SaveRecovery("/x/a.txt", "x"));
+  EXPECT_EQ(modeOf(dir / "cache/recovery"), 0700);
+
+  if (::geteuid() == 0) {
+    // Another user's folder is not written into at all.
+    ASSERT_EQ(::chown((dir / "cache/recovery").c_str(), 65534, 65534), 0);
+    auto refused = files.SaveRecovery("/x/b.txt", "x");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text,
+              "the folder " + dir / "cache/recovery" + " belongs to another user");
+  }
+}
+
+// Whatever someone put in the folder, reading a copy or a name never follows a link out of it.
+TEST_F(RecoveryStoreTest, CopiesAreNotReadThroughLinks) {
+  dir.put("secret", "not a copy");
+  ASSERT_TRUE(files.SaveRecovery("/x/a.txt", "x"));
+  auto paths = files.recoveryPath("/x/a.txt").value();
+  ASSERT_EQ(std::remove(paths.copy.c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "secret").c_str(), paths.copy.c_str()), 0);
+  auto loaded = files.LoadRecovery("/x/a.txt");
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error().text, paths.copy + " is not a regular file");
+
+  ASSERT_TRUE(files.SaveRecovery("/x/b.txt", "x"));
+  auto b = files.recoveryPath("/x/b.txt").value();
+  ASSERT_EQ(std::remove(b.name.c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "secret").c_str(), b.name.c_str()), 0);
+  EXPECT_TRUE(files.RecoveryFiles().value().empty());
+}
+
+// A copy that another running editor wrote last is its unsaved work: removing it is left to that
+// editor. Once that editor has gone, the copy is anyone's to remove.
+TEST_F(RecoveryStoreTest, ACopyHeldByAnotherRunningEditorStays) {
+  ASSERT_TRUE(files.SaveRecovery("/x/a.txt", "mine"));
+  EXPECT_TRUE(files.HoldsRecovery("/x/a.txt"));
+  const auto paths = files.recoveryPath("/x/a.txt").value();
+  EXPECT_EQ(dir.get("cache/recovery/" + stemOf("/x/a.txt") + ".owner"), processMark());
+
+  // The parent process runs; a process number with another start time is a newer process.
+  const std::string parent = std::to_string(::getppid());
+  struct {
+    std::string mark;
+    bool running;
+  } owners[] = {{parent, true}, {"999999999 1", false}, {"", false}, {parent + " 1", false}};
+  for (const auto& o : owners) {
+    EXPECT_EQ(processRunning(o.mark), o.running) << o.mark;
+  }
+
+  ASSERT_TRUE(writeNew(paths.owner, parent, 0600));
+  EXPECT_FALSE(files.HoldsRecovery("/x/a.txt")) << "another editor wrote over it";
+  ASSERT_TRUE(files.RemoveRecovery("/x/a.txt"));
+  EXPECT_EQ(files.LoadRecovery("/x/a.txt").value_or("?"), "mine");
+
+  ASSERT_TRUE(writeNew(paths.owner, "999999999 1", 0600));
+  ASSERT_TRUE(files.RemoveRecovery("/x/a.txt"));
+  EXPECT_TRUE(dir.names("cache/recovery").empty());
+  EXPECT_FALSE(files.HoldsRecovery("/x/a.txt"));
 }
 
 TEST(RecoveryFolder, DefaultsToTheUserCacheFolder) {

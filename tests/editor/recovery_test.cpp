@@ -97,7 +97,7 @@ TEST_F(Recovery, AFailedCopyIsReportedAndTriedAgain) {
   fs.copyFails = "open /cache/x.ter: no space left on device";
   type('x');
   EXPECT_EQ(e->ui.message,
-            "Can't keep a copy of the changes: open /cache/x.ter: no space left on device");
+            "Can't keep a copy of the changes: no space left on device (open /cache/x.ter)");
   EXPECT_EQ(e->rec.state, 0u);
   fs.copyFails.reset();
   e->saveRecovery(false);
@@ -144,14 +144,108 @@ TEST_F(Recovery, RecoverFailures) {
   EXPECT_EQ(st.error().text, "This editor keeps no copies of changes that were not saved");
 }
 
-TEST_F(Recovery, ANormalEndRemovesTheCopyUnlessItIsPending) {
+// The reason comes first, so that a long path cannot push it off the status line.
+TEST_F(Recovery, AFailedCopySaysWhyBeforeWhere) {
+  const std::string longPath = "/home/user/" + std::string(200, 'd') + "/recovery/0123.ter";
+  fs.copyFails = "create " + longPath + ": Permission denied";
+  type('x');
+  const std::string& msg = e->ui.message;
+  EXPECT_TRUE(msg.starts_with("Can't keep a copy of the changes: Permission denied (create ..."))
+      << msg;
+  EXPECT_TRUE(msg.ends_with("/0123.ter)")) << msg;
+  EXPECT_LT(msg.size(), 100u);
+  ASSERT_FALSE(e->ChangesKept());
+  EXPECT_EQ(e->ChangesKept().error().text, "no copy could be kept: " + *fs.copyFails);
+}
+
+TEST_F(Recovery, ANormalEndRemovesOnlyItsOwnCopy) {
+  // Written by this editor: gone at a normal end.
+  type('x');
+  ASSERT_TRUE(fs.copies.contains(path));
+  scr.script({rune('n')});
+  e->cmdExit();
+  ASSERT_TRUE(e->Run());
+  EXPECT_FALSE(fs.copies.contains(path));
+
+  // Pending, or written by another editor on the same file: kept.
   for (bool pending : {false, true}) {
-    fs.copies[path] = "copy";
+    e = Editor::New(&scr, &fs, {});
+    ASSERT_TRUE(e->Open(path));
+    fs.copies[path] = "another editor's work";
     e->rec.offered = pending;
     e->cmdExit();
     ASSERT_TRUE(e->Run());
-    EXPECT_EQ(fs.copies.contains(path), pending);
+    EXPECT_EQ(fs.copies[path], "another editor's work") << pending;
   }
+}
+
+// A second editor on the same file wrote over this one's copy or removed it: this one writes its
+// own again at the next chance, and always at the end.
+TEST_F(Recovery, AVanishedCopyIsWrittenAgain) {
+  type('x');
+  fs.copies.erase(path);
+  e->saveRecovery(false);
+  EXPECT_FALSE(fs.copies.contains(path)) << "looked for at most once a second";
+  e->rec.checked -= 2s;
+  e->saveRecovery(false);
+  EXPECT_EQ(fs.copies[path], "xtext\n");
+  fs.copies.erase(path);
+  e->saveRecovery(true);
+  EXPECT_EQ(fs.copies[path], "xtext\n");
+  EXPECT_TRUE(e->ChangesKept());
+}
+
+// A copy that holds what the file holds was left by a save whose editor did not live to remove
+// it: it is removed instead of offered.
+TEST_F(Recovery, ACopyLikeTheFileIsRemovedNotOffered) {
+  fs.copies[path] = "text\n";
+  ASSERT_TRUE(e->Open(path));
+  EXPECT_FALSE(e->rec.offered);
+  EXPECT_FALSE(fs.copies.contains(path));
+  fs.copies[path] = "text\nmore\n";
+  ASSERT_TRUE(e->Open(path));
+  EXPECT_TRUE(e->rec.offered);
+}
+
+// Typing stops and no key follows: the copy is written when its second is up, not only at the
+// next event; a crash after that loses nothing.
+TEST_F(Recovery, TheCopyIsWrittenASecondAfterTheLastChange) {
+  scr.script(testsupport::typed("abc"));
+  scr.idle();
+  scr.push(rune('d'));
+  ASSERT_TRUE(e->Run());
+  // "a" at once, "abc" when the wait ran out, "abcd" at the end.
+  EXPECT_EQ(fs.copyWrites, 3);
+  EXPECT_EQ(fs.copies[path], "abcdtext\n");
+
+  // The loop waits no longer than the rest of the second; with nothing to copy, without end.
+  e->rec.saved = std::chrono::system_clock::now();
+  ASSERT_TRUE(e->handle(rune('e')));
+  const auto wait = e->copyWait();
+  ASSERT_TRUE(wait);
+  EXPECT_GT(*wait, 900ms);
+  EXPECT_LE(*wait, 1000ms);
+  e->saveRecovery(false, true);
+  EXPECT_FALSE(e->copyWait());
+  // A failed copy is tried again a second later, not at once and over and over.
+  fs.copyFails = "disk full";
+  ASSERT_TRUE(e->handle(rune('f')));
+  e->saveRecovery(false, true);
+  EXPECT_GT(e->copyWait().value_or(0ms), 900ms);
+}
+
+TEST_F(Recovery, ChangesKeptSaysWhetherTheCopyHoldsTheText) {
+  EXPECT_TRUE(e->ChangesKept()) << "nothing changed";
+  ASSERT_TRUE(e->handle(rune('x')));
+  EXPECT_FALSE(e->ChangesKept()) << "changed, not yet copied";
+  e->saveRecovery(true);
+  EXPECT_TRUE(e->ChangesKept());
+  e->rec.offered = true;
+  ASSERT_FALSE(e->ChangesKept());
+  EXPECT_TRUE(e->ChangesKept().error().text.starts_with("a copy from an earlier session"));
+  e->newFile();
+  ASSERT_TRUE(e->handle(rune('x')));
+  EXPECT_FALSE(e->ChangesKept()) << "an untitled document gets no copy";
 }
 
 TEST_F(Recovery, TheEndOfInputLeavesALastCopy) {
@@ -242,6 +336,7 @@ TEST_F(LargeRecovery, AFailedCopyIsReportedWhenItIsTakenIn) {
   fs.open();
   e->collectCopy(true);
   EXPECT_EQ(e->ui.message, "Can't keep a copy of the changes: disk full");
+  EXPECT_FALSE(e->ChangesKept());
   EXPECT_EQ(e->rec.state, 0u) << "the next event tries again";
 }
 

@@ -63,6 +63,7 @@ class MemFiles : public editor::Files,
   base::Result<std::vector<std::string>> RecoveryFiles() override;
   base::Status RemoveRecovery(const std::string& path) override;
   base::Status SaveRecovery(const std::string& path, const std::string& data) override;
+  bool HoldsRecovery(const std::string& path) override { return copies.contains(key(path)); }
 
  private:
   struct node {

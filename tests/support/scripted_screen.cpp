@@ -40,14 +40,29 @@ base::Status ScriptedScreen::Flush() {
 }
 
 base::Result<Event> ScriptedScreen::PollEvent() {
+  lastWait_.reset();
   if (closed_) return std::unexpected(screen::EndOfInput());
+  while (!events_.empty() && !events_.front()) events_.pop_front();
   if (!events_.empty()) {
-    Event e = events_.front();
+    Event e = *events_.front();
     events_.pop_front();
     return e;
   }
   if (inputError_) return std::unexpected(*inputError_);
   return std::unexpected(screen::EndOfInput());
+}
+
+base::Result<std::optional<Event>> ScriptedScreen::PollEventFor(std::chrono::milliseconds wait) {
+  if (closed_) return std::unexpected(screen::EndOfInput());
+  if (!events_.empty() && !events_.front()) {
+    events_.pop_front();
+    lastWait_ = wait;
+    return std::nullopt;
+  }
+  auto e = PollEvent();
+  lastWait_ = wait;
+  if (!e) return std::unexpected(e.error());
+  return *e;
 }
 
 void ScriptedScreen::SetCell(std::intptr_t x, std::intptr_t y, Cell c) {

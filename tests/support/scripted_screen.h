@@ -3,6 +3,7 @@
 // text and cells by their style.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <optional>
 #include <string>
@@ -12,7 +13,7 @@
 
 namespace testsupport {
 
-class ScriptedScreen : public screen::Terminal {
+class ScriptedScreen : public screen::Terminal, public screen::TimedScreen {
  public:
   ScriptedScreen(int w = 80, int h = 25, screen::Caps caps = {16, false, false});
 
@@ -20,6 +21,11 @@ class ScriptedScreen : public screen::Terminal {
   // EndOfInput.
   void script(std::vector<screen::Event> events);
   void push(screen::Event e) { events_.push_back(e); }
+  // idle queues a pause: a PollEventFor there waits out its time and gives no event (PollEvent,
+  // which waits without end, passes over it).
+  void idle() { events_.push_back(std::nullopt); }
+  // The longest wait of the last PollEventFor; none when the last poll was PollEvent.
+  std::optional<std::chrono::milliseconds> lastWait() const { return lastWait_; }
   // The next PollEvent (after the scripted events) fails with this error instead of EndOfInput.
   void failInput(base::Error e) { inputError_ = std::move(e); }
   // Resize the grid (blanking it) and queue a Resize event, as a real terminal does.
@@ -45,6 +51,7 @@ class ScriptedScreen : public screen::Terminal {
   base::Status Close() override;
   base::Status Flush() override;
   base::Result<screen::Event> PollEvent() override;
+  base::Result<std::optional<screen::Event>> PollEventFor(std::chrono::milliseconds wait) override;
   void SetCell(std::intptr_t x, std::intptr_t y, screen::Cell c) override;
   void ShowCursor(std::intptr_t x, std::intptr_t y, screen::Cursor shape) override;
   Dim Size() override { return {w_, h_}; }
@@ -56,7 +63,8 @@ class ScriptedScreen : public screen::Terminal {
   screen::Caps caps_;
   std::vector<screen::Cell> grid_;
   std::vector<screen::Cell> shown_;
-  std::deque<screen::Event> events_;
+  std::deque<std::optional<screen::Event>> events_;
+  std::optional<std::chrono::milliseconds> lastWait_;
   std::optional<base::Error> inputError_;
   CursorState cursor_;
   int flushes_ = 0;

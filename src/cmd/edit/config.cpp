@@ -12,8 +12,16 @@ std::unique_ptr<editor::Config> newConfig() {
       editor::joinPath(editor::joinPath(*dir, "scribbly"), "scribbly.ini"));
 }
 
+namespace {
+
+// The settings are five short lines; anything much larger at their place is not a settings file,
+// and must not be read into memory whole (a link to /dev/zero would never end).
+constexpr std::uint64_t settingsLimit = 64 * 1024;
+
+}  // namespace
+
 base::Result<std::string> fileConfig::Load() {
-  auto bytes = editor::OSFiles().ReadFile(path);
+  auto bytes = editor::readRegular(path, settingsLimit);
   if (!bytes && bytes.error().kind == base::ErrorKind::NotExist) return std::string();
   return bytes;
 }

@@ -4,24 +4,13 @@
 
 #include "cmd/edit/cli.h"
 #include "cmd/edit/config.h"
+#include "cmd/edit/notsaved.h"
 #include "cmd/edit/printer.h"
 #include "cmd/edit/watcher.h"
 #include "editor/files/osfiles.h"
 #include "term/term.h"
 
 namespace shell {
-
-namespace {
-
-void notSaved(const std::string& file) {
-  if (file.empty()) {
-    std::cerr << "edit: the changes were not saved\n";
-  } else {
-    std::cerr << "edit: the changes were not saved: edit /RECOVER " << file << " gets them back\n";
-  }
-}
-
-}  // namespace
 
 int run(const std::vector<std::string>& args) {
   parsed p = switches(args, std::cout, std::cerr);
@@ -81,13 +70,13 @@ int run(const std::vector<std::string>& args) {
   shutdown();
   if (st) {
     if (!named.empty() && ed->Modified() && !ed->Quit()) {
-      notSaved(named);
+      notSaved(std::cerr, named, ed->ChangesKept());
       return 1;
     }
     return 0;
   }
   std::cerr << "edit: " << st.error().text << "\n";
-  if (ed->Modified()) notSaved(named);
+  if (ed->Modified()) notSaved(std::cerr, named, ed->ChangesKept());
   return 1;
 }
 

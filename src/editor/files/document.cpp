@@ -5,6 +5,7 @@
 // write keeps its name, its changes and its undo state (the file on disk is untouched, as every
 // write is a safe replace).
 #include "editor/editor.h"
+#include "editor/files/linewriter.h"
 #include "editor/files/osfiles.h"
 #include "editor/ui/items.h"
 
@@ -28,6 +29,29 @@ format Editor::newFormat() const {
 
 std::string Editor::saveBytes() const {
   return fileBytes(Text(), file.fmt);
+}
+
+base::Status Editor::writeDocument(const std::string& path) {
+  if (auto* stream = dynamic_cast<StreamWriter*>(files)) {
+    return stream->WriteFileFrom(path, linesSource(buf->lines(), file.fmt));
+  }
+  return files->WriteFile(path, saveBytes());
+}
+
+bool Editor::askEncoding() {
+  if (file.fmt.enc != encoding::cp437) return true;
+  const std::size_t misses = cp437Misses(buf->lines());
+  if (misses == 0) return true;
+  const std::string count = misses == 1 ? "1 character can't" : std::to_string(misses) + " characters can't";
+  const std::string answer =
+      msgBox("", {count + " be written in code page 437.", "Save the file as UTF-8?"}, yesNoCancel);
+  if (answer == "yes") {
+    file.fmt.enc = encoding::utf8;
+    file.fmt.bom = false;
+    return true;
+  }
+  // No writes "?" in their place, as code page 437 files always were.
+  return answer == "no";
 }
 
 base::Status Editor::Open(const std::string& path) {
@@ -71,6 +95,7 @@ void Editor::newFile() {
   SetText("");
   file.name.clear();
   file.known = false;
+  file.absent = false;
   collectCopy(true);
   rec = {};
   file.fmt = newFormat();
@@ -81,7 +106,8 @@ bool Editor::askSave() {
   const std::string answer =
       msgBox("", {"Loaded file is not saved. Save it now?"}, yesNoCancelHelp);
   if (answer == "no") return true;
-  if (answer == "yes") return file.name.empty() ? saveAs() : saveTo(file.name);
+  // A read-only document is never written over its own name, not even from this question.
+  if (answer == "yes") return file.name.empty() || opts.ReadOnly ? saveAs() : saveTo(file.name);
   return false;
 }
 
@@ -126,7 +152,14 @@ void Editor::cmdSaveAs() {
 bool Editor::saveAs() {
   const std::string path = fileDialog(false);
   if (path.empty()) return false;
-  if (path != file.name && files && files->ReadFile(path)) {
+  // Refused before the question: a named pipe or a device is no file to overwrite.
+  if (auto* stater = dynamic_cast<Stater*>(files)) {
+    if (auto info = stater->Stat(path); info && !info->Regular) {
+      errBox(describe(notRegular(path)));
+      return false;
+    }
+  }
+  if (path != file.name && files && exists(path)) {
     if (msgBox("", {"File already exists. Overwrite?"}, yesNo) != "yes") return false;
   }
   return saveTo(path);
@@ -143,11 +176,14 @@ bool Editor::saveTo(const std::string& path) {
         msgBox("", {"The file was changed since it was loaded. Save it now?"}, yesNoCancel);
     if (answer != "yes") return false;
   }
-  if (auto st = files->WriteFile(path, saveBytes()); !st) {
+  const format before = file.fmt;
+  if (!askEncoding()) return false;
+  if (auto st = writeDocument(path); !st) {
+    file.fmt = before;
     errBox(describe(st.error()));
     return false;
   }
-  if (path != file.name) removeRecovery(file.name);
+  if (path != file.name) removeOwnRecovery();
   removeRecovery(path);
   rec.offered = false;
   file.name = path;
@@ -176,19 +212,36 @@ void Editor::cmdPrint() {
   if (auto st = opts.Printer->Print(text); !st) errBox("Printing failed: " + st.error().text);
 }
 
+bool Editor::exists(const std::string& path) {
+  // By the file's information, not by reading it: a file the user may not read (mode 0200) is
+  // still there to be overwritten, and reading a named pipe would wait for a writer.
+  if (auto* stater = dynamic_cast<Stater*>(files)) {
+    auto info = stater->Stat(path);
+    return info || info.error().kind != base::ErrorKind::NotExist;
+  }
+  return files->ReadFile(path).has_value();
+}
+
 void Editor::noteStat(const std::string& path) {
   file.known = false;
+  file.absent = false;
   auto* stater = dynamic_cast<Stater*>(files);
   if (!stater) return;
   if (auto info = stater->Stat(path)) {
     file.info = *info;
     file.known = true;
+  } else {
+    file.absent = info.error().kind == base::ErrorKind::NotExist;
   }
 }
 
 bool Editor::changedOnDisk(const std::string& path) {
   auto* stater = dynamic_cast<Stater*>(files);
-  if (!stater || !file.known || path != file.name) return false;
+  if (!stater || path != file.name) return false;
+  // A file that another program created since the document was opened as a new one would be
+  // overwritten without a word otherwise.
+  if (file.absent) return stater->Stat(path).has_value();
+  if (!file.known) return false;
   auto info = stater->Stat(path);
   // A file that has disappeared counts as unchanged: the save simply writes it again.
   if (!info) return false;

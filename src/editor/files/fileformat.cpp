@@ -420,6 +420,12 @@ std::string encodeCP437(std::string_view text, const format& fmt, bool addNL) {
 
 }  // namespace
 
+int cp437Byte(char32_t r) {
+  if (r < 32 || r == 127) return static_cast<int>(r);
+  const unsigned char b = reverse437()[r];
+  return b ? b : -1;
+}
+
 decoded decodeFile(std::string bytes) {
   decoded d;
   if (decodeUTF8(bytes, d.fmt)) {

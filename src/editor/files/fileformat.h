@@ -45,6 +45,10 @@ decoded decodeFile(std::string bytes);
 // encodeFile gives the bytes a save writes. In code page 437 a character the code page cannot
 // hold becomes "?".
 std::string encodeFile(std::string_view text, const format& fmt);
+// cp437Byte is the byte that a save in code page 437 writes for r: control codes (below 32, and
+// 127) as themselves, the rest by the code page's table; -1 when the code page cannot hold r.
+int cp437Byte(char32_t r);
+
 // fileBytes is encodeFile for a text the caller gives up: plain UTF-8 with LF endings is the
 // text itself, so a save of a large document holds one copy of it instead of two.
 std::string fileBytes(std::string text, const format& fmt);

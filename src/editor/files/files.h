@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,9 @@ struct FileEntry {
 struct FileInfo {
   std::int64_t Size = 0;
   std::chrono::system_clock::time_point ModTime{};
+  // False for a folder, a device, a named pipe or a socket: nothing the editor may read or write
+  // as a document (reading one could block or never end).
+  bool Regular = true;
 
   friend bool operator==(const FileInfo&, const FileInfo&) = default;
 };
@@ -66,6 +71,28 @@ class RecoveryStore {
   virtual base::Result<std::vector<std::string>> RecoveryFiles() = 0;
   virtual base::Status RemoveRecovery(const std::string& path) = 0;
   virtual base::Status SaveRecovery(const std::string& path, const std::string& data) = 0;
+  // HoldsRecovery: the copy of path is there and this process wrote it last. A store that cannot
+  // tell answers true. RemoveRecovery leaves a copy that another running editor holds.
+  virtual bool HoldsRecovery(const std::string& path) {
+    (void)path;
+    return true;
+  }
+};
+
+// byteSink takes a file's bytes block by block, in order; it answers false to stop the writing
+// (its own error is kept by whoever made it).
+using byteSink = std::function<bool(std::string_view)>;
+// byteSource writes a whole file's bytes into the sink it is given and answers false when the
+// sink refused a block. It may be called more than once, giving the same bytes each time.
+using byteSource = std::function<bool(const byteSink&)>;
+
+// StreamWriter writes files and recovery copies as they are produced, block by block, so that a
+// large document is never held twice in memory: once as lines, once as the file's bytes.
+class StreamWriter {
+ public:
+  virtual ~StreamWriter() = default;
+  virtual base::Status WriteFileFrom(const std::string& path, const byteSource& src) = 0;
+  virtual base::Status SaveRecoveryFrom(const std::string& path, const byteSource& src) = 0;
 };
 
 }  // namespace editor

@@ -6,6 +6,7 @@
 // text; ErrorKind tells "does not exist" and "permission denied" apart from the rest.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,7 +18,7 @@
 namespace editor {
 
 // A plain value without other state: copies are interchangeable, and each call stands alone.
-class OSFiles final : public Files, public Stater, public RecoveryStore {
+class OSFiles final : public Files, public Stater, public RecoveryStore, public StreamWriter {
  public:
   OSFiles() = default;
   explicit OSFiles(std::string recoveryDir) : RecoveryDir(std::move(recoveryDir)) {}
@@ -36,13 +37,21 @@ class OSFiles final : public Files, public Stater, public RecoveryStore {
   // Replaces the file through writeNew. A symbolic link is followed, so the file it points to is
   // replaced and the link stays; an existing file keeps its permission bits, a new one gets 0666
   // less the creation mask. Anything but a regular file at the path is refused before writing.
+  //
+  // Where the safe replace cannot keep the file as it was (it belongs to another user, whom only
+  // the superuser can give the new file; or its folder does not let it be renamed over), the new
+  // text is written over the old in place instead, but only once a recovery copy holds it: a
+  // write that fails part-way then loses nothing.
   base::Status WriteFile(const std::string& path, const std::string& data) override;
+  base::Status WriteFileFrom(const std::string& path, const byteSource& src) override;
   base::Result<FileInfo> Stat(const std::string& path) override;
 
   base::Result<std::string> LoadRecovery(const std::string& path) override;
   base::Result<std::vector<std::string>> RecoveryFiles() override;
   base::Status RemoveRecovery(const std::string& path) override;
   base::Status SaveRecovery(const std::string& path, const std::string& data) override;
+  base::Status SaveRecoveryFrom(const std::string& path, const byteSource& src) override;
+  bool HoldsRecovery(const std::string& path) override;
 
   // Where the recovery copy of a document lives: the copy (.ter), the name file (.path) holding
   // the document's absolute path, and that absolute path. Both files are named by the first 16
@@ -51,6 +60,7 @@ class OSFiles final : public Files, public Stater, public RecoveryStore {
     std::string copy;
     std::string name;
     std::string abs;
+    std::string owner;  // the running editor that wrote the copy last (processMark)
   };
   base::Result<recoveryPaths> recoveryPath(const std::string& path);
 
@@ -58,12 +68,28 @@ class OSFiles final : public Files, public Stater, public RecoveryStore {
   base::Result<std::string> recoveryDir() const;
 };
 
+// readRegular reads a whole regular file of at most limit bytes. Anything else at the path (a
+// folder, a device, a named pipe, a socket, or a link to one) is refused with "%s is not a regular
+// file" before a byte is read, so that no read blocks or goes on without end.
+// With follow false, a symbolic link at the path is refused like any other irregular file.
+base::Result<std::string> readRegular(const std::string& path, std::uint64_t limit,
+                                      bool follow = true);
+inline constexpr std::uint64_t noLimit = ~std::uint64_t{0};
+
+// notRegular is the error for a path that holds something other than a regular file.
+base::Error notRegular(const std::string& path);
+
 // writeNew writes data to path by a safe replace and gives the file exactly the permission bits
 // perm (no creation mask applied). The temporary file is "." + base name + ".scribbly-" + digits
 // in the path's own folder, created exclusively for the owner alone; on any failure it is removed
 // and the file at path is untouched. The folder must exist; path must not be a symbolic link that
 // is meant to stay (the rename replaces whatever entry is there).
 base::Status writeNew(const std::string& path, std::string_view data, unsigned perm);
+base::Status writeNewFrom(const std::string& path, const byteSource& src, unsigned perm);
+
+// A leftover of a save that was killed half-way: a temporary file of the file named base whose
+// writer no longer runs. The next save of that file removes such leftovers.
+bool isTempOf(std::string_view entry, std::string_view base);
 
 // tempName is the name of the temporary file that a save of the file named base writes first:
 // "." + base + ".scribbly-" + a random number. Where that would pass the 255 bytes a file name
@@ -74,6 +100,22 @@ std::string tempName(std::string_view base);
 // makeDirs creates the folder and any missing parents with the permission bits perm (less the
 // creation mask); a folder that exists already is fine.
 base::Status makeDirs(const std::string& path, unsigned perm);
+
+// secureFolder makes a folder that is to hold private files the user's alone: one that others may
+// enter, read or write is closed to them (0700), and one that belongs to another user is refused.
+base::Status secureFolder(const std::string& path);
+
+// absent: nothing at all is at the path (as opposed to a path that cannot be reached, such as one
+// that passes through a regular file).
+bool absent(const std::string& path);
+
+// plainFile: a regular file is at the path itself (a link there is not followed).
+bool plainFile(const std::string& path);
+
+// processMark names this running process so that another process can tell later whether it still
+// runs (a process number alone may be reused); processRunning answers that for a mark.
+std::string processMark();
+bool processRunning(std::string_view mark);
 
 // removeFile deletes one file.
 base::Status removeFile(const std::string& path);

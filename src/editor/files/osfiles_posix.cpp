@@ -1,6 +1,8 @@
 // OSFiles on POSIX systems.
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -84,14 +87,19 @@ std::chrono::system_clock::time_point toTime(const struct timespec& ts) {
       duration_cast<system_clock::duration>(seconds(ts.tv_sec) + nanoseconds(ts.tv_nsec)));
 }
 
-// readAll reads from fd until the end of the file, appending to data.
-bool readAll(int fd, std::string& data) {
+// readAll reads from fd until the end of the file, appending to data; past limit bytes in all it
+// stops with errno EFBIG.
+bool readAll(int fd, std::string& data, std::uint64_t limit) {
   char chunk[1 << 16];
   for (;;) {
     const ssize_t got = ::read(fd, chunk, sizeof chunk);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
     if (got == 0) return true;
+    if (data.size() + static_cast<std::uint64_t>(got) > limit) {
+      errno = EFBIG;
+      return false;
+    }
     data.append(chunk, static_cast<std::size_t>(got));
   }
 }
@@ -127,41 +135,86 @@ mode_t creationMask() {
   return mask;
 }
 
-// replaceFile is writeNew, and when owner is given, the new file also gets that file's owner and
-// group where the system lets it (a file shared through its group stays shared after a save).
-base::Status replaceFile(const std::string& path, std::string_view data, unsigned perm,
-                         const struct stat* owner) {
+// Where a save failed, for the choice between reporting it and writing in place.
+enum class failedAt { nothing, create, write, rename };
+
+// A temporary file is locked by its writer for as long as it is written; one that can be locked
+// and has not been touched for a while belongs to a save that was killed. (The pause covers the
+// moment between creating the file and locking it.)
+constexpr int leftoverAge = 10;  // seconds
+
+// removeLeftovers deletes the temporary files of killed saves of the file named base in dir.
+void removeLeftovers(const std::string& dir, std::string_view base) {
+  const int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (d < 0) return;
+  DIR* list = ::fdopendir(d);
+  if (!list) {
+    ::close(d);
+    return;
+  }
+  const std::time_t now = std::time(nullptr);
+  while (const dirent* e = ::readdir(list)) {
+    if (!isTempOf(e->d_name, base)) continue;
+    fileDesc f(::openat(d, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st;
+    if (f.get() < 0 || ::fstat(f.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (st.st_uid != ::geteuid() || now - st.st_mtime < leftoverAge) continue;
+    if (::flock(f.get(), LOCK_EX | LOCK_NB) != 0) continue;  // its writer is still at work
+    ::unlinkat(d, e->d_name, 0);
+  }
+  ::closedir(list);
+}
+
+// replaceFile is writeNewFrom, and when owner is given, the new file also gets that file's owner
+// and group where the system lets it (a file shared through its group stays shared after a save).
+base::Status replaceFile(const std::string& path, const byteSource& src, unsigned perm,
+                         const struct stat* owner, failedAt* where = nullptr) {
   const std::size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "."
                           : slash == 0               ? "/"
                                                      : path.substr(0, slash);
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  auto failed = [&](failedAt at) {
+    if (where) *where = at;
+  };
+  removeLeftovers(dir, base);
 
   std::string temp;
   int fd = -1;
   for (int tries = 0; fd < 0; ++tries) {
     temp = joinPath(dir, tempName(base));
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && (errno != EEXIST || tries >= 1000)) return failOS("create", path);
+    if (fd < 0 && (errno != EEXIST || tries >= 1000)) {
+      failed(failedAt::create);
+      return failOS("create", path);
+    }
   }
   fileDesc file(fd);
+  // Held until the file is closed: it tells the next save that this one is still at work.
+  (void)::flock(file.get(), LOCK_EX | LOCK_NB);
 
-  auto fail = [&](std::string_view op) -> base::Status {
-    const int err = errno;
+  auto fail = [&](std::string_view op, failedAt at, int err = errno) -> base::Status {
+    failed(at);
     if (file.get() >= 0) file.close();
     ::unlink(temp.c_str());
     return failOS(op, path, err);
   };
-  if (!writeAll(file.get(), data)) return fail("write");
+  int writeErr = 0;
+  const bool wrote = src([&](std::string_view block) {
+    if (writeAll(file.get(), block)) return true;
+    writeErr = errno;
+    return false;
+  });
+  if (!wrote) return fail("write", failedAt::write, writeErr ? writeErr : EIO);
   // Only the superuser may give a file away; anyone may keep its group when they belong to it.
   if (owner && ::fchown(file.get(), owner->st_uid, owner->st_gid) != 0) {
     (void)!::fchown(file.get(), static_cast<uid_t>(-1), owner->st_gid);
   }
   // The bits are set before the flush so that they reach the disk together with the data.
-  if (::fchmod(file.get(), static_cast<mode_t>(perm)) != 0) return fail("chmod");
-  if (::fsync(file.get()) != 0) return fail("sync");
-  if (file.close() != 0) return fail("close");
-  if (::rename(temp.c_str(), path.c_str()) != 0) return fail("rename");
+  if (::fchmod(file.get(), static_cast<mode_t>(perm)) != 0) return fail("chmod", failedAt::write);
+  if (::fsync(file.get()) != 0) return fail("sync", failedAt::write);
+  if (file.close() != 0) return fail("close", failedAt::write);
+  if (::rename(temp.c_str(), path.c_str()) != 0) return fail("rename", failedAt::rename);
 
   // The rename lives in the folder: flush it too, so the new name survives a crash. The file is
   // already in place, so a folder that cannot be flushed is no failure of the save.
@@ -169,6 +222,43 @@ base::Status replaceFile(const std::string& path, std::string_view data, unsigne
     ::fsync(d);
     ::close(d);
   }
+  return base::ok;
+}
+
+// keepsOwner: a new file made by this process can be given the old file's owner and group.
+bool keepsOwner(const struct stat& st) {
+  if (::geteuid() == 0) return true;
+  if (st.st_uid != ::geteuid()) return false;
+  if (st.st_gid == ::getegid()) return true;
+  std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)) + 1);
+  const int n = ::getgroups(static_cast<int>(groups.size()), groups.data());
+  return std::find(groups.begin(), groups.begin() + std::max(n, 0), st.st_gid) !=
+         groups.begin() + std::max(n, 0);
+}
+
+// overwrite writes the new text over the file at target, from its start, and cuts it to the new
+// length. Used only once a recovery copy holds the text: a failure part-way leaves the file
+// mixed, and the copy is then what keeps the text.
+base::Status overwrite(const std::string& path, const std::string& target, const byteSource& src) {
+  fileDesc file(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (file.get() < 0) return failOS("open", path);
+  struct stat st;
+  if (::fstat(file.get(), &st) != 0) return failOS("stat", path);
+  if (!S_ISREG(st.st_mode)) return std::unexpected(notRegular(path));
+  off_t size = 0;
+  int writeErr = 0;
+  const bool wrote = src([&](std::string_view block) {
+    if (!writeAll(file.get(), block)) {
+      writeErr = errno;
+      return false;
+    }
+    size += static_cast<off_t>(block.size());
+    return true;
+  });
+  if (!wrote) return failOS("write", path, writeErr ? writeErr : EIO);
+  if (::ftruncate(file.get(), size) != 0) return failOS("truncate", path);
+  if (::fsync(file.get()) != 0) return failOS("sync", path);
+  if (file.close() != 0) return failOS("close", path);
   return base::ok;
 }
 
@@ -250,17 +340,34 @@ Files::Listing OSFiles::ReadDir(const std::string& dir) {
   return out;
 }
 
-base::Result<std::string> OSFiles::ReadFile(const std::string& path) {
-  fileDesc file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) return failOS("open", path);
+base::Result<std::string> readRegular(const std::string& path, std::uint64_t limit, bool follow) {
+  // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come; the type is
+  // then known from the open file itself, so nothing can be swapped in between.
+  fileDesc file(::open(path.c_str(),
+                       O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (follow ? 0 : O_NOFOLLOW)));
+  if (file.get() < 0) {
+    const int err = errno;
+    if (err == ELOOP && !follow) return std::unexpected(notRegular(path));
+    // A socket cannot be opened at all (ENXIO); say what it is, not how opening it failed.
+    struct stat st;
+    if (err == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      return std::unexpected(notRegular(path));
+    }
+    return failOS("open", path, err);
+  }
   struct stat st;
   if (::fstat(file.get(), &st) != 0) return failOS("stat", path);
+  if (!S_ISREG(st.st_mode)) return std::unexpected(notRegular(path));
+  if (const int flags = ::fcntl(file.get(), F_GETFL); flags >= 0) {
+    ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
+  }
+  auto tooLarge = [&] { return base::fail("read " + path + ": the file is too large to open"); };
+  if (static_cast<std::uint64_t>(st.st_size) > limit) return tooLarge();
 
   // A regular file is read straight into one string of its size: no second buffer, no zero fill.
   // What follows the expected size (a file still growing, or one whose size says nothing, as in
-  // /proc or a pipe) is read in chunks.
-  const auto size =
-      S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+  // /proc) is read in chunks.
+  const auto size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
   std::string data;
   int err = 0;
   try {
@@ -278,13 +385,16 @@ base::Result<std::string> OSFiles::ReadFile(const std::string& path) {
     });
     if (err != 0) return failOS("read", path, err);
     if (data.size() < size) return data;  // the file shrank while it was read
-    if (!readAll(file.get(), data)) return failOS("read", path);
+    if (!readAll(file.get(), data, limit)) {
+      if (errno == EFBIG) return tooLarge();
+      return failOS("read", path);
+    }
   } catch (const std::bad_alloc&) {
-    // The standard library reports a file too big for memory this way (or a device without end,
-    // such as /dev/zero); the editor must not end, and lose what it holds, because of one.
-    return base::fail("read " + path + ": the file is too large to open");
+    // The standard library reports a file too big for memory this way; the editor must not end,
+    // and lose what it holds, because of one.
+    return tooLarge();
   } catch (const std::length_error&) {
-    return base::fail("read " + path + ": the file is too large to open");
+    return tooLarge();
   }
   return data;
 }
@@ -292,28 +402,82 @@ base::Result<std::string> OSFiles::ReadFile(const std::string& path) {
 base::Result<FileInfo> OSFiles::Stat(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return failOS("stat", path);
-  return FileInfo{.Size = st.st_size, .ModTime = toTime(st.st_mtim)};
+  return FileInfo{
+      .Size = st.st_size, .ModTime = toTime(st.st_mtim), .Regular = S_ISREG(st.st_mode)};
 }
 
+namespace {
+
+// resolveLinks follows every symbolic link in an absolute path. A link whose target does not
+// exist yet resolves to that target, so that saving through a dangling link creates the file it
+// names and leaves the link in place.
+base::Result<std::string> resolveLinks(const std::string& abs) {
+  std::string p = abs;
+  for (int hops = 0; hops < 40; ++hops) {
+    if (char* real = ::realpath(p.c_str(), nullptr)) {
+      std::string out = real;
+      std::free(real);
+      return out;
+    }
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+    std::string to(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(p.c_str(), to.data(), to.size());
+    if (n < 0) return failOS("readlink", abs);
+    to.resize(static_cast<std::size_t>(n));
+    if (!to.starts_with('/')) to = p.substr(0, p.rfind('/') + 1) + to;
+    p = to;
+  }
+  return failOS("resolve", abs, ELOOP);
+}
+
+}  // namespace
+
 base::Status OSFiles::WriteFile(const std::string& path, const std::string& data) {
+  return WriteFileFrom(path, [&data](const byteSink& out) { return out(data); });
+}
+
+base::Status OSFiles::WriteFileFrom(const std::string& path, const byteSource& src) {
   auto abs = Abs(path);
   if (!abs) return std::unexpected(abs.error());
-  std::string target = *abs;
-  if (char* real = ::realpath(abs->c_str(), nullptr)) {
-    target = real;
-    std::free(real);
-  }
+  auto target = resolveLinks(*abs);
+  if (!target) return std::unexpected(target.error());
   struct stat st;
-  if (::stat(target.c_str(), &st) != 0) {
+  if (::stat(target->c_str(), &st) != 0) {
     if (errno != ENOENT) return failOS("stat", path);
-    return replaceFile(target, data, 0666 & ~creationMask(), nullptr);
+    return replaceFile(*target, src, 0666 & ~creationMask(), nullptr);
   }
-  if (!S_ISREG(st.st_mode)) return base::fail(path + " is not a regular file");
-  return replaceFile(target, data, st.st_mode & 0777, &st);
+  if (!S_ISREG(st.st_mode)) return std::unexpected(notRegular(path));
+  // A file this user may not write is replaced as before, when the folder allows it.
+  const bool inPlaceOK = ::faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) == 0;
+  if (keepsOwner(st) || !inPlaceOK) {
+    failedAt where = failedAt::nothing;
+    auto replaced = replaceFile(*target, src, st.st_mode & 0777, &st, &where);
+    const bool refused = !replaced && replaced.error().kind == base::ErrorKind::Permission;
+    // The folder lets the file be written but not replaced (it is closed to new files, or it is
+    // sticky and the file is someone else's): only writing in place can save it.
+    if (replaced || !refused || !inPlaceOK ||
+        (where != failedAt::create && where != failedAt::rename)) {
+      return replaced;
+    }
+  }
+  // A replace would hand the file to this user, or cannot be made: the text goes over the old
+  // one in place, once the recovery copy holds it.
+  if (auto kept = SaveRecoveryFrom(path, src); !kept) {
+    return base::fail(kept.error().kind,
+                      "can't keep a copy before writing over " + path + ": " + kept.error().text);
+  }
+  if (auto written = overwrite(path, *target, src); !written) return written;
+  (void)RemoveRecovery(path);
+  return base::ok;
 }
 
 base::Status writeNew(const std::string& path, std::string_view data, unsigned perm) {
-  return replaceFile(path, data, perm, nullptr);
+  return replaceFile(path, [data](const byteSink& out) { return out(data); }, perm, nullptr);
+}
+
+base::Status writeNewFrom(const std::string& path, const byteSource& src, unsigned perm) {
+  return replaceFile(path, src, perm, nullptr);
 }
 
 base::Status makeDirs(const std::string& path, unsigned perm) {
@@ -332,6 +496,70 @@ base::Status makeDirs(const std::string& path, unsigned perm) {
   struct stat st;
   if (err == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return base::ok;
   return failOS("mkdir", path, err);
+}
+
+base::Status secureFolder(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return failOS("stat", path);
+  if (!S_ISDIR(st.st_mode)) return base::fail(path + " is not a folder");
+  if (st.st_uid != ::geteuid()) {
+    return base::fail("the folder " + path + " belongs to another user");
+  }
+  if ((st.st_mode & 077) != 0 && ::chmod(path.c_str(), st.st_mode & 07700) != 0) {
+    return failOS("chmod", path);
+  }
+  return base::ok;
+}
+
+bool plainFile(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool absent(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+namespace {
+
+// The time the process started, in clock ticks since the system started (field 22 of
+// /proc/PID/stat); empty where there is no such file.
+std::string startTime(long pid) {
+  std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "re");
+  if (!f) return {};
+  char buf[1024];
+  const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  const std::string_view stat(buf, n);
+  // The command name in parentheses may hold spaces; the fields after it are plain.
+  std::size_t at = stat.rfind(')');
+  if (at == std::string_view::npos) return {};
+  for (int field = 2; field < 22 && at != std::string_view::npos; ++field)
+    at = stat.find(' ', at + 1);
+  if (at == std::string_view::npos) return {};
+  const std::size_t end = stat.find(' ', at + 1);
+  return std::string(stat.substr(at + 1, end == std::string_view::npos ? end : end - at - 1));
+}
+
+}  // namespace
+
+std::string processMark() {
+  const long pid = static_cast<long>(::getpid());
+  return std::to_string(pid) + " " + startTime(pid);
+}
+
+bool processRunning(std::string_view mark) {
+  long pid = 0;
+  std::size_t i = 0;
+  for (; i < mark.size() && mark[i] >= '0' && mark[i] <= '9'; ++i)
+    pid = pid * 10 + (mark[i] - '0');
+  if (i == 0 || pid <= 0 || pid > (1L << 30)) return false;
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return false;
+  // A number given to a newer process since: the start time tells them apart.
+  const std::string_view started = i < mark.size() ? mark.substr(i + 1) : std::string_view();
+  const std::string now = startTime(pid);
+  return started.empty() || now.empty() || started == now;
 }
 
 base::Status removeFile(const std::string& path) {

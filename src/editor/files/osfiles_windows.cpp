@@ -212,13 +212,25 @@ Files::Listing OSFiles::ReadDir(const std::string& dir) {
   return out;
 }
 
-base::Result<std::string> OSFiles::ReadFile(const std::string& path) {
-  handle file(::CreateFileW(wide(path).c_str(), GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+base::Result<std::string> readRegular(const std::string& path, std::uint64_t limit, bool follow) {
+  handle file(::CreateFileW(
+      wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING,
+      FILE_FLAG_SEQUENTIAL_SCAN | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr));
   if (!file.ok()) return failOS("open", path);
+  if (!follow) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (::GetFileInformationByHandle(file.get(), &info) &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      return std::unexpected(notRegular(path));
+    }
+  }
+  // A pipe or a device (CON, NUL, COM1) could block or never end.
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK) return std::unexpected(notRegular(path));
+  auto tooLarge = [&] { return base::fail("read " + path + ": the file is too large to open"); };
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(file.get(), &size)) size.QuadPart = 0;
+  if (static_cast<std::uint64_t>(std::max<LONGLONG>(size.QuadPart, 0)) > limit) return tooLarge();
   std::string data;
   try {
     data.reserve(static_cast<std::size_t>(std::max<LONGLONG>(size.QuadPart, 0)));
@@ -231,12 +243,13 @@ base::Result<std::string> OSFiles::ReadFile(const std::string& path) {
         return failOS("read", path, err);
       }
       if (got == 0) break;
+      if (data.size() + got > limit) return tooLarge();
       data.append(chunk, got);
     }
   } catch (const std::bad_alloc&) {
-    return base::fail("read " + path + ": the file is too large to open");
+    return tooLarge();
   } catch (const std::length_error&) {
-    return base::fail("read " + path + ": the file is too large to open");
+    return tooLarge();
   }
   return data;
 }
@@ -248,10 +261,16 @@ base::Result<FileInfo> OSFiles::Stat(const std::string& path) {
   }
   const auto size =
       static_cast<std::int64_t>((std::uint64_t(a.nFileSizeHigh) << 32) | a.nFileSizeLow);
-  return FileInfo{.Size = size, .ModTime = toTime(a.ftLastWriteTime)};
+  return FileInfo{.Size = size,
+                  .ModTime = toTime(a.ftLastWriteTime),
+                  .Regular = !(a.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))};
 }
 
 base::Status OSFiles::WriteFile(const std::string& path, const std::string& data) {
+  return WriteFileFrom(path, [&data](const byteSink& out) { return out(data); });
+}
+
+base::Status OSFiles::WriteFileFrom(const std::string& path, const byteSource& data) {
   auto abs = Abs(path);
   if (!abs) return std::unexpected(abs.error());
   const std::string target = finalPath(*abs).value_or(*abs);
@@ -259,15 +278,20 @@ base::Status OSFiles::WriteFile(const std::string& path, const std::string& data
   if (!::GetFileAttributesExW(wide(target).c_str(), GetFileExInfoStandard, &a)) {
     const DWORD err = ::GetLastError();
     if (err != ERROR_FILE_NOT_FOUND) return failOS("stat", path, err);
-    return writeNew(target, data, 0666);
+    return writeNewFrom(target, data, 0666);
   }
   if (a.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) {
-    return base::fail(path + " is not a regular file");
+    return std::unexpected(notRegular(path));
   }
-  return writeNew(target, data, (a.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666);
+  return writeNewFrom(target, data,
+                      (a.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666);
 }
 
 base::Status writeNew(const std::string& path, std::string_view data, unsigned perm) {
+  return writeNewFrom(path, [data](const byteSink& out) { return out(data); }, perm);
+}
+
+base::Status writeNewFrom(const std::string& path, const byteSource& src, unsigned perm) {
   std::size_t cut = path.find_last_of("\\/");
   if (cut == std::string::npos && path.size() >= 2 && path[1] == ':') cut = 1;
   const std::string dir = cut == std::string::npos ? "." : path.substr(0, cut + 1);
@@ -293,12 +317,16 @@ base::Status writeNew(const std::string& path, std::string_view data, unsigned p
     ::DeleteFileW(wide(temp).c_str());
     return failOS(op, path, err);
   };
-  for (std::string_view rest = data; !rest.empty();) {
-    DWORD put = 0;
-    const DWORD n = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 1 << 30));
-    if (!::WriteFile(file.get(), rest.data(), n, &put, nullptr)) return fail("write");
-    rest.remove_prefix(put);
-  }
+  const bool wrote = src([&](std::string_view rest) {
+    while (!rest.empty()) {
+      DWORD put = 0;
+      const DWORD n = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 1 << 30));
+      if (!::WriteFile(file.get(), rest.data(), n, &put, nullptr)) return false;
+      rest.remove_prefix(put);
+    }
+    return true;
+  });
+  if (!wrote) return fail("write");
   if (!::FlushFileBuffers(file.get())) return fail("sync");
   // Windows keeps one bit of the nine: the owner's write bit is the read-only attribute.
   FILE_BASIC_INFO info{};
@@ -341,6 +369,54 @@ base::Status makeDirs(const std::string& path, unsigned) {
     return base::ok;
   }
   return failOS("mkdir", path, err);
+}
+
+// The folder under the user's local application data is the user's own already.
+base::Status secureFolder(const std::string&) {
+  return base::ok;
+}
+
+bool plainFile(const std::string& path) {
+  const DWORD a = ::GetFileAttributesW(wide(path).c_str());
+  return a != INVALID_FILE_ATTRIBUTES &&
+         !(a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT));
+}
+
+bool absent(const std::string& path) {
+  if (::GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+  const DWORD err = ::GetLastError();
+  return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
+}
+
+namespace {
+
+// When the process began, in 100-nanosecond units; 0 when it cannot be told.
+std::uint64_t createdAt(HANDLE process) {
+  FILETIME created, exited, kernel, user;
+  if (!::GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+  return (std::uint64_t(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+}  // namespace
+
+std::string processMark() {
+  return std::to_string(::GetCurrentProcessId()) + " " +
+         std::to_string(createdAt(::GetCurrentProcess()));
+}
+
+bool processRunning(std::string_view mark) {
+  unsigned long pid = 0;
+  std::size_t i = 0;
+  for (; i < mark.size() && mark[i] >= '0' && mark[i] <= '9'; ++i)
+    pid = pid * 10 + (mark[i] - '0');
+  if (i == 0 || pid == 0) return false;
+  handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  // A process that exists but may not be asked about still runs.
+  if (!process.ok()) return ::GetLastError() == ERROR_ACCESS_DENIED;
+  DWORD code = 0;
+  if (::GetExitCodeProcess(process.get(), &code) && code != STILL_ACTIVE) return false;
+  const std::string_view started = i < mark.size() ? mark.substr(i + 1) : std::string_view();
+  return started.empty() || started == std::to_string(createdAt(process.get()));
 }
 
 base::Status removeFile(const std::string& path) {

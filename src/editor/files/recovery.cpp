@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "editor/editor.h"
+#include "editor/files/linewriter.h"
 #include "editor/files/osfiles.h"
 
 namespace editor {
@@ -25,6 +26,18 @@ namespace {
 constexpr auto copyInterval = std::chrono::seconds(1);
 // From this many lines on (some 10 MB of ordinary text) a copy is written in the background.
 constexpr int backgroundLines = 200'000;
+
+// sameBytes: a save of the lines would write exactly these bytes. Compared block by block, so
+// that no second copy of a large document is made for it.
+bool sameBytes(const LineList& lines, const format& fmt, std::string_view bytes) {
+  std::size_t at = 0;
+  const bool same = writeLines(lines, fmt, [&](std::string_view block) {
+    if (bytes.substr(at, block.size()) != block) return false;
+    at += block.size();
+    return true;
+  });
+  return same && at == bytes.size();
+}
 
 }  // namespace
 
@@ -53,7 +66,11 @@ struct copyJob {
   }
   void run() {
     try {
-      result = store->SaveRecovery(name, fileBytes(lines.joined(), fmt));
+      if (auto* stream = dynamic_cast<StreamWriter*>(store)) {
+        result = stream->SaveRecoveryFrom(name, linesSource(lines, fmt));
+      } else {
+        result = store->SaveRecovery(name, fileBytes(lines.joined(), fmt));
+      }
     } catch (const std::bad_alloc&) {
       // Out of memory on this thread would end the program, and the changes with it.
       result = base::fail("not enough memory for a copy of " + name);
@@ -70,13 +87,39 @@ RecoveryStore* Editor::recoveryStore() const {
   return dynamic_cast<RecoveryStore*>(files);
 }
 
-void Editor::saveRecovery(bool force) {
+bool Editor::copyPending() const {
+  return recoveryStore() && !file.name.empty() && dirty && undo.state != rec.state && !rec.offered;
+}
+
+std::optional<std::chrono::milliseconds> Editor::copyWait() const {
+  using namespace std::chrono;
+  // A copy under way in the background is taken in soon after it ends.
+  if (copying) return milliseconds(50);
+  if (!copyPending()) return std::nullopt;
+  // A copy that failed is tried again a second later, not in a busy loop.
+  const auto last = std::max(rec.saved, rec.tried);
+  const auto left = last + copyInterval - system_clock::now();
+  return std::max(milliseconds(0), ceil<milliseconds>(left));
+}
+
+void Editor::saveRecovery(bool force, bool due) {
   collectCopy(force);
   if (copying) return;  // still under way
   RecoveryStore* store = recoveryStore();
-  if (!store || file.name.empty() || !dirty || undo.state == rec.state || rec.offered) return;
+  if (!store || file.name.empty() || !dirty || rec.offered) return;
   const auto now = std::chrono::system_clock::now();
-  if (!force && now - rec.saved < copyInterval) return;
+  // Another editor on the same file may have written over the copy or removed it: then it is
+  // written again, at the next chance and always at the end.
+  if (undo.state == rec.state && rec.mine && (force || now - rec.checked >= copyInterval)) {
+    rec.checked = now;
+    if (!store->HoldsRecovery(file.name)) {
+      rec.state = 0;
+      rec.mine = false;
+      due = true;
+    }
+  }
+  if (undo.state == rec.state) return;
+  if (!force && !due && now - rec.saved < copyInterval) return;
   if (!force && buf->Lines() >= backgroundLines) {
     copying = std::make_shared<copyJob>();
     copying->store = store;
@@ -87,13 +130,61 @@ void Editor::saveRecovery(bool force) {
     if (copying->start()) return;
     copying.reset();
   }
-  if (auto st = store->SaveRecovery(file.name, saveBytes()); !st) {
+  auto* stream = dynamic_cast<StreamWriter*>(store);
+  if (auto st = stream ? stream->SaveRecoveryFrom(file.name, linesSource(buf->lines(), file.fmt))
+                       : store->SaveRecovery(file.name, saveBytes());
+      !st) {
     // rec stays as it was, so the next event tries again.
-    ui.message = "Can't keep a copy of the changes: " + st.error().text;
+    rec.tried = now;
+    copyFailed(st.error());
     return;
   }
   rec.state = undo.state;
-  rec.saved = now;
+  rec.saved = rec.checked = now;
+  rec.mine = true;
+  copyError.reset();
+}
+
+void Editor::copyFailed(const base::Error& err) {
+  copyError = err;
+  // The reason first: a long path would push it off the end of the status line. System errors
+  // read "operation path: reason".
+  std::string reason = err.text;
+  std::string where;
+  if (const std::size_t colon = err.text.rfind(": "); colon != std::string::npos) {
+    reason = err.text.substr(colon + 2);
+    where = err.text.substr(0, colon);
+  }
+  std::string msg = "Can't keep a copy of the changes: " + reason;
+  if (!where.empty()) {
+    // What the status line shows beside the line and column; the path gives way from its start,
+    // keeping its last part, which names the file.
+    const std::size_t room = static_cast<std::size_t>(std::max(ui.cols, 80) - 13);
+    const std::size_t space = where.find(' ');
+    const std::string op = space == std::string::npos ? "" : where.substr(0, space + 1);
+    std::string path = space == std::string::npos ? where : where.substr(space + 1);
+    const std::size_t fixed = msg.size() + 2 + op.size() + 1;
+    constexpr std::size_t minTail = 16;
+    if (fixed + path.size() > room && path.size() > minTail + 3) {
+      const std::size_t keep = std::max(minTail, room > fixed + 3 ? room - fixed - 3 : 0);
+      if (keep < path.size()) path = "..." + path.substr(path.size() - keep);
+    }
+    msg += " (" + op + path + ")";
+  }
+  ui.message = std::move(msg);
+}
+
+base::Status Editor::ChangesKept() const {
+  if (!dirty) return base::ok;
+  if (!recoveryStore() || file.name.empty()) {
+    return base::fail("this editor keeps no copies of changes that were not saved");
+  }
+  if (rec.offered) {
+    return base::fail("a copy from an earlier session is kept in their place");
+  }
+  if (copyError) return base::fail("no copy could be kept: " + copyError->text);
+  if (undo.state != rec.state) return base::fail("no copy could be kept");
+  return base::ok;
 }
 
 void Editor::collectCopy(bool wait) {
@@ -103,11 +194,19 @@ void Editor::collectCopy(bool wait) {
   // A copy of a document that is no longer the one being edited counts for nothing here.
   if (job->name != file.name) return;
   if (!job->result) {
-    ui.message = "Can't keep a copy of the changes: " + job->result.error().text;
+    rec.tried = job->finished;
+    copyFailed(job->result.error());
     return;
   }
   rec.state = job->state;
-  rec.saved = job->finished;
+  rec.saved = rec.checked = job->finished;
+  rec.mine = true;
+  copyError.reset();
+}
+
+void Editor::removeOwnRecovery() {
+  collectCopy(true);
+  if (rec.mine) removeRecovery(file.name);
 }
 
 void Editor::removeRecovery(const std::string& path) {
@@ -116,14 +215,26 @@ void Editor::removeRecovery(const std::string& path) {
     (void)store->RemoveRecovery(path);
   }
   rec.state = 0;
+  rec.mine = false;
 }
 
 void Editor::checkRecovery() {
   collectCopy(true);
   rec = {};
+  copyError.reset();
   RecoveryStore* store = recoveryStore();
+  if (!store || file.name.empty()) return;
   // A copy that exists but cannot be read counts as none here; taking it back reports why.
-  if (store && !file.name.empty() && store->LoadRecovery(file.name)) rec.offered = true;
+  auto copy = store->LoadRecovery(file.name);
+  if (!copy) return;
+  // A copy that holds just what the file holds (a save went through, but the editor was killed
+  // before it could remove the copy) would only ask a needless question.
+  if (file.known && static_cast<std::int64_t>(copy->size()) == file.info.Size &&
+      sameBytes(buf->lines(), file.fmt, *copy)) {
+    (void)store->RemoveRecovery(file.name);
+    return;
+  }
+  rec.offered = true;
 }
 
 void Editor::offerRecovery() {

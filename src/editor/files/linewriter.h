@@ -1,0 +1,30 @@
+// Writing a document straight from its lines: the bytes of the file are made one block at a time
+// and handed on, so a save or a recovery copy of a document of hundreds of megabytes never holds
+// the whole file's bytes beside the lines they come from.
+#pragma once
+
+#include <cstddef>
+
+#include "editor/core/buffer.h"
+#include "editor/files/fileformat.h"
+#include "editor/files/files.h"
+
+namespace editor {
+
+// The size of the blocks writeLines hands on; a line longer than this goes in pieces.
+inline constexpr std::size_t writeBlock = 1 << 20;
+
+// writeLines gives out exactly the bytes that encodeFile gives for the lines joined by line
+// feeds, in blocks of about writeBlock bytes. False when out refused a block (nothing more is
+// made then).
+bool writeLines(const LineList& lines, const format& fmt, const byteSink& out);
+
+// linesSource is a byteSource of the lines in fmt. It holds its own snapshot of the lines, so it
+// stays valid (and gives the same bytes) however the document changes meanwhile.
+byteSource linesSource(LineList lines, format fmt);
+
+// cp437Misses counts the characters of the lines that code page 437 cannot hold (a save in it
+// writes each as "?").
+std::size_t cp437Misses(const LineList& lines);
+
+}  // namespace editor

@@ -1,0 +1,87 @@
+// The streaming writer gives exactly what encoding the joined text gives, for every format, in
+// blocks of bounded size, and stops at the first block its sink refuses.
+#include "editor/files/linewriter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace editor {
+namespace {
+
+LineList linesOf(const std::string& text) {
+  return Buffer::newBuffer(text)->lines();
+}
+
+std::string streamed(const LineList& lines, const format& fmt, std::size_t* largest = nullptr) {
+  std::string out;
+  EXPECT_TRUE(writeLines(lines, fmt, [&](std::string_view block) {
+    if (largest) *largest = std::max(*largest, block.size());
+    out.append(block);
+    return true;
+  }));
+  return out;
+}
+
+TEST(WriteLines, GivesWhatEncodingTheJoinedTextGives) {
+  std::string longLine(3 * writeBlock + 17, 'x');
+  longLine[writeBlock] = '\xC3';  // a two-byte character across a block's end
+  longLine.insert(writeBlock + 1, "\xA9");
+  std::string manyLines;
+  for (int i = 0; i < 100000; ++i)
+    manyLines += "line " + std::to_string(i) + (i % 7 ? "\n" : " caf\xC3\xA9 \xE2\x82\xAC\n");
+  const std::string texts[] = {
+      "",
+      "a",
+      "a\nb",
+      "\n",
+      "\n\n",
+      "caf\xC3\xA9\n\xE2\x82\xAC uro \xF0\x9F\x98\x80",
+      "tab\there\x01\x7F\r\nmixed",
+      "\xCE\x98 \xE2\x94\x90 \xE2\x8C\x82",  // characters code page 437 holds
+      longLine,
+      manyLines,
+  };
+  for (const std::string& text : texts) {
+    const LineList lines = linesOf(text);
+    for (int bits = 0; bits < 32; ++bits) {
+      format fmt;
+      fmt.enc = bits & 1 ? encoding::cp437 : encoding::utf8;
+      fmt.bom = (bits & 2) && fmt.enc == encoding::utf8;
+      fmt.crlf = bits & 4;
+      fmt.finalNL = bits & 8;
+      fmt.fresh = bits & 16;
+      std::size_t largest = 0;
+      const std::string got = streamed(lines, fmt, &largest);
+      ASSERT_TRUE(got == encodeFile(text, fmt))
+          << "format bits " << bits << ", text of " << text.size() << " bytes: "
+          << text.substr(0, 40);
+      EXPECT_LE(largest, writeBlock + 4 * (writeBlock / 4));
+    }
+  }
+}
+
+TEST(WriteLines, StopsAtTheFirstRefusedBlock) {
+  const LineList lines = linesOf(std::string(5 * writeBlock, 'y'));
+  int calls = 0;
+  EXPECT_FALSE(writeLines(lines, {}, [&](std::string_view) { return ++calls < 2; }));
+  EXPECT_EQ(calls, 2);
+  // The source made from a snapshot gives the same bytes every time it is asked.
+  const byteSource src = linesSource(linesOf("one\ntwo"), format{.crlf = true, .finalNL = true});
+  for (int i = 0; i < 2; ++i) {
+    std::string out;
+    EXPECT_TRUE(src([&](std::string_view b) { return out.append(b), true; }));
+    EXPECT_EQ(out, "one\r\ntwo\r\n");
+  }
+}
+
+TEST(WriteLines, CountsWhatCodePage437CannotHold) {
+  EXPECT_EQ(cp437Misses(linesOf("plain ASCII\n\x01\x7F tab\t")), 0u);
+  EXPECT_EQ(cp437Misses(linesOf("\xCE\x98 \xC3\xA9 \xE2\x94\x90")), 0u);  // Θ é ┐
+  // € ż ł, and a control code's picture (the table holds it for drawing, not for files).
+  EXPECT_EQ(cp437Misses(linesOf("\xE2\x82\xAC\n\xC5\xBC\xC5\x82 \xE2\x98\xBA")), 4u);
+}
+
+}  // namespace
+}  // namespace editor
