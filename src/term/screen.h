@@ -75,7 +75,7 @@ class Screen : public screen::Terminal {
   bool shapes_;
   bool mouse_;
 
-  // mu_ guards everything from cols_ to closed_, and is held through a flush's write so that a
+  // mu_ guards everything from cols_ to pending_, and is held through a flush's write so that a
   // resize never lands inside a frame. The input thread never takes it.
   std::mutex mu_;
   std::intptr_t cols_ = 0, rows_ = 0;
@@ -86,6 +86,9 @@ class Screen : public screen::Terminal {
   screen::Cursor sentShape_ = screen::CursorHidden;
   bool full_ = true;
   bool closed_ = false;
+  // The size the size thread saw last, waiting for the caller to take its Resize event: only then
+  // are the grids replaced, so a frame never changes size while it is drawn.
+  std::optional<Dim> pending_;
   escWriter out_;
 
   std::once_flag closing_;
