@@ -46,16 +46,30 @@ void Editor::SetReadOnly() {
   ui.message = "File is read-only";
 }
 
+base::Result<screen::Event> Editor::poll() {
+  auto ev = scr->PollEvent();
+  if (!ev && screen::IsEndOfInput(ev.error())) ended.store(true, std::memory_order_release);
+  return ev;
+}
+
 base::Status Editor::Run() {
   if (!scr) return base::fail("there is no screen");
+  publish();
   offerRecovery();
   while (!quit) {
+    // The end of input met in a dialog, a menu or the help viewer is the same orderly end: the
+    // screen is closed by then, and the failing flush below is no error of its own.
+    if (ended.load(std::memory_order_acquire)) {
+      saveRecovery(true);
+      return base::ok;
+    }
     draw();
     if (auto st = scr->Flush(); !st) {
       saveRecovery(true);
+      if (ended.load(std::memory_order_acquire)) return base::ok;
       return st;
     }
-    auto ev = scr->PollEvent();
+    auto ev = poll();
     if (!ev) {
       saveRecovery(true);
       if (screen::IsEndOfInput(ev.error())) return base::ok;
@@ -70,6 +84,7 @@ base::Status Editor::Run() {
       return st;
     }
     saveRecovery(false);
+    publish();
   }
   if (!rec.offered) removeRecovery(file.name);
   return base::ok;
