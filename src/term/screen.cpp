@@ -55,12 +55,11 @@ base::Result<std::unique_ptr<Screen>> newScreen(std::unique_ptr<tty> dev,
   auto [w, h] = capped(cols, rows);
   s->resize(w, h);
 
-  std::string init = s->ti_->string("smcup") + s->ti_->string("smkx") + s->ti_->string("clear");
-  if (mouse) init += mouseOn;
-  if (auto w = s->tty_->Write(init); !w) {
+  if (auto w = s->tty_->Write(s->hello()); !w) {
     (void)s->tty_->Restore();
     return std::unexpected(w.error());
   }
+  s->tty_->Farewell(s->farewell(true));
 
   s->started_ = true;
   auto stop = s->stop_.get_token();
@@ -208,17 +207,68 @@ void Screen::readKeyEvents(keyTTY& keys, std::stop_token stop) {
   }
 }
 
+std::string Screen::hello() const {
+  std::string s = ti_->string("smcup") + ti_->string("smkx") + ti_->string("clear");
+  if (mouse_) s += mouseOn;
+  return s;
+}
+
+std::string Screen::farewell(bool shapeSent) const {
+  std::string s = ti_->string("sgr0");
+  if (shapeSent) s += "\33[0 q";  // the terminal's own cursor shape
+  s += ti_->string("cnorm");
+  s += ti_->string("rmkx");
+  if (mouse_) s += mouseOff;
+  s += ti_->string("rmcup");
+  return s;
+}
+
+void Screen::suspend() {
+  // The lock is held through the stop: no frame can be written while the shell owns the terminal.
+  std::lock_guard lk(mu_);
+  if (closed_) return;
+  (void)tty_->Write(farewell(sentShape_ != screen::CursorHidden));
+  tty_->Suspend();
+  retakeLocked();
+}
+
+void Screen::retake() {
+  std::lock_guard lk(mu_);
+  if (!closed_) retakeLocked();
+}
+
+void Screen::retakeLocked() {
+  (void)tty_->Resume();
+  (void)tty_->Write(hello());
+  full_ = true;
+  sentShape_ = screen::CursorHidden;
+}
+
 void Screen::watchSize(std::stop_token stop) {
   while (tty_->Resized().wait(stop)) {
+    // Back from a stop, the whole screen is drawn afresh: the shell has written over it.
+    bool redraw = false;
+    switch (tty_->TakeJob()) {
+      case tty::job::stop:
+        suspend();
+        redraw = true;
+        break;
+      case tty::job::resumed:
+        retake();
+        redraw = true;
+        break;
+      case tty::job::none:
+        break;
+    }
     auto sz = tty_->Size();
-    if (!sz || sz->w <= 0 || sz->h <= 0) continue;
-    const auto want = capped(sz->w, sz->h);
     bool raise = false;
     {
       std::lock_guard lk(mu_);
+      Dim want{cols_, rows_};
+      if (sz && sz->w > 0 && sz->h > 0) want = capped(sz->w, sz->h);
       if (pending_) {
         pending_ = want;  // the event already on its way brings the latest size
-      } else if (want.w != cols_ || want.h != rows_) {
+      } else if (redraw || want.w != cols_ || want.h != rows_) {
         pending_ = want;
         raise = true;
       }
@@ -248,13 +298,7 @@ base::Status Screen::close() {
   if (input_.joinable()) input_.join();
   if (sizer_.joinable()) sizer_.join();
 
-  std::string bye = ti_->string("sgr0");
-  if (sent != screen::CursorHidden) bye += "\33[0 q";  // the terminal's own cursor shape
-  bye += ti_->string("cnorm");
-  bye += ti_->string("rmkx");
-  if (mouse_) bye += mouseOff;
-  bye += ti_->string("rmcup");
-  auto w = tty_->Write(bye);
+  auto w = tty_->Write(farewell(sent != screen::CursorHidden));
   auto r = tty_->Restore();
   if (!w) return std::unexpected(w.error());
   return r;

@@ -65,6 +65,15 @@ class Screen : public screen::Terminal {
   bool send(const screen::Event& e, std::stop_token stop);
   void fail(base::Error e);
   void resize(std::intptr_t cols, std::intptr_t rows);  // mu_ held
+  // hello takes the terminal over; farewell gives it back, with the cursor's own shape when one
+  // was sent.
+  std::string hello() const;
+  std::string farewell(bool shapeSent) const;
+  // suspend gives the terminal back and stops the process (job control); retake takes the
+  // terminal again once it goes on and has the next flush redraw it all. Size thread only.
+  void suspend();
+  void retake();
+  void retakeLocked();  // mu_ held
   base::Status close();
 
   // Fixed at creation.

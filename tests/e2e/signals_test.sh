@@ -7,7 +7,7 @@ notSaved="edit: the changes were not saved: edit /RECOVER notes.txt gets them ba
 copy_text() { cat "$XDG_CACHE_HOME"/scribbly/recovery/*.ter 2>/dev/null; }
 reset_files() {
   tmux -L "$SOCK" kill-server 2>/dev/null
-  rm -rf "$XDG_CACHE_HOME/scribbly/recovery"
+  rm -rf "$XDG_CACHE_HOME/scribbly/recovery" "$WORK/stty-after"
   printf 'alpha\nbeta\n' >"$WORK/notes.txt"
 }
 
@@ -71,5 +71,53 @@ expect_eq "blocked: exit code" "$CODE" 1
 expect_eq "blocked: message" "$ERR" "$notSaved"
 expect_eq "blocked: the copy holds the last change" "$(copy_text)" "$(printf 'xyalpha\nbeta')"
 expect_eq "blocked: the terminal is given back" "$(tmux -L "$SOCK" display -p '#{alternate_on}')" 0
+
+# A fatal signal (a crash, or abort from std::terminate) still gives the terminal back before the
+# process dies of it.
+for sig in SEGV ABRT; do
+  reset_files
+  start_edit notes.txt
+  wait_for "NOTES.TXT"
+  kill -$sig "$(edit_pid)"
+  wait_exit
+  expect_eq "SIG$sig: died of it" "$CODE" $((128 + $(kill -l $sig)))
+  expect_eq "SIG$sig: off the alternate screen" "$(tmux -L "$SOCK" display -p '#{alternate_on}')" 0
+  wait_file "$WORK/stty-after"
+  sleep 0.2
+  expect_eq "SIG$sig: terminal modes restored" \
+    "$(grep -v -e rows -e columns "$WORK/stty-after")" \
+    "$(grep -v -e rows -e columns "$WORK/stty-before")"
+done
+
+# Job control: a stop (SIGTSTP from the shell's kill) gives the terminal back to the shell, and
+# fg takes it again and redraws the whole screen. Run from an interactive shell, as a user would.
+reset_files
+tmux -L "$SOCK" -f /dev/null new-session -d -x 80 -y 25 \
+  "env -i PATH='$PATH' HOME='$HOME' XDG_CACHE_HOME='$XDG_CACHE_HOME' \
+   XDG_CONFIG_HOME='$XDG_CONFIG_HOME' TERM=xterm-256color PS1='prompt$ ' bash --norc -i"
+wait_for 'prompt$'
+keys "cd '$WORK' && '$EDIT' notes.txt" Enter
+wait_ready
+wait_for "NOTES.TXT"
+keys x
+wait_for "│xalpha"
+kill -TSTP "$(edit_pid)"
+wait_for "Stopped"
+expect_eq "stopped: off the alternate screen" "$(tmux -L "$SOCK" display -p '#{alternate_on}')" 0
+expect_eq "stopped: no mouse reporting" "$(tmux -L "$SOCK" display -p '#{mouse_any_flag}')" 0
+expect_eq "stopped: the process is stopped" "$(ps -o stat= -p "$(edit_pid)" | cut -c1)" T
+# The shell has a working terminal: a command runs, in cooked mode.
+keys "stty -a >stopped-modes" Enter
+wait_file "$WORK/stopped-modes"
+sleep 0.2
+grep -qw icanon "$WORK/stopped-modes" || fail "stopped: the terminal is not in cooked mode"
+keys fg Enter
+wait_ready
+wait_for "NOTES.TXT"
+wait_for "│xalpha"
+# Raw again: a key arrives at once, unechoed.
+keys y
+wait_for "│xyalpha"
+tmux -L "$SOCK" kill-server
 
 finish
