@@ -9,10 +9,12 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -134,6 +136,7 @@ enum drag : std::uint8_t {
 
 struct helpView;  // editor/ui/topics.h
 struct copyJob;   // editor/files/recovery.cpp
+struct published;  // editor/files/lastcopy.cpp
 
 // An action chosen by menuKey; it runs after menuKey returns.
 using action = std::function<base::Status()>;
@@ -157,9 +160,28 @@ class Editor {
   std::string Text() const;
   void SetText(std::string text);
 
+  // ---- For the program shell's termination watcher (any thread) ---------------------------
+  // Ending says the editor's thread has met the end of input and is on its way out in order.
+  bool Ending() const { return ended.load(std::memory_order_acquire); }
+  // LastCopy is for a watcher whose editor's thread does not answer (blocked in a file
+  // operation): it writes the recovery copy of the document as it stood after the last event that
+  // thread handled, when that had changes not saved to a named file. The answer says whether
+  // there were such changes and whether the copy was written.
+  struct lastCopy {
+    bool modified = false;
+    std::string name;
+    base::Status copied;
+  };
+  lastCopy LastCopy();
+
   // ---- Event loop ---------------------------------------------------------------------------
   // waitEvent: the next event, or none when a recovery copy fell due before one came.
   base::Result<std::optional<screen::Event>> waitEvent();
+  // poll is the one way every loop of the editor reads the next event: it notes the end of input,
+  // so that the main loop ends in order whichever loop met it first.
+  base::Result<screen::Event> poll();
+  // publish keeps the state after the event just handled for LastCopy.
+  void publish();
   base::Status handle(const screen::Event& ev);
   base::Status dispatch(const screen::Event& ev);
   std::optional<action> menuKey(const screen::Event& ev);
@@ -438,6 +460,9 @@ class Editor {
   bool undone = false;
   recoveryState rec;
   std::optional<base::Error> copyError;  // why the last copy could not be written
+  std::atomic<bool> ended{false};  // the screen's input has ended
+  std::shared_ptr<published> handled;  // guarded by handledMu
+  std::mutex handledMu;
   // A copy of a large document being written on a thread of its own; destroying it waits for it.
   std::shared_ptr<copyJob> copying;
   bool clipOut = false;

@@ -46,13 +46,27 @@ void Editor::SetReadOnly() {
   ui.message = "File is read-only";
 }
 
+base::Result<screen::Event> Editor::poll() {
+  auto ev = scr->PollEvent();
+  if (!ev && screen::IsEndOfInput(ev.error())) ended.store(true, std::memory_order_release);
+  return ev;
+}
+
 base::Status Editor::Run() {
   if (!scr) return base::fail("there is no screen");
+  publish();
   offerRecovery();
   while (!quit) {
+    // The end of input met in a dialog, a menu or the help viewer is the same orderly end: the
+    // screen is closed by then, and the failing flush below is no error of its own.
+    if (ended.load(std::memory_order_acquire)) {
+      saveRecovery(true);
+      return base::ok;
+    }
     draw();
     if (auto st = scr->Flush(); !st) {
       saveRecovery(true);
+      if (ended.load(std::memory_order_acquire)) return base::ok;
       return st;
     }
     auto got = waitEvent();
@@ -76,6 +90,7 @@ base::Status Editor::Run() {
       return st;
     }
     saveRecovery(false);
+    publish();
   }
   if (!rec.offered) removeOwnRecovery();
   return base::ok;
@@ -83,8 +98,12 @@ base::Status Editor::Run() {
 
 base::Result<std::optional<screen::Event>> Editor::waitEvent() {
   auto* timed = dynamic_cast<screen::TimedScreen*>(scr);
-  if (auto wait = copyWait(); timed && wait) return timed->PollEventFor(*wait);
-  auto ev = scr->PollEvent();
+  if (auto wait = copyWait(); timed && wait) {
+    auto got = timed->PollEventFor(*wait);
+    if (!got && screen::IsEndOfInput(got.error())) ended.store(true, std::memory_order_release);
+    return got;
+  }
+  auto ev = poll();
   if (!ev) return std::unexpected(ev.error());
   return *ev;
 }

@@ -25,11 +25,22 @@ struct grid {
   const screen::Cell& at(std::intptr_t x, std::intptr_t y) const { return cells[y * cols + x]; }
 };
 
-// drawChanges writes through w every cell of front that differs from back, and makes back equal
-// to what the terminal then shows. Adjacent changed cells share one cursor move; an unchanged
-// cell ends a run. A cell holding 0 is the right half of the double-width character to its left,
-// which the terminal's cursor passes over by itself: it is only recorded, never written. Both
-// grids have the same size.
+// shownCell is what the terminal is made to show for one cell of a frame, and how many columns it
+// takes there: 2 for a double-width character followed by its right half (a cell holding 0),
+// else 1. Whatever would take the terminal's cursor anywhere but exactly that far (a control
+// code, a combining mark, a format character, a double-width character without its right half,
+// a right half without its character) is shown as a one-cell stand-in, so that every row written
+// is exactly as wide as the grid, whatever the cells hold.
+struct shownCell {
+  screen::Cell c;
+  int w = 1;
+};
+shownCell shownAt(const screen::Cell* row, std::intptr_t x, std::intptr_t cols);
+
+// drawChanges writes through w every cell of front whose shown form differs from back, and makes
+// back equal to what the terminal then shows. Adjacent changed cells share one cursor move; an
+// unchanged cell ends a run. The right half of a double-width character is passed over by the
+// terminal's cursor: it is only recorded, never written. Both grids have the same size.
 void drawChanges(const grid& front, grid& back, escWriter& w);
 
 }  // namespace term

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <optional>
+#include <string>
 
 #include "base/utf8.h"
 
@@ -54,6 +55,53 @@ std::optional<Key> finalKey(char b) {
       return screen::KeyF4;
     case 'M':
       return screen::KeyEnter;  // the keypad's Enter, in SS3 form only
+    default:
+      return std::nullopt;
+  }
+}
+
+// The last byte of an SS3 sequence that no CSI sequence ends in: the numeric keypad in
+// application mode types its characters (KP1 is "1", never Alt+O and q), and rxvt sends
+// Ctrl with the arrows this way.
+std::optional<Event> ss3Only(char b) {
+  if (b >= 'p' && b <= 'y') return rune(U'0' + char32_t(b - 'p'));
+  switch (b) {
+    case 'j':
+      return rune('*');
+    case 'k':
+      return rune('+');
+    case 'l':
+      return rune(',');
+    case 'm':
+      return rune('-');
+    case 'n':
+      return rune('.');
+    case 'o':
+      return rune('/');
+    case 'X':
+      return rune('=');
+    case 'a':
+      return key(screen::KeyUp, screen::ModCtrl);
+    case 'b':
+      return key(screen::KeyDown, screen::ModCtrl);
+    case 'c':
+      return key(screen::KeyRight, screen::ModCtrl);
+    case 'd':
+      return key(screen::KeyLeft, screen::ModCtrl);
+    default:
+      return std::nullopt;
+  }
+}
+
+// rxvt's endings for a CSI number key with modifiers, in place of "~".
+std::optional<screen::Mod> rxvtMods(char final) {
+  switch (final) {
+    case '$':
+      return screen::ModShift;
+    case '^':
+      return screen::ModCtrl;
+    case '@':
+      return screen::ModCtrl | screen::ModShift;
     default:
       return std::nullopt;
   }
@@ -177,6 +225,19 @@ screen::Event sgrMouse(std::string_view fields, char final) {
   return e;
 }
 
+// x10Mouse decodes the old mouse report CSI M and three bytes (button, column, row, each plus
+// 32), sent by terminals that ignore the SGR form: as the SGR report it stands for, or nothing.
+screen::Event x10Mouse(std::string_view b) {
+  const int btn = static_cast<unsigned char>(b[0]) - 32;
+  const int x = static_cast<unsigned char>(b[1]) - 32, y = static_cast<unsigned char>(b[2]) - 32;
+  if (btn < 0 || x < 1 || y < 1) return {};
+  if ((btn & 3) == 3 && (btn & 32)) return {};  // motion with no button held
+  // The old form reports every release as button 3, without saying which button went up.
+  const char final = (btn & 3) == 3 && !(btn & 64) ? 'm' : 'M';
+  const int sgrBtn = final == 'm' ? btn & ~3 : btn;
+  return sgrMouse(std::to_string(sgrBtn) + ";" + std::to_string(x) + ";" + std::to_string(y), final);
+}
+
 keyResult csiKey(std::string_view data) {
   if (data.size() > 2 && data[2] == '[') {
     // The Linux console's F1 to F5.
@@ -187,6 +248,15 @@ keyResult csiKey(std::string_view data) {
   std::size_t i = 2;
   while (i < data.size() && data[i] >= 48 && data[i] <= 63)
     ++i;
+  if (i == 2 && i < data.size() && data[i] == 'M') {
+    if (data.size() < 6) return incomplete();
+    return {x10Mouse(data.substr(3, 3)), 6};
+  }
+  // rxvt's Shift ending "$" is an intermediate byte by the rules: it ends the sequence here.
+  if (i < data.size() && data[i] == '$') {
+    const Key k = numberKey(number(data.substr(2, i - 2)).value_or(0));
+    return {k == screen::KeyNone ? Event{} : key(k, screen::ModShift), i + 1};
+  }
   while (i < data.size() && data[i] >= 32 && data[i] <= 47)
     ++i;
   if (i == data.size()) return incomplete();
@@ -210,6 +280,14 @@ keyResult csiKey(std::string_view data) {
   if (final == '~') {
     Key k = numberKey(number(first).value_or(0));
     return {k == screen::KeyNone ? Event{} : key(k, mod), used};
+  }
+  if (auto m = rxvtMods(char(final))) {
+    Key k = numberKey(number(first).value_or(0));
+    return {k == screen::KeyNone ? Event{} : key(k, *m), used};
+  }
+  if (final >= 'a' && final <= 'd' && params.empty()) {
+    // rxvt's Shift with the arrows.
+    return {key(*finalKey(char(final - 'a' + 'A')), screen::ModShift), used};
   }
   return {Event{}, used};
 }
@@ -247,6 +325,7 @@ keyResult keyDecoder::one(std::string_view data) const {
       fin = 3;
     }
     if (auto k = finalKey(data[fin])) return {key(*k, mod), fin + 1};
+    if (auto e = ss3Only(data[fin]); e && fin == 2) return {*e, 3};
   } else if (data[1] == '[') {
     return csiKey(data);
   }
@@ -258,6 +337,8 @@ keyResult keyDecoder::one(std::string_view data) const {
 }
 
 keyResult keyDecoder::partial(std::string_view data) const {
+  // An old mouse report cut short is dropped whole: its bytes are no text.
+  if (data.starts_with("\33[M")) return {Event{}, data.size()};
   if (data[0] == ESC && data.size() >= 2 && data[1] != ESC) return withAlt(single(data.substr(1)));
   return single(data);
 }

@@ -1,6 +1,8 @@
 #include "term/screen.h"
 
+#include <algorithm>
 #include <array>
+#include <exception>
 #include <string>
 
 namespace term {
@@ -8,6 +10,14 @@ namespace {
 
 constexpr std::size_t eventCapacity = 64;
 constexpr int readTimeoutMs = 25;
+
+// The most cells a grid holds either way: a window reported larger is drawn in its top-left corner,
+// rather than asking for memory without bound.
+constexpr std::intptr_t maxSide = 1000;
+
+screen::Screen::Dim capped(std::intptr_t w, std::intptr_t h) {
+  return {std::min(w, maxSide), std::min(h, maxSide)};
+}
 
 constexpr std::string_view mouseOn = "\33[?1000h\33[?1002h\33[?1006h";
 constexpr std::string_view mouseOff = "\33[?1006l\33[?1002l\33[?1000l";
@@ -42,19 +52,32 @@ base::Result<std::unique_ptr<Screen>> newScreen(std::unique_ptr<tty> dev,
       rows = 24;
     }
   }
-  s->resize(cols, rows);
+  auto [w, h] = capped(cols, rows);
+  s->resize(w, h);
 
-  std::string init = s->ti_->string("smcup") + s->ti_->string("smkx") + s->ti_->string("clear");
-  if (mouse) init += mouseOn;
-  if (auto w = s->tty_->Write(init); !w) {
+  if (auto w = s->tty_->Write(s->hello()); !w) {
     (void)s->tty_->Restore();
     return std::unexpected(w.error());
   }
+  s->tty_->Farewell(s->farewell(true));
 
   s->started_ = true;
   auto stop = s->stop_.get_token();
-  s->input_ = std::thread([p = s.get(), stop] { p->readKeys(stop); });
-  s->sizer_ = std::thread([p = s.get(), stop] { p->watchSize(stop); });
+  s->input_ = std::thread([p = s.get(), stop] {
+    // Nothing may escape a thread: the process would end with the terminal still taken.
+    try {
+      p->readKeys(stop);
+    } catch (const std::exception& e) {
+      p->fail(base::Error{base::ErrorKind::Other, std::string("can't read the terminal: ") + e.what()});
+    }
+  });
+  s->sizer_ = std::thread([p = s.get(), stop] {
+    try {
+      p->watchSize(stop);
+    } catch (const std::exception&) {
+      // The grid keeps its size; input and drawing go on.
+    }
+  });
   return s;
 }
 
@@ -127,6 +150,13 @@ base::Result<screen::Event> Screen::PollEvent() {
   events_.pop_front();
   lk.unlock();
   qcv_.notify_all();
+  if (e.Resize) {
+    // The new size reaches the grids here, on the caller's thread between two frames, so a frame
+    // is always drawn and written whole at one size.
+    std::lock_guard g(mu_);
+    if (pending_) resize(pending_->w, pending_->h);
+    pending_.reset();
+  }
   return e;
 }
 
@@ -191,19 +221,73 @@ void Screen::readKeyEvents(keyTTY& keys, std::stop_token stop) {
   }
 }
 
+std::string Screen::hello() const {
+  std::string s = ti_->string("smcup") + ti_->string("smkx") + ti_->string("clear");
+  if (mouse_) s += mouseOn;
+  return s;
+}
+
+std::string Screen::farewell(bool shapeSent) const {
+  std::string s = ti_->string("sgr0");
+  if (shapeSent) s += "\33[0 q";  // the terminal's own cursor shape
+  s += ti_->string("cnorm");
+  s += ti_->string("rmkx");
+  if (mouse_) s += mouseOff;
+  s += ti_->string("rmcup");
+  return s;
+}
+
+void Screen::suspend() {
+  // The lock is held through the stop: no frame can be written while the shell owns the terminal.
+  std::lock_guard lk(mu_);
+  if (closed_) return;
+  (void)tty_->Write(farewell(sentShape_ != screen::CursorHidden));
+  tty_->Suspend();
+  retakeLocked();
+}
+
+void Screen::retake() {
+  std::lock_guard lk(mu_);
+  if (!closed_) retakeLocked();
+}
+
+void Screen::retakeLocked() {
+  (void)tty_->Resume();
+  (void)tty_->Write(hello());
+  full_ = true;
+  sentShape_ = screen::CursorHidden;
+}
+
 void Screen::watchSize(std::stop_token stop) {
   while (tty_->Resized().wait(stop)) {
+    // Back from a stop, the whole screen is drawn afresh: the shell has written over it.
+    bool redraw = false;
+    switch (tty_->TakeJob()) {
+      case tty::job::stop:
+        suspend();
+        redraw = true;
+        break;
+      case tty::job::resumed:
+        retake();
+        redraw = true;
+        break;
+      case tty::job::none:
+        break;
+    }
     auto sz = tty_->Size();
-    if (!sz || sz->w <= 0 || sz->h <= 0) continue;
-    bool changed = false;
+    bool raise = false;
     {
       std::lock_guard lk(mu_);
-      if (sz->w != cols_ || sz->h != rows_) {
-        resize(sz->w, sz->h);
-        changed = true;
+      Dim want{cols_, rows_};
+      if (sz && sz->w > 0 && sz->h > 0) want = capped(sz->w, sz->h);
+      if (pending_) {
+        pending_ = want;  // the event already on its way brings the latest size
+      } else if (redraw || want.w != cols_ || want.h != rows_) {
+        pending_ = want;
+        raise = true;
       }
     }
-    if (changed) {
+    if (raise) {
       screen::Event e;
       e.Resize = true;
       if (!send(e, stop)) return;
@@ -228,13 +312,7 @@ base::Status Screen::close() {
   if (input_.joinable()) input_.join();
   if (sizer_.joinable()) sizer_.join();
 
-  std::string bye = ti_->string("sgr0");
-  if (sent != screen::CursorHidden) bye += "\33[0 q";  // the terminal's own cursor shape
-  bye += ti_->string("cnorm");
-  bye += ti_->string("rmkx");
-  if (mouse_) bye += mouseOff;
-  bye += ti_->string("rmcup");
-  auto w = tty_->Write(bye);
+  auto w = tty_->Write(farewell(sent != screen::CursorHidden));
   auto r = tty_->Restore();
   if (!w) return std::unexpected(w.error());
   return r;

@@ -66,6 +66,15 @@ class Screen : public screen::Terminal, public screen::TimedScreen {
   bool send(const screen::Event& e, std::stop_token stop);
   void fail(base::Error e);
   void resize(std::intptr_t cols, std::intptr_t rows);  // mu_ held
+  // hello takes the terminal over; farewell gives it back, with the cursor's own shape when one
+  // was sent.
+  std::string hello() const;
+  std::string farewell(bool shapeSent) const;
+  // suspend gives the terminal back and stops the process (job control); retake takes the
+  // terminal again once it goes on and has the next flush redraw it all. Size thread only.
+  void suspend();
+  void retake();
+  void retakeLocked();  // mu_ held
   base::Status close();
 
   // Fixed at creation.
@@ -76,7 +85,7 @@ class Screen : public screen::Terminal, public screen::TimedScreen {
   bool shapes_;
   bool mouse_;
 
-  // mu_ guards everything from cols_ to closed_, and is held through a flush's write so that a
+  // mu_ guards everything from cols_ to pending_, and is held through a flush's write so that a
   // resize never lands inside a frame. The input thread never takes it.
   std::mutex mu_;
   std::intptr_t cols_ = 0, rows_ = 0;
@@ -87,6 +96,9 @@ class Screen : public screen::Terminal, public screen::TimedScreen {
   screen::Cursor sentShape_ = screen::CursorHidden;
   bool full_ = true;
   bool closed_ = false;
+  // The size the size thread saw last, waiting for the caller to take its Resize event: only then
+  // are the grids replaced, so a frame never changes size while it is drawn.
+  std::optional<Dim> pending_;
   escWriter out_;
 
   std::once_flag closing_;

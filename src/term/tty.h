@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <span>
 #include <stop_token>
@@ -63,6 +64,18 @@ class tty {
   virtual base::Result<screen::Screen::Dim> Size() = 0;
   // Write writes all the bytes, or fails.
   virtual base::Result<std::size_t> Write(std::string_view bytes) = 0;
+
+  // Job control, for a device that has it (a POSIX terminal); others keep these defaults. A stop
+  // request or a continue raises Resized, and TakeJob then tells which came since its last call.
+  // Suspend gives the device its own modes back and stops the process, returning once it goes on;
+  // Resume takes the device again in the screen's modes. All three run on the size thread.
+  enum class job : std::uint8_t { none, stop, resumed };
+  virtual job TakeJob() { return job::none; }
+  virtual void Suspend() {}
+  virtual base::Status Resume() { return base::ok; }
+  // Farewell hands the device the bytes that give the terminal back, to write by itself should
+  // the process die of a fatal signal while the screen is open.
+  virtual void Farewell(std::string_view bytes) { (void)bytes; }
 };
 
 // keyTTY is offered by a device that delivers key records rather than bytes; the screen tests

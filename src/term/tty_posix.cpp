@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -28,14 +29,49 @@ std::string why(int err) {
 // The write end of the self-pipe that SIGWINCH pokes: a signal handler may do little more.
 std::atomic<int> winchFd{-1};
 
-extern "C" void onWinch(int) {
-  int saved = errno;
+// Job control: SIGTSTP asks for a stop, SIGCONT says the process went on; the size thread, woken
+// through the same pipe, does the work, holding the screen's lock so that no frame is cut.
+std::atomic<bool> stopAsked{false};
+std::atomic<bool> continued{false};
+
+void poke() {
   int fd = winchFd.load(std::memory_order_relaxed);
   if (fd >= 0) {
     char b = 0;
     (void)!::write(fd, &b, 1);
   }
+}
+
+extern "C" void onWinch(int) {
+  int saved = errno;
+  poke();
   errno = saved;
+}
+
+extern "C" void onJob(int sig) {
+  int saved = errno;
+  (sig == SIGTSTP ? stopAsked : continued).store(true);
+  poke();
+  errno = saved;
+}
+
+// A fatal signal (a crash, or abort from std::terminate) ends the process without closing the
+// screen: the handler gives the terminal back with what async-signal-safe calls can do (one write
+// of the farewell bytes, the saved modes) and lets the signal take its course.
+constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+char farewellBytes[512];
+std::atomic<int> farewellLen{0};
+std::atomic<int> fatalIn{-1}, fatalOut{-1};
+termios fatalModes;
+
+extern "C" void onFatal(int sig) {
+  int out = fatalOut.exchange(-1);
+  if (out >= 0) {
+    (void)!::write(out, farewellBytes, static_cast<std::size_t>(farewellLen.load()));
+    ::tcsetattr(fatalIn.load(), TCSANOW, &fatalModes);
+  }
+  // SA_RESETHAND has put the default action back.
+  ::raise(sig);
 }
 
 // pipeSignal waits on the self-pipe. A stop pokes the same pipe, so one poll serves both.
@@ -114,10 +150,51 @@ class posixTTY : public tty {
 
   resizeSignal& Resized() override { return resized_; }
 
+  job TakeJob() override {
+    if (stopAsked.exchange(false)) return job::stop;
+    if (continued.exchange(false)) return job::resumed;
+    return job::none;
+  }
+
+  void Suspend() override {
+    (void)::tcsetattr(in_, TCSANOW, &saved_);
+    // Stop as the shell expects of a stopped job, by SIGTSTP with its default action; the call
+    // returns once the process is continued.
+    struct sigaction dfl {}, mine{};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    ::sigaction(SIGTSTP, &dfl, &mine);
+    ::kill(::getpid(), SIGTSTP);
+    ::sigaction(SIGTSTP, &mine, nullptr);
+    continued.store(false);
+  }
+
+  base::Status Resume() override {
+    if (::tcsetattr(in_, TCSANOW, &raw_) != 0) {
+      return base::fail("can't set the terminal's modes: " + why(errno));
+    }
+    return base::ok;
+  }
+
+  void Farewell(std::string_view bytes) override {
+    const std::size_t n = std::min(bytes.size(), sizeof farewellBytes);
+    std::copy_n(bytes.data(), n, farewellBytes);
+    farewellLen.store(static_cast<int>(n));
+  }
+
+  void setRaw(const termios& raw) { raw_ = raw; }
+
   base::Status Restore() override {
     restored_ = true;
     int fd = pw_;
-    if (winchFd.compare_exchange_strong(fd, -1)) ::sigaction(SIGWINCH, &oldWinch_, nullptr);
+    if (winchFd.compare_exchange_strong(fd, -1)) {
+      ::sigaction(SIGWINCH, &oldWinch_, nullptr);
+      ::sigaction(SIGTSTP, &oldTstp_, nullptr);
+      ::sigaction(SIGCONT, &oldCont_, nullptr);
+      fatalOut.store(-1);
+      for (std::size_t i = 0; i < std::size(fatalSignals); ++i)
+        ::sigaction(fatalSignals[i], &oldFatal_[i], nullptr);
+    }
     if (::tcsetattr(in_, TCSANOW, &saved_) != 0) {
       return base::fail("can't restore the terminal's modes: " + why(errno));
     }
@@ -153,7 +230,14 @@ class posixTTY : public tty {
   bool own_;
   int pr_, pw_;
   termios saved_;
+  termios raw_{};
   struct sigaction oldWinch_;
+
+ public:
+  // The handlers that were there before the device took the signals over, put back by Restore.
+  struct sigaction oldTstp_ {}, oldCont_{}, oldFatal_[std::size(fatalSignals)]{};
+
+ private:
   pipeSignal resized_;
   bool restored_ = false;
 };
@@ -194,6 +278,20 @@ base::Result<std::unique_ptr<tty>> newPosixTTY(int in, int out, bool own) {
   ::sigaction(SIGWINCH, &sa, &old);
   // From here the device restores whatever it changed when it is destroyed.
   auto dev = std::make_unique<posixTTY>(in, out, own, p[0], p[1], saved, old);
+  stopAsked.store(false);
+  continued.store(false);
+  sa.sa_handler = onJob;
+  ::sigaction(SIGTSTP, &sa, &dev->oldTstp_);
+  ::sigaction(SIGCONT, &sa, &dev->oldCont_);
+  fatalModes = saved;
+  fatalIn.store(in);
+  fatalOut.store(out);
+  struct sigaction fa {};
+  fa.sa_handler = onFatal;
+  fa.sa_flags = SA_RESETHAND | SA_NODEFER;
+  sigemptyset(&fa.sa_mask);
+  for (std::size_t i = 0; i < std::size(fatalSignals); ++i)
+    ::sigaction(fatalSignals[i], &fa, &dev->oldFatal_[i]);
 
   // Raw mode: every key arrives as its bytes, at once, unechoed. Ctrl+C, Ctrl+Z and Ctrl+\ are
   // keys, not signals; Ctrl+S and Ctrl+Q are keys, not flow control; Enter stays CR.
@@ -209,6 +307,7 @@ base::Result<std::unique_ptr<tty>> newPosixTTY(int in, int out, bool own) {
   if (::tcsetattr(in, TCSANOW, &raw) != 0) {
     return base::fail("can't set the terminal's modes: " + why(errno));
   }
+  dev->setRaw(raw);
   return std::unique_ptr<tty>(std::move(dev));
 }
 

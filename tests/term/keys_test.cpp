@@ -66,7 +66,7 @@ TEST_F(Decode, EscapeAndAlt) {
       {"CSI then silence", "\33[", true, {"Alt+["}},
       {"CSI waits", "\33[", false, {}, "\33["},
       {"SS3 then silence", "\33O", true, {"Alt+O"}},
-      {"SS3 with an unknown final", "\33Ox", false, {"Alt+O", "x"}},
+      {"SS3 with an unknown final", "\33Oz", false, {"Alt+O", "z"}},
       {"a cut parameter list after a pause", "\33[1;", true, {"Alt+[", "1", ";"}},
       {"a broken CSI", "\33[1\x01", false, {"Alt+[", "1", "Ctrl+a"}},
   });
@@ -80,7 +80,7 @@ TEST_F(Decode, CursorAndFunctionKeys) {
       {"SS3 with Ctrl", "\33O5A", false, {"Ctrl+Up"}},
       {"SS3 with modifier waits", "\33O5", false, {}, "\33O5"},
       {"keypad Enter", "\33OM", false, {"Enter"}},
-      {"CSI M is not Enter", "\33[M", false, {}},
+      {"CSI M is not Enter: it waits for a mouse report", "\33[M", false, {}, "\33[M"},
       {"Home and End",
        "\33[H\33[F\33OH\33OF\33[1~\33[4~\33[7~\33[8~",
        false,
@@ -145,6 +145,54 @@ TEST_F(Decode, MouseReports) {
       {"the largest field", "\33[<0;1048576;1M", false, {"Press@1048575,0"}},
       {"an empty field", "\33[<0;;1M", false, {}},
       {"cut short waits", "\33[<0;10", false, {}, "\33[<0;10"},
+  });
+}
+
+TEST_F(Decode, KeypadInApplicationMode) {
+  // The screen turns the keypad's application mode on: its keys still type their characters.
+  check({
+      {"digits", "\33Op\33Oq\33Or\33Os\33Ot\33Ou\33Ov\33Ow\33Ox\33Oy", false,
+       {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}},
+      {"operators", "\33Oj\33Ok\33Ol\33Om\33On\33Oo\33OX", false,
+       {"*", "+", ",", "-", ".", "/", "="}},
+      {"Enter", "\33OM", false, {"Enter"}},
+      {"cut short waits", "\33O", false, {}, "\33O"},
+  });
+}
+
+TEST_F(Decode, OldMouseReports) {
+  // CSI M and three bytes: button + 32, column + 33, row + 33 (both from 0).
+  check({
+      {"press", "\33[M\x20\x2a\x25", false, {"Press@9,4"}},
+      {"release", "\33[M\x23\x2a\x25", false, {"Release@9,4"}},
+      {"drag", "\33[M\x40\x2b\x25", false, {"Drag@10,4"}},
+      {"wheel up", "\33[M\x60\x21\x21", false, {"WheelUp@0,0"}},
+      {"wheel down", "\33[M\x61\x21\x21", false, {"WheelDown@0,0"}},
+      {"right button", "\33[M\x22\x21\x21", false, {}},
+      {"motion with no button", "\33[M\x43\x21\x21", false, {}},
+      {"with Ctrl", "\33[M\x30\x21\x21", false, {"Ctrl+Press@0,0"}},
+      {"coordinates below the screen's first cell", "\33[M\x20\x20\x21", false, {}},
+      {"then a key", "\33[M\x20\x21\x21" "a", false, {"Press@0,0", "a"}},
+      {"cut short waits", "\33[M\x20\x21", false, {}, "\33[M\x20\x21"},
+      {"cut short and a pause drops it whole", "\33[M\x20\x21", true, {}},
+  });
+}
+
+TEST_F(Decode, RxvtForms) {
+  check({
+      {"Shift with number keys", "\33[2$\33[3$\33[7$\33[8$\33[5$\33[6$", false,
+       {"Shift+Ins", "Shift+Del", "Shift+Home", "Shift+End", "Shift+PgUp", "Shift+PgDn"}},
+      {"Ctrl with number keys", "\33[2^\33[3^\33[7^\33[8^\33[5^\33[6^", false,
+       {"Ctrl+Ins", "Ctrl+Del", "Ctrl+Home", "Ctrl+End", "Ctrl+PgUp", "Ctrl+PgDn"}},
+      {"Ctrl+Shift with number keys", "\33[3@\33[7@", false,
+       {"Ctrl+Shift+Del", "Ctrl+Shift+Home"}},
+      {"Shift with function keys", "\33[23$", false, {"Shift+F11"}},
+      {"an unknown number", "\33[22$", false, {}},
+      {"Ctrl with the arrows", "\33Oa\33Ob\33Oc\33Od", false,
+       {"Ctrl+Up", "Ctrl+Down", "Ctrl+Right", "Ctrl+Left"}},
+      {"Shift with the arrows", "\33[a\33[b\33[c\33[d", false,
+       {"Shift+Up", "Shift+Down", "Shift+Right", "Shift+Left"}},
+      {"cut short waits", "\33[2", false, {}, "\33[2"},
   });
 }
 

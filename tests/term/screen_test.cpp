@@ -299,9 +299,10 @@ TEST(PollEvent, ResizeBlanksTheGrid) {
   auto d = o.scr->Size();
   EXPECT_EQ(d.w, 3);
   EXPECT_EQ(d.h, 1);
-  // The grid is blank and the next flush starts from a cleared terminal.
+  // The grid is blank (every cell zero, shown as a space) and the next flush starts from a
+  // cleared terminal.
   ASSERT_TRUE(o.scr->Flush());
-  EXPECT_EQ(o.dev->lastWrite(), civis + sgr0 + clear + cup(0, 0) + sgr0);
+  EXPECT_EQ(o.dev->lastWrite(), civis + sgr0 + clear + cup(0, 0) + sgr0 + "\33[30m\33[40m   ");
 }
 
 TEST(PollEvent, ASizeThatDidNotChangeGivesNoEvent) {

@@ -1,6 +1,10 @@
 // The life of the process: switches, start-up, the editor's loop, and the exit code with its
 // message. Once the terminal is open it is closed on every way out, before anything is printed.
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <iostream>
+#include <thread>
 
 #include "cmd/edit/cli.h"
 #include "cmd/edit/config.h"
@@ -41,12 +45,37 @@ int run(const std::vector<std::string>& args) {
     return 1;
   }
   term::Screen& scr = **opened;
-  auto watcher = watch([&scr] { (void)scr.Close(); });
+  // The editor's thread ends in order once the screen is closed, unless it is blocked in a file
+  // operation; the watcher then gives it a second and ends the process itself.
+  std::atomic<editor::Editor*> edPtr{nullptr};
+  std::atomic<bool> finished{false};
+  auto watcher = watch([&] {
+    (void)scr.Close();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (finished.load()) return;
+      if (editor::Editor* e = edPtr.load(); e && e->Ending()) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (finished.load()) return;
+    int code = 0;
+    if (editor::Editor* e = edPtr.load()) {
+      const auto last = e->LastCopy();
+      if (last.modified && !last.name.empty()) {
+        if (!last.copied) std::cerr << "edit: " << last.copied.error().text << "\n";
+        notSaved(p.file);
+        code = 1;
+      }
+    }
+    std::_Exit(code);
+  });
   auto clipboard = term::NewClipboard(scr);
   p.opts.Clipboard = clipboard.get();
   auto ed = editor::Editor::New(&scr, &files, p.opts);
+  edPtr.store(ed.get());
 
   auto shutdown = [&] {
+    finished.store(true);
     if (watcher) watcher->stop();
     (void)scr.Close();
   };

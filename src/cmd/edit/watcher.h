@@ -1,5 +1,6 @@
-// The termination watcher: when the operating system asks the process to end (SIGTERM, and SIGHUP
-// for a closed terminal window or a dropped connection), it closes the terminal. The editor's
+// The termination watcher: when the operating system asks the process to end (SIGTERM, SIGHUP for
+// a closed terminal window or a dropped connection, SIGINT and SIGQUIT sent by kill), it closes
+// the terminal. The editor's
 // thread, waiting for input, then gets the end of input, writes a last recovery copy and leaves
 // its loop in order.
 #pragma once

@@ -13,6 +13,10 @@ namespace shell {
 
 namespace {
 
+// The requests to end: SIGTERM, SIGHUP (a closed terminal window or a dropped connection), and
+// SIGINT and SIGQUIT sent by kill (the keys Ctrl+C and Ctrl+\ reach the editor as keys).
+constexpr int endSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
 // The signal handler may only write to a pipe; the watcher's thread does the rest.
 std::atomic<int> signalPipe{-1};
 
@@ -58,8 +62,8 @@ class posixWatcher : public Watcher {
     struct sigaction sa {};
     sa.sa_handler = SIG_DFL;
     sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
+    for (int sig : endSignals)
+      sigaction(sig, &sa, nullptr);
     signalPipe.store(-1);
     const char b = 1;
     (void)!write(stopWrite_, &b, 1);
@@ -87,8 +91,8 @@ std::unique_ptr<Watcher> watch(std::function<void()> onTerminate) {
   sa.sa_handler = onSignal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGHUP, &sa, nullptr);
+  for (int sig : endSignals)
+    sigaction(sig, &sa, nullptr);
   return std::make_unique<posixWatcher>(sig[0], sig[1], stp[0], stp[1], std::move(onTerminate));
 }
 

@@ -309,7 +309,7 @@ std::pair<std::string, base::Status> Editor::runDialog(dialog& d) {
     const caret c = dialogCursor(d);
     scr->ShowCursor(c.x, c.y, c.shape);
     if (auto st = scr->Flush(); !st) return {"cancel", st};
-    auto ev = scr->PollEvent();
+    auto ev = poll();
     if (!ev) return {"cancel", std::unexpected(ev.error())};
     if (ev->Resize) continue;
     std::pair<std::string, bool> r;

@@ -28,7 +28,7 @@ void Editor::helpFor(const std::string& topic) {
     scr->ShowCursor(0, 0, screen::CursorHidden);
     // A failed flush or read closes the viewer; the caller's own loop meets it next.
     if (!scr->Flush()) return;
-    const auto ev = scr->PollEvent();
+    const auto ev = poll();
     if (!ev) return;
     if (ev->Resize) continue;
     if (!v.key(*ev, ui.rows - 4)) return;

@@ -262,7 +262,7 @@ base::Status Editor::menuLoop(int first, bool pulled) {
     drawRef(open ? std::string_view(ms[a].items[i].ref) : barRef, false);
     scr->ShowCursor(0, 0, screen::CursorHidden);
     if (auto st = scr->Flush(); !st) return st;
-    auto got = scr->PollEvent();
+    auto got = poll();
     if (!got) return std::unexpected(got.error());
     if (got->Resize) continue;
     if (got->Key == screen::KeyMouse) {

@@ -1,0 +1,54 @@
+// The last word on unsaved changes when the editor's thread cannot give it: a termination request
+// may come while that thread is blocked in a file operation (a slow or hung file system), and the
+// process must still end, with the changes in a recovery copy. So after every event the editor
+// leaves a record of the document as it then stood (a snapshot of its lines, which shares them),
+// and the termination watcher writes the copy from that record on its own thread.
+#include <new>
+
+#include "editor/editor.h"
+
+namespace editor {
+
+struct published {
+  RecoveryStore* store = nullptr;
+  std::string name;
+  LineList lines;
+  format fmt;
+  bool modified = false;
+  bool needsCopy = false;  // the changes are not yet all in a copy written by the editor itself
+};
+
+void Editor::publish() {
+  auto p = std::make_shared<published>();
+  p->modified = dirty;
+  p->name = file.name;
+  p->store = recoveryStore();
+  p->needsCopy = dirty && !file.name.empty() && rec.state != undo.state && !rec.offered;
+  if (p->needsCopy) {
+    p->lines = buf->lines();
+    p->fmt = file.fmt;
+  }
+  std::lock_guard lk(handledMu);
+  handled = std::move(p);
+}
+
+Editor::lastCopy Editor::LastCopy() {
+  std::shared_ptr<published> p;
+  {
+    std::lock_guard lk(handledMu);
+    p = handled;
+  }
+  lastCopy out;
+  if (!p) return out;
+  out.modified = p->modified;
+  out.name = p->name;
+  if (!p->needsCopy || !p->store) return out;
+  try {
+    out.copied = p->store->SaveRecovery(p->name, fileBytes(p->lines.joined(), p->fmt));
+  } catch (const std::bad_alloc&) {
+    out.copied = base::fail("not enough memory for a copy of " + p->name);
+  }
+  return out;
+}
+
+}  // namespace editor

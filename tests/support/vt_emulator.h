@@ -1,0 +1,71 @@
+// VTEmulator is a small terminal in memory: it takes the bytes a program writes to an xterm-like
+// terminal and keeps the screen they leave, so a test can check what a user would see rather than
+// the bytes. It knows the sequences this system sends (cursor moves, renditions, erasing, the
+// private modes) and models what real terminals do where programs go wrong: a double-width
+// character takes two cells and overwriting either half blanks the other; a combining mark or a
+// format character takes no cell (it lands on the cell before it); writing past the last column
+// wraps. Anything it does not know, and every wrap or mark, is noted in problems().
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testsupport {
+
+class VTEmulator {
+ public:
+  struct Cell {
+    char32_t r = ' ';   // 0: the right half of the double-width character to its left
+    int fg = -1;        // the terminal's colour number, -1 for its default
+    int bg = -1;
+    std::uint8_t attr = 0;  // the screen contract's bits: 1 reverse, 2 bold, 4 underline
+    bool marked = false;    // a zero-width character landed on this cell
+    friend bool operator==(const Cell&, const Cell&) = default;
+  };
+
+  VTEmulator(int cols, int rows);
+
+  void feed(std::string_view bytes);
+  // resize is the window changing size: what the cells held is left to the program to redraw.
+  void resize(int cols, int rows);
+
+  int cols() const { return cols_; }
+  int rows() const { return rows_; }
+  const Cell& at(int x, int y) const { return cells_[y * cols_ + x]; }
+  // row is one row as UTF-8, right halves left out.
+  std::string row(int y) const;
+
+  int cursorX() const { return x_; }
+  int cursorY() const { return y_; }
+  // The private modes (CSI ? n h) set now: 25 the cursor shown, 1049 the alternate screen, 1 the
+  // application cursor keys, 1000/1002/1006 the mouse, 2004 bracketed paste.
+  bool mode(int n) const { return modes_.contains(n); }
+  bool keypadApplication() const { return keypad_; }
+  int cursorShape() const { return shape_; }  // the last CSI n SP q; 0 the terminal's own
+
+  const std::vector<std::string>& problems() const { return problems_; }
+
+ private:
+  void print(char32_t r);
+  void csi(std::string_view params, std::string_view inter, char final);
+  void sgr(std::string_view params);
+  void blankHalves(int x);
+  Cell blank() const;
+  Cell& cell(int x, int y) { return cells_[y * cols_ + x]; }
+
+  int cols_, rows_;
+  std::vector<Cell> cells_;
+  int x_ = 0, y_ = 0;
+  bool wrapNext_ = false;  // the last column was written: the next character wraps
+  Cell pen_;               // the current rendition (its r unused)
+  std::set<int> modes_{25};
+  bool keypad_ = false;
+  int shape_ = 0;
+  std::string pending_;  // an escape sequence or a UTF-8 character cut at the end of a feed
+  std::vector<std::string> problems_;
+};
+
+}  // namespace testsupport

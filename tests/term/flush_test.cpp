@@ -1,0 +1,141 @@
+// What the terminal shows after every flush equals the frame, whatever the cells hold: the bytes a
+// screen writes are replayed through a terminal emulator and compared cell by cell.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "fake_tty.h"
+#include "shows_front.h"
+#include "term/screen.h"
+
+namespace term {
+namespace {
+
+using screen::Cell;
+
+// A screen over a fake device, the frame it was given, and the terminal that its writes reach.
+struct Replayed {
+  Replayed(int w, int h, screen::Caps c = {16, false, false}) : caps(c), vt(w, h) {
+    auto d = std::make_unique<termtest::FakeTTY>();
+    dev = d.get();
+    dev->setSize(screen::Screen::Dim{w, h});
+    auto s = newScreen(std::move(d), std::make_shared<const Terminfo>(ANSI()), caps, true, true);
+    EXPECT_TRUE(s.has_value());
+    scr = std::move(*s);
+    cols = w;
+    rows = h;
+    front.assign(static_cast<std::size_t>(w * h), Cell{});
+  }
+  void set(int x, int y, Cell c) {
+    scr->SetCell(x, y, c);
+    if (x >= 0 && y >= 0 && x < cols && y < rows) front[static_cast<std::size_t>(y * cols + x)] = c;
+  }
+  void row(int y, std::u32string_view text, screen::Color fg = 7, screen::Color bg = 1) {
+    for (std::size_t x = 0; x < text.size(); ++x)
+      set(static_cast<int>(x), y, {static_cast<std::int32_t>(text[x]), fg, bg, 0});
+  }
+  void resize(int w, int h) {
+    dev->resizeTo(w, h);
+    auto e = scr->PollEvent();
+    ASSERT_TRUE(e && e->Resize);
+    cols = w;
+    rows = h;
+    front.assign(static_cast<std::size_t>(w * h), Cell{});
+    vt.resize(w, h);
+  }
+  // flush writes the frame and returns how the terminal differs from it ("" when it does not).
+  std::string flush() {
+    if (auto st = scr->Flush(); !st) return "the flush failed: " + st.error().text;
+    auto w = dev->writes();
+    for (; seen < w.size(); ++seen)
+      vt.feed(w[seen]);
+    return termtest::showsFront(front, cols, rows, caps, vt);
+  }
+
+  screen::Caps caps;
+  termtest::FakeTTY* dev = nullptr;
+  std::unique_ptr<Screen> scr;
+  testsupport::VTEmulator vt;
+  std::vector<Cell> front;
+  int cols = 0, rows = 0;
+  std::size_t seen = 0;
+};
+
+TEST(FlushShows, EveryRowWholeWhateverItsCellsHold) {
+  // Each case flushes a first frame and then a second drawn over it; 0 is a zero cell.
+  struct {
+    const char* name;
+    std::u32string first, second;
+  } cases[] = {
+      {"a zero cell in column 0", U"abcdef", std::u32string(U"\0bcdef", 6)},
+      {"a zero cell after a narrow character", U"abcdef", std::u32string(U"a\0cdef", 6)},
+      {"a wide character without its right half", U"abcdef", U"中bcdef"},
+      {"a wide character in the last column", U"abcdef", U"abcde中"},
+      {"combining marks", U"abcdef", U"e\u0301\u20DDdef"},
+      {"bidirectional and format characters", U"abcdef",
+       U"\u202Eab\u2066\u200B\uFEFF"},
+      {"tags, variation selectors, separators", U"abcdef", U"\U000E0041\uFE0F\u2028\u00ADxy"},
+      {"control characters", U"abcdef", U"\x07\x1b[\x9b\x7fz"},
+      {"narrow characters over a wide one", std::u32string(U"中\0cdef", 6), U"xycdef"},
+      {"a wide character over the right half of another",
+       std::u32string(U"a中\0def", 6), std::u32string(U"ab中\0ef", 6)},
+      {"only the right half changes", std::u32string(U"中\0cdef", 6), U"中xcdef"},
+      {"wide characters at every offset", std::u32string(U"中\0中\0中\0", 6),
+       std::u32string(U"x中\0中\0y", 6)},
+  };
+  for (const auto& c : cases) {
+    Replayed r(6, 2);
+    r.row(0, c.first);
+    r.row(1, U"------");
+    EXPECT_EQ(r.flush(), "") << c.name << ": first frame";
+    r.row(0, c.second);
+    EXPECT_EQ(r.flush(), "") << c.name << ": second frame";
+  }
+}
+
+TEST(FlushShows, TheStandInsAreOneCellEach) {
+  Replayed r(5, 1);
+  r.row(0, U"e\u0301\u202Eab");
+  ASSERT_EQ(r.flush(), "");
+  // The mark is shown on a dotted circle of its own and the bidirectional control as the
+  // replacement character, never as themselves.
+  EXPECT_EQ(r.vt.row(0), "e\u25CC\uFFFDab");
+}
+
+TEST(FlushShows, RandomFramesAndSizes) {
+  const char32_t alphabet[] = {'a', 'b', ' ', 0, U'中', U'\U0001F600', 0x301, 0x202E, 7, 0xFEFF,
+                               0x9B, 0xD800};
+  const screen::Color colours[] = {0, 1, 7, 12, screen::ColorDefault};
+  for (std::intptr_t depth : {16, 8, 0}) {
+    std::mt19937 rng(static_cast<unsigned>(depth) + 1);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    Replayed r(7, 3, {depth, false, false});
+    for (int step = 0; step < 300; ++step) {
+      if (const int w = 1 + pick(9), h = 1 + pick(4); pick(20) == 0 && (w != r.cols || h != r.rows)) {
+        r.resize(w, h);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+      for (int n = pick(12); n > 0; --n) {
+        Cell c{static_cast<std::int32_t>(alphabet[pick(std::size(alphabet))]),
+               colours[pick(std::size(colours))], colours[pick(std::size(colours))],
+               static_cast<screen::Attr>(pick(8))};
+        r.set(pick(r.cols + 1), pick(r.rows), c);
+      }
+      std::string diff = r.flush();
+      ASSERT_EQ(diff, "") << "colours " << depth << ", step " << step;
+    }
+  }
+}
+
+TEST(FlushShows, AHugeWindowIsCapped) {
+  Replayed r(10, 2);
+  r.dev->resizeTo(65535, 65535);
+  auto e = r.scr->PollEvent();
+  ASSERT_TRUE(e && e->Resize);
+  auto d = r.scr->Size();
+  EXPECT_EQ(d.w, 1000);
+  EXPECT_EQ(d.h, 1000);
+}
+
+}  // namespace
+}  // namespace term
