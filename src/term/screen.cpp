@@ -44,7 +44,8 @@ base::Result<std::unique_ptr<Screen>> newScreen(std::unique_ptr<tty> dev,
   }
   s->resize(cols, rows);
 
-  std::string init = s->ti_->string("smcup") + s->ti_->string("smkx") + s->ti_->string("clear");
+  std::string init = s->ti_->string("smcup") + s->ti_->string("smkx") + s->ti_->string("BE") +
+                     s->ti_->string("clear");
   if (mouse) init += mouseOn;
   if (auto w = s->tty_->Write(init); !w) {
     (void)s->tty_->Restore();
@@ -100,7 +101,9 @@ base::Status Screen::Flush() {
   }
   drawChanges(front_, back_, out_);
   out_.endCells();
-  out_.cursor(cx_, cy_, shape_, shapes_, sentShape_);
+  // A position off the grid would reach the terminal as a malformed or clamped move.
+  const bool onGrid = cx_ >= 0 && cx_ < cols_ && cy_ >= 0 && cy_ < rows_;
+  out_.cursor(cx_, cy_, onGrid ? shape_ : screen::CursorHidden, shapes_, sentShape_);
   if (auto w = tty_->Write(out_.bytes()); !w) {
     // What the terminal shows is unknown now; should a later flush get through, it redraws all.
     full_ = true;
@@ -218,6 +221,7 @@ base::Status Screen::close() {
   if (sent != screen::CursorHidden) bye += "\33[0 q";  // the terminal's own cursor shape
   bye += ti_->string("cnorm");
   bye += ti_->string("rmkx");
+  bye += ti_->string("BD");
   if (mouse_) bye += mouseOff;
   bye += ti_->string("rmcup");
   auto w = tty_->Write(bye);

@@ -45,9 +45,9 @@ void fill(Screen& s, Cell c) {
 
 TEST(NewScreen, SwitchesTheTerminalOver) {
   auto o = open(10, 3);
-  EXPECT_EQ(o.dev->writes(), std::vector<std::string>{"\33[?1049h\33[?1h\33=" + clear});
+  EXPECT_EQ(o.dev->writes(), std::vector<std::string>{"\33[?1049h\33[?1h\33=\33[?2004h" + clear});
   auto m = open(10, 3, {16, false, false}, true);
-  EXPECT_EQ(m.dev->lastWrite(), "\33[?1049h\33[?1h\33=" + clear + "\33[?1000h\33[?1002h\33[?1006h");
+  EXPECT_EQ(m.dev->lastWrite(), "\33[?1049h\33[?1h\33=\33[?2004h" + clear + "\33[?1000h\33[?1002h\33[?1006h");
 }
 
 TEST(NewScreen, FallsBackToTheDescriptionsSize) {
@@ -319,7 +319,7 @@ TEST(Close, GivesTheTerminalBackOnce) {
   o.scr->ShowCursor(0, 0, screen::CursorBlock);
   ASSERT_TRUE(o.scr->Flush());
   ASSERT_TRUE(o.scr->Close());
-  EXPECT_EQ(o.dev->lastWrite(), sgr0 + "\33[0 q" + cnorm + "\33[?1l\33>" +
+  EXPECT_EQ(o.dev->lastWrite(), sgr0 + "\33[0 q" + cnorm + "\33[?1l\33>\33[?2004l" +
                                     "\33[?1006l\33[?1002l\33[?1000l" + "\33[?1049l");
   auto n = o.dev->writes().size();
   EXPECT_TRUE(o.scr->Close());
@@ -330,7 +330,7 @@ TEST(Close, GivesTheTerminalBackOnce) {
 TEST(Close, WithoutAShapeLeavesTheCursorShapeAlone) {
   auto o = open(4, 2);
   ASSERT_TRUE(o.scr->Close());
-  EXPECT_EQ(o.dev->lastWrite(), sgr0 + cnorm + "\33[?1l\33>" + "\33[?1049l");
+  EXPECT_EQ(o.dev->lastWrite(), sgr0 + cnorm + "\33[?1l\33>\33[?2004l" + "\33[?1049l");
 }
 
 TEST(Close, TheSecondCallReturnsTheFirstResult) {

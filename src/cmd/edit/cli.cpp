@@ -63,7 +63,7 @@ sw lookup(const std::string& arg) {
 
 parsed switches(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   parsed p;
-  p.opts.CRLF = true;
+  p.opts.CRLF = newDocumentCRLF;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const std::string a = lower(arg);
