@@ -152,7 +152,9 @@ void Screen::fail(base::Error e) {
 
 void Screen::readKeys(std::stop_token stop) {
   if (auto* keys = dynamic_cast<keyTTY*>(tty_.get())) return readKeyEvents(*keys, stop);
-  std::array<char, 256> buf;
+  // A read takes what a terminal device hands over at once, so that a long paste comes in few
+  // reads: the decoder looks through what it holds of a paste again after each.
+  std::array<char, 4096> buf;
   std::string pending;
   std::vector<screen::Event> evs;
   while (!stop.stop_requested()) {
