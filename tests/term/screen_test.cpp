@@ -226,6 +226,17 @@ TEST(Flush, CursorShapesAreSentOnlyWhenTheyChange) {
   EXPECT_EQ(o.dev->lastWrite(), civis + sgr0 + cup(0, 2) + "\33[3 q" + cnorm);
 }
 
+TEST(Flush, ACursorOffTheGridIsHiddenNotMoved) {
+  auto o = open(4, 2);
+  fill(*o.scr, {'x', 7, 0, 0});
+  ASSERT_TRUE(o.scr->Flush());
+  for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {4, 0}, {0, 2}}) {
+    o.scr->ShowCursor(x, y, screen::CursorUnderline);
+    ASSERT_TRUE(o.scr->Flush());
+    EXPECT_EQ(o.dev->lastWrite(), civis + sgr0) << x << "," << y;
+  }
+}
+
 TEST(Flush, AWriteErrorIsReturnedAndTheNextFlushRedraws) {
   auto o = open(2, 1);
   fill(*o.scr, {'x', 7, 0, 0});
