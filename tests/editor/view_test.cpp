@@ -36,6 +36,13 @@ void expectInView(const Editor& e, const ScriptedScreen& scr) {
   EXPECT_LE(c.y, e.ui.rows - 3);
 }
 
+Event paste(const std::string& text) {
+  Event e;
+  e.Key = screen::KeyPaste;
+  e.Text = text;
+  return e;
+}
+
 TEST(View, FollowsEveryKindOfChange) {
   struct Case {
     const char* name;
@@ -53,6 +60,7 @@ TEST(View, FollowsEveryKindOfChange) {
        {key(screen::KeyPgDn), key(screen::KeyHome), key(screen::KeyBackspace)}, "rowrow"},
       {"backspace after scrolling a window width right", "abc",
        {key(screen::KeyPgDn, screen::ModCtrl), key(screen::KeyBackspace)}, ""},
+      {"pasting 40 lines", "", {paste(lines(39, "pasted") + "\nlast")}, "last"},
       {"cutting a large selection", lines(80, "line"),
        std::vector<Event>{key(screen::KeyPgDn), key(screen::KeyPgDn), key(screen::KeyPgDn)} +
            std::vector<Event>{ctrl('a'), ctrl('x')} + typed("left"),
