@@ -101,4 +101,47 @@ void BM_ColumnsOfLongWideLine(benchmark::State& state) {
 }
 BENCHMARK(BM_ColumnsOfLongWideLine)->Unit(benchmark::kMillisecond);
 
+// A 1 MB paste from the terminal (one KeyPaste event, CR LF lines as terminals send them) into
+// the middle of a 100 MB document, through handle: the time of one paste, and how far the
+// process's peak resident size rose above the loaded document during the pastes.
+void BM_PasteIntoLargeDocument(benchmark::State& state) {
+  auto e = editor::Editor::New(nullptr, nullptr, {});
+  e->SetText(bench::asciiText(100u << 20));
+  e->move(5, e->buf->Lines() / 2, false);
+  screen::Event paste;
+  paste.Key = screen::KeyPaste;
+  while (paste.Text.size() < (1u << 20))
+    paste.Text += "    for (int i = 0; i < n; ++i) total += values[i];\r\n";
+  const double loaded = static_cast<double>(bench::currentRSS());
+  bench::resetPeak();
+  for (auto _ : state) {
+    if (!e->handle(paste)) state.SkipWithError("handle failed");
+  }
+  state.counters["doc_lines"] = static_cast<double>(e->buf->Lines());
+  state.counters["peak_rise_MB"] = (static_cast<double>(bench::peakRSS()) - loaded) / (1 << 20);
+}
+BENCHMARK(BM_PasteIntoLargeDocument)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The undo history of a 100 MB document (1.6 million lines): 2,000 changes, each on a line of
+// its own so that each is a step. Reports how many steps are kept, the history's size as its
+// budget counts it (the bound is the budget), and how far resident memory actually grew.
+void BM_UndoHistoryOfLargeDocument(benchmark::State& state) {
+  auto e = editor::Editor::New(nullptr, nullptr, {});
+  e->SetText(bench::asciiText(100u << 20));
+  const int lines = e->buf->Lines();
+  const double before = static_cast<double>(bench::currentRSS());
+  int k = 0;
+  for (auto _ : state) {
+    e->move(3, static_cast<int>((static_cast<long long>(k++) * 7919) % lines), false);
+    if (!e->handle(typed(U'x'))) state.SkipWithError("handle failed");
+  }
+  state.counters["doc_lines"] = static_cast<double>(lines);
+  state.counters["undo_steps"] = static_cast<double>(e->undo.undo.size());
+  state.counters["history_MB"] = static_cast<double>(e->undo.bytes) / (1 << 20);
+  state.counters["budget_MB"] = static_cast<double>(e->undo.budget) / (1 << 20);
+  state.counters["rss_growth_MB"] =
+      (static_cast<double>(bench::currentRSS()) - before) / (1 << 20);
+}
+BENCHMARK(BM_UndoHistoryOfLargeDocument)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
 }  // namespace

@@ -129,4 +129,28 @@ void BM_DecodePasteInReads(benchmark::State& st) {
 }
 BENCHMARK(BM_DecodePasteInReads);
 
+// A 1 MB bracketed paste through the input path: the markers around it, read 4 KB at a time as a
+// terminal device delivers it; one event in the end.
+void BM_DecodeBracketedPasteInReads(benchmark::State& st) {
+  const term::keyDecoder dec = term::newKeyDecoder(term::ANSI());
+  std::string paste = "\33[200~";
+  while (paste.size() < (1 << 20))
+    paste += "    for (int i = 0; i < n; ++i) total += values[i];\r";
+  paste += "\33[201~";
+  std::vector<screen::Event> evs;
+  std::string pending;
+  for (auto _ : st) {
+    evs.clear();
+    pending.clear();
+    for (std::size_t i = 0; i < paste.size(); i += 4096) {
+      pending.append(paste, i, 4096);
+      std::size_t left = dec.decodeInto(evs, pending, false);
+      pending.erase(0, pending.size() - left);
+    }
+  }
+  st.SetBytesProcessed(std::int64_t(st.iterations()) * std::int64_t(paste.size()));
+  st.counters["events"] = double(evs.size());
+}
+BENCHMARK(BM_DecodeBracketedPasteInReads)->Unit(benchmark::kMillisecond);
+
 }  // namespace

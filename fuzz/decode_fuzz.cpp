@@ -1,5 +1,5 @@
 // Any bytes from a terminal decode without a crash or a hang; what is held back is a true suffix
-// of the input, and a pause always drains it.
+// of the input, and a pause always drains it, but for a bracketed paste whose end has not come.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -16,6 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (e.Key == screen::KeyNone) std::abort();
   }
   auto forced = dec.decode(d.rest, true);
-  if (!forced.rest.empty()) std::abort();
+  if (!forced.rest.empty() && !dec.pasting(forced.rest)) std::abort();
   return 0;
 }

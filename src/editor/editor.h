@@ -101,12 +101,17 @@ struct snapshot {
   LineList lines;
   int cx = 0, cy = 0, top = 0, left = 0;
   std::uint64_t id = 0;
+  std::uint64_t dropped = 0;  // the buffer's `dropped` when the snapshot was taken
+  std::int64_t bytes = 0;     // what the step holds that the document does not (an estimate)
 };
 
 struct undoState {
   std::vector<snapshot> undo;  // oldest first
   std::vector<snapshot> redo;
   std::int64_t lines = 0;  // lines held by the snapshots in `undo`
+  std::int64_t bytes = 0;  // memory the snapshots in `undo` hold of their own, as counted there
+  // What `bytes` may reach before the oldest steps are dropped; the newest step is always kept.
+  std::int64_t budget = std::int64_t{64} << 20;
   std::uint64_t state = 0;
   std::uint64_t clean = 0;
   std::uint64_t next = 0;
@@ -190,6 +195,9 @@ class Editor {
   // ---- Text buffer, columns and cursor movement -----------------------------------------
   void move(int x, int y, bool extend);
   void show();
+  // fitView lays the window out at the screen's size and brings the cursor back into it, with no
+  // more columns scrolled past than that takes.
+  void fitView();
   int snap(int row, int col) const;
   int right() const;
   int charLeft() const;                   // the column one character to the left of the cursor
@@ -213,6 +221,11 @@ class Editor {
   void cutToEnd();
   void deleteWordRest();
   void tab();
+  // tabChars tells whether Tab types a tab character: in a document indented with tabs
+  // (`tabIndent`) and in a makefile. Otherwise it types spaces.
+  bool tabChars() const;
+  // indentsWithTabs decides from a document's first indented lines whether it is indented with tabs.
+  static bool indentsWithTabs(const Buffer& b);
   void indent(int dir);
 
   // ---- Selection and clipboard ----------------------------------------------------------
@@ -232,6 +245,12 @@ class Editor {
   std::pair<std::u32string, bool> pasteText();
   void flushClip();
   static std::string cleanClipboard(std::string_view text);
+  // cleanText is cleanClipboard without its limit: line ends become line feeds, and control
+  // characters other than the tab are dropped, as is text that is not valid UTF-8.
+  static std::string cleanText(std::string_view text);
+  // pasted inserts text pasted into the terminal (KeyPaste) at the cursor, in place of a
+  // selection, as characters.
+  void pasted(std::string_view text);
   void setClip(std::u32string text, bool wholeLines);
   void clipFailed(const base::Error& err);
 
@@ -450,6 +469,7 @@ class Editor {
   std::array<mark, 4> marks{};
   char32_t prefix = 0;  // 0, 'k', 'q' or 'p'
   int tabStop = 8;
+  bool tabIndent = false;  // the document is indented with tab characters (set by SetText)
   bool quit = false;
   editor::ui ui;
   fileState file;

@@ -29,6 +29,7 @@ std::unique_ptr<Editor> Editor::New(screen::Screen* scr, Files* files, Options o
 
 void Editor::SetText(std::string text) {
   buf = Buffer::newBuffer(std::move(text));
+  tabIndent = indentsWithTabs(*buf);
   cx = cy = want = top = left = 0;
   sel = false;
   dirty = false;
@@ -82,13 +83,18 @@ base::Status Editor::Run() {
     }
     const auto ev = *got;
     // A size change only redraws: the message stays and no handler runs.
-    if (ev->Resize) continue;
+    if (ev->Resize) {
+      fitView();
+      continue;
+    }
     ui.message.clear();
     if (auto st = handle(*ev); !st) {
       saveRecovery(true);
       if (screen::IsEndOfInput(st.error())) return base::ok;
       return st;
     }
+    // Edits move the cursor without scrolling; whatever an event did, the next frame shows it.
+    show();
     saveRecovery(false);
     publish();
   }
@@ -137,6 +143,11 @@ base::Status Editor::handle(const screen::Event& ev) {
 
 base::Status Editor::dispatch(const screen::Event& ev) {
   if (ev.Key == screen::KeyMouse) return mouse(ev);
+  if (ev.Key == screen::KeyPaste) {
+    prefix = 0;
+    pasted(ev.Text);
+    return base::ok;
+  }
   if (prefix == 0) {
     if (auto act = menuKey(ev)) return (*act)();
     // An Option character goes on to be typed: only menus and dialogs read it as Alt+letter.

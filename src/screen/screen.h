@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "base/error.h"
 
@@ -45,6 +46,7 @@ enum Key : std::intptr_t {
   KeyF12 = 27,
   KeyAltTap = 28,  // Alt pressed and released with no other key in between
   KeyMouse = 29,   // a mouse report: Mouse, X and Y hold it
+  KeyPaste = 30,   // text pasted into the terminal, whole: Text holds it
 };
 
 // Mod is a set of held modifier keys.
@@ -114,6 +116,9 @@ struct Event {
   MouseKind Mouse = MousePress;
   std::intptr_t X = 0;
   std::intptr_t Y = 0;
+  // KeyPaste: the pasted bytes as the terminal sent them (UTF-8, line ends and controls
+  // included); the receiver cleans them.
+  std::string Text;
 
   friend bool operator==(const Event&, const Event&) = default;
 };

@@ -292,7 +292,24 @@ keyResult csiKey(std::string_view data) {
   return {Event{}, used};
 }
 
+keyResult keyDecoder::paste(std::string_view data) const {
+  const std::size_t end = data.find(pasteEnd, pasteStart.size());
+  if (end == std::string_view::npos) return incomplete();
+  Event e;
+  e.Key = screen::KeyPaste;
+  e.Text.assign(data.substr(pasteStart.size(), end - pasteStart.size()));
+  return {std::move(e), end + pasteEnd.size()};
+}
+
+bool keyDecoder::pasting(std::string_view data) const {
+  if (pasteStart.empty() || pasteEnd.empty()) return false;
+  if (data.starts_with(pasteStart)) return paste(data).incomplete;
+  // ESC [ alone is Alt+[ after a pause; one byte more and no key sequence of a user's is meant.
+  return data.size() > 2 && std::string_view(pasteStart).starts_with(data);
+}
+
 keyResult keyDecoder::one(std::string_view data) const {
+  if (!pasteStart.empty() && !pasteEnd.empty() && data.starts_with(pasteStart)) return paste(data);
   if (data[0] != ESC) {
     if (static_cast<unsigned char>(data[0]) >= 128 && endsInsideUTF8(data)) return incomplete();
     return single(data);
@@ -348,7 +365,7 @@ std::size_t keyDecoder::decodeInto(std::vector<screen::Event>& out, std::string_
   while (!data.empty()) {
     keyResult r = one(data);
     if (r.incomplete) {
-      if (!paused) break;
+      if (!paused || pasting(data)) break;
       r = partial(data);
     }
     if (r.ev.Key != screen::KeyNone) out.push_back(r.ev);
@@ -373,6 +390,8 @@ keyDecoder newKeyDecoder(const Terminfo& ti) {
   for (const auto& ck : capKeys)
     add(ck.cap, key(ck.key));
   add("kcbt", key(screen::KeyTab, screen::ModShift));
+  d.pasteStart = ti.string("PS");
+  d.pasteEnd = ti.string("PE");
   return d;
 }
 

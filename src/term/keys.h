@@ -28,6 +28,8 @@ class keyDecoder {
  public:
   // Key sequences of the terminal description, each mapped to its event. Read only once built.
   std::map<std::string, screen::Event, std::less<>> seqs;
+  // The markers a terminal in bracketed paste mode puts around pasted text; empty: none.
+  std::string pasteStart, pasteEnd;
 
   struct decoded {
     std::vector<screen::Event> events;
@@ -43,6 +45,12 @@ class keyDecoder {
   keyResult one(std::string_view data) const;
   // partial decodes an incomplete start after a pause: ESC and a byte become Alt and that byte.
   keyResult partial(std::string_view data) const;
+  // paste decodes a bracketed paste at the start of data: everything up to the end marker is one
+  // KeyPaste event. It is incomplete until the end marker has arrived, however long that takes.
+  keyResult paste(std::string_view data) const;
+  // pasting tells whether data begins a paste (or, beyond ESC [, its start marker) whose end has
+  // not arrived: a pause in the input does not end it.
+  bool pasting(std::string_view data) const;
 };
 
 keyDecoder newKeyDecoder(const Terminfo& ti);

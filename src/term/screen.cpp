@@ -123,7 +123,9 @@ base::Status Screen::Flush() {
   }
   drawChanges(front_, back_, out_);
   out_.endCells();
-  out_.cursor(cx_, cy_, shape_, shapes_, sentShape_);
+  // A position off the grid would reach the terminal as a malformed or clamped move.
+  const bool onGrid = cx_ >= 0 && cx_ < cols_ && cy_ >= 0 && cy_ < rows_;
+  out_.cursor(cx_, cy_, onGrid ? shape_ : screen::CursorHidden, shapes_, sentShape_);
   if (auto w = tty_->Write(out_.bytes()); !w) {
     // What the terminal shows is unknown now; should a later flush get through, it redraws all.
     full_ = true;
@@ -193,7 +195,9 @@ void Screen::fail(base::Error e) {
 
 void Screen::readKeys(std::stop_token stop) {
   if (auto* keys = dynamic_cast<keyTTY*>(tty_.get())) return readKeyEvents(*keys, stop);
-  std::array<char, 256> buf;
+  // A read takes what a terminal device hands over at once, so that a long paste comes in few
+  // reads: the decoder looks through what it holds of a paste again after each.
+  std::array<char, 4096> buf;
   std::string pending;
   std::vector<screen::Event> evs;
   while (!stop.stop_requested()) {
@@ -222,7 +226,9 @@ void Screen::readKeyEvents(keyTTY& keys, std::stop_token stop) {
 }
 
 std::string Screen::hello() const {
-  std::string s = ti_->string("smcup") + ti_->string("smkx") + ti_->string("clear");
+  // BE: bracketed paste, so a paste arrives as one event and not as typed keys.
+  std::string s =
+      ti_->string("smcup") + ti_->string("smkx") + ti_->string("BE") + ti_->string("clear");
   if (mouse_) s += mouseOn;
   return s;
 }
@@ -232,6 +238,7 @@ std::string Screen::farewell(bool shapeSent) const {
   if (shapeSent) s += "\33[0 q";  // the terminal's own cursor shape
   s += ti_->string("cnorm");
   s += ti_->string("rmkx");
+  s += ti_->string("BD");
   if (mouse_) s += mouseOff;
   s += ti_->string("rmcup");
   return s;

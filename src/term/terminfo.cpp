@@ -55,6 +55,11 @@ Terminfo ANSI() {
       {"kf11", "\33[23~"},
       {"kf12", "\33[24~"},
       {"kcbt", "\33[Z"},
+      // Bracketed paste: on, off, and the markers around pasted text.
+      {"BE", "\33[?2004h"},
+      {"BD", "\33[?2004l"},
+      {"PS", "\33[200~"},
+      {"PE", "\33[201~"},
       // Colours 0-7 and 8-15 take the short forms every ANSI terminal knows; above that the
       // 256-colour form.
       {"setaf", "\33[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m"},

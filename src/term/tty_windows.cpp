@@ -101,9 +101,11 @@ class winTTY : public tty, public keyTTY {
     }
     auto read = readConsoleInput.get();
     if (!read) return base::fail("can't read the console: ReadConsoleInputW is missing");
-    INPUT_RECORD recs[16];
+    // Pasted text comes as key records, two a character: a large read takes in whole lines of it,
+    // so that foldPaste can tell a paste from typing.
+    INPUT_RECORD recs[512];
     DWORD n = 0;
-    if (!read(in_, recs, 16, &n)) return base::fail(win::lastError("can't read the console"));
+    if (!read(in_, recs, 512, &n)) return base::fail(win::lastError("can't read the console"));
     for (DWORD i = 0; i < n; ++i) {
       const INPUT_RECORD& r = recs[i];
       switch (r.EventType) {
@@ -120,6 +122,7 @@ class winTTY : public tty, public keyTTY {
           break;
       }
     }
+    foldPaste(out);
     return out;
   }
 

@@ -1,5 +1,9 @@
 #include "term/winkeys.h"
 
+#include <string>
+
+#include "base/utf8.h"
+
 namespace term {
 
 using screen::Event;
@@ -162,6 +166,30 @@ void consoleInput::mouse(std::vector<Event>& out, const MOUSE_EVENT_RECORD& r,
   }
   auto e = mice.event(x, y, r.dwButtonState, r.dwControlKeyState, r.dwEventFlags);
   if (e) out.push_back(*e);
+}
+
+void foldPaste(std::vector<Event>& events) {
+  std::string text;
+  bool lineThenMore = false;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const Event& e = events[i];
+    if (e.Mod & (screen::ModCtrl | screen::ModAlt)) return;
+    if (e.Key == screen::KeyEnter) {
+      text += '\n';
+      lineThenMore = lineThenMore || i + 1 < events.size();
+    } else if (e.Key == screen::KeyTab && e.Mod == 0) {
+      text += '\t';
+    } else if (e.Key == screen::KeyRune) {
+      base::utf8::append(text, static_cast<char32_t>(e.Rune));
+    } else {
+      return;
+    }
+  }
+  if (!lineThenMore) return;
+  Event paste;
+  paste.Key = screen::KeyPaste;
+  paste.Text = std::move(text);
+  events.assign(1, std::move(paste));
 }
 
 }  // namespace term

@@ -58,4 +58,11 @@ struct consoleInput {
              std::optional<COORD> origin);
 };
 
+// foldPaste turns the events of one console read into one KeyPaste event when they look like
+// pasted lines: nothing but characters, Tab and Enter without Ctrl or Alt, and an Enter with
+// something after it. The console delivers pasted text as key records; typed one by one, each
+// line would get Enter's indentation on top of its own. No person types a line break and more
+// within one read.
+void foldPaste(std::vector<screen::Event>& events);
+
 }  // namespace term

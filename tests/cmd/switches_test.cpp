@@ -54,7 +54,7 @@ TEST(Switches, SetOptionsInAnyCase) {
   EXPECT_TRUE(p.opts.Mono);
   EXPECT_TRUE(p.opts.ReadOnly);
   EXPECT_TRUE(p.opts.Recover);
-  EXPECT_TRUE(p.opts.CRLF);
+  EXPECT_EQ(p.opts.CRLF, newDocumentCRLF);
   EXPECT_TRUE(p.opts.KeysSet);
   EXPECT_EQ(p.opts.Keys, editor::KeysWordStar);
   p = switches({"-wordstar", "/MODERN"}, out, err);

@@ -245,6 +245,7 @@ bool bound(KeyMode scheme, const stroke& s) {
   if (s.size() == 2) {
     const char32_t p = isCtrlLetter(ev) ? prefixOf(scheme, ev) : 0;
     const char32_t after = char32_t(s[1].Rune);
+    if (p == 'p') return press(scheme, false, s) != press(scheme, false, {});
     const auto table = p == 'k'   ? kPrefixKeys(scheme == KeysWordStar)
                        : p == 'q' ? qPrefixKeys()
                                   : std::span<const prefixBinding>{};

@@ -248,8 +248,8 @@ TEST(KeyboardTopic, ShowsEveryRowOfItsScheme) {
       EXPECT_EQ(read[i].what, want[i].what) << i;
     }
   }
-  EXPECT_EQ(keyTable(KeysWordStar).size(), 39u);
-  EXPECT_EQ(keyTable(KeysModern).size(), 42u);
+  EXPECT_EQ(keyTable(KeysWordStar).size(), 40u);
+  EXPECT_EQ(keyTable(KeysModern).size(), 43u);
 }
 
 }  // namespace

@@ -147,24 +147,47 @@ TEST_F(Undo, SetTextEmptiesBothLists) {
   EXPECT_EQ(e->undo.lines, 0);
 }
 
-TEST_F(Undo, TheLineBudgetDropsOldStepsButKeepsTheNewest) {
-  std::string text(399'999, '\n');  // 400,000 lines
+TEST_F(Undo, ALargeDocumentKeepsADeepHistory) {
+  // 1.6 million lines, as many as a 100 MB file has: every change is a step of its own, and all
+  // of them can be taken back, not only the last.
+  std::string text;
+  for (int i = 0; i < 1'600'000; ++i)
+    text += "some line\n";
   e->SetText(text);
-  enter();
-  enter();
-  EXPECT_EQ(steps(), 2);
-  enter();  // three snapshots would hold more than 1,048,576 lines
-  EXPECT_EQ(steps(), 2);
-  EXPECT_EQ(e->undo.lines, 400'001 + 400'002);
+  for (int i = 0; i < 200; ++i) {
+    e->move(0, i * 7919, false);
+    type("x");
+  }
+  EXPECT_EQ(steps(), 200);
+  for (int i = 0; i < 200; ++i)
+    undo();
+  EXPECT_EQ(e->Text(), text);
+}
 
-  e->SetText(std::string(1'200'000, '\n'));
-  enter();
-  enter();
+TEST_F(Undo, TheBudgetDropsOldStepsButKeepsTheNewest) {
+  // Each cut takes some 0.7 MB of lines out of the document: two of them are more than a history
+  // of 1 MB may hold, so the older goes; one alone is kept all the same.
+  e->undo.budget = 1 << 20;
+  std::string text;
+  for (int i = 0; i < 30'000; ++i)
+    text += "a line long enough to count for something in the end\n";
+  e->SetText(text);
+  auto cut = [&] {
+    act(*e, testsupport::ctrl('x'), [&] { e->buf->deleteLines(0, 8'000); });
+  };
+  cut();
+  EXPECT_EQ(steps(), 1);
+  EXPECT_GT(e->undo.bytes, 600'000);
+  cut();
+  EXPECT_EQ(steps(), 1);
+  type("x");
+  EXPECT_EQ(steps(), 2);  // a small step beside a large one
+  e->undo.budget = 1;
+  cut();
   EXPECT_EQ(steps(), 1);  // alone over the budget, and still kept
-  EXPECT_EQ(e->undo.lines, 1'200'002);
   undo();
-  EXPECT_EQ(e->buf->Lines(), 1'200'002);
-  EXPECT_EQ(e->undo.lines, 0);
+  EXPECT_EQ(e->buf->Lines(), 30'001 - 16'000);
+  EXPECT_EQ(e->undo.bytes, 0);
 }
 
 }  // namespace

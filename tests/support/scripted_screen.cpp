@@ -27,6 +27,14 @@ void ScriptedScreen::resizeTo(int w, int h) {
   events_.push_back(e);
 }
 
+Event resizeEvent(int w, int h) {
+  Event e;
+  e.Resize = true;
+  e.X = w;
+  e.Y = h;
+  return e;
+}
+
 base::Status ScriptedScreen::Close() {
   closed_ = true;
   return base::ok;
@@ -46,6 +54,15 @@ base::Result<Event> ScriptedScreen::PollEvent() {
   if (!events_.empty()) {
     Event e = *events_.front();
     events_.pop_front();
+    if (e.Resize && e.X > 0 && e.Y > 0) {
+      w_ = static_cast<int>(e.X);
+      h_ = static_cast<int>(e.Y);
+      grid_.assign(w_ * h_, Cell{});
+      shown_.assign(w_ * h_, Cell{});
+      Event resized;
+      resized.Resize = true;
+      return resized;
+    }
     return e;
   }
   if (inputError_) return std::unexpected(*inputError_);

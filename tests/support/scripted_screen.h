@@ -76,6 +76,8 @@ screen::Event key(screen::Key k, screen::Mod m = 0);
 screen::Event rune(char32_t r, screen::Mod m = 0);
 screen::Event ctrl(char32_t letter);
 screen::Event alt(char32_t letter);
+// A size change that takes effect when the script reaches it: the grid becomes w x h, blank.
+screen::Event resizeEvent(int w, int h);
 screen::Event click(int x, int y, screen::MouseKind kind = screen::MousePress);
 // Every character of a UTF-8 text as a typed key.
 std::vector<screen::Event> typed(std::string_view text);

@@ -22,6 +22,7 @@ inline std::string name(const screen::Event& e) {
     if (e.Rune >= 32 && e.Rune < 127) return s + char(e.Rune);
     return s + "U+" + std::to_string(e.Rune);
   }
+  if (e.Key == screen::KeyPaste) return s + "Paste[" + e.Text + "]";
   if (e.Key == screen::KeyMouse) {
     static const char* kinds[] = {"Press", "Drag", "Release", "WheelUp", "WheelDown"};
     return s + kinds[e.Mouse] + "@" + std::to_string(e.X) + "," + std::to_string(e.Y);

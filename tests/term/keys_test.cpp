@@ -196,6 +196,37 @@ TEST_F(Decode, RxvtForms) {
   });
 }
 
+TEST_F(Decode, BracketedPaste) {
+  check({
+      {"one event, line ends and tabs kept", "\33[200~a\r\n\tb\33[201~x", false,
+       {"Paste[a\r\n\tb]", "x"}},
+      {"key sequences inside are text", "\33[200~\33[A\33OP\33[201~", false,
+       {"Paste[\33[A\33OP]"}},
+      {"empty", "\33[200~\33[201~", false, {"Paste[]"}},
+      {"keys before it", "q\33[200~z\33[201~", false, {"q", "Paste[z]"}},
+      {"a pause does not end it", "\33[200~ab", true, {}, "\33[200~ab"},
+      {"nor one inside the start marker", "\33[2", true, {}, "\33[2"},
+      {"nor one inside the end marker", "\33[200~ab\33[20", true, {}, "\33[200~ab\33[20"},
+      {"a lone Esc is still a key", "\33", true, {"Esc"}},
+      {"the end marker alone means nothing", "\33[201~", false, {}},
+  });
+}
+
+TEST_F(Decode, BracketedPasteSplitAtEveryByte) {
+  // Wherever the reads cut it, the paste is one event holding exactly the text; also when the
+  // input pauses at the cut, once more than ESC [ has come (which a pause makes Alt+[).
+  const std::string text = "def f():\r    return 1\r\xe2\x82\xac";
+  const std::string all = "\33[200~" + text + "\33[201~k";
+  for (std::size_t cut = 1; cut < all.size(); ++cut) {
+    auto a = dec.decode(all.substr(0, cut), cut > 2);
+    auto b = dec.decode(a.rest + all.substr(cut), true);
+    Names got = termtest::names(a.events);
+    for (const auto& n : termtest::names(b.events))
+      got.push_back(n);
+    EXPECT_EQ(got, (Names{"Paste[" + text + "]", "k"})) << "cut at " << cut;
+  }
+}
+
 TEST_F(Decode, SplitOverReads) {
   // A three-byte character across two reads gives one rune once the second arrives.
   auto first = dec.decode("\xe2\x82", false);

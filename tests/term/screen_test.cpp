@@ -45,9 +45,9 @@ void fill(Screen& s, Cell c) {
 
 TEST(NewScreen, SwitchesTheTerminalOver) {
   auto o = open(10, 3);
-  EXPECT_EQ(o.dev->writes(), std::vector<std::string>{"\33[?1049h\33[?1h\33=" + clear});
+  EXPECT_EQ(o.dev->writes(), std::vector<std::string>{"\33[?1049h\33[?1h\33=\33[?2004h" + clear});
   auto m = open(10, 3, {16, false, false}, true);
-  EXPECT_EQ(m.dev->lastWrite(), "\33[?1049h\33[?1h\33=" + clear + "\33[?1000h\33[?1002h\33[?1006h");
+  EXPECT_EQ(m.dev->lastWrite(), "\33[?1049h\33[?1h\33=\33[?2004h" + clear + "\33[?1000h\33[?1002h\33[?1006h");
 }
 
 TEST(NewScreen, FallsBackToTheDescriptionsSize) {
@@ -226,6 +226,17 @@ TEST(Flush, CursorShapesAreSentOnlyWhenTheyChange) {
   EXPECT_EQ(o.dev->lastWrite(), civis + sgr0 + cup(0, 2) + "\33[3 q" + cnorm);
 }
 
+TEST(Flush, ACursorOffTheGridIsHiddenNotMoved) {
+  auto o = open(4, 2);
+  fill(*o.scr, {'x', 7, 0, 0});
+  ASSERT_TRUE(o.scr->Flush());
+  for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {4, 0}, {0, 2}}) {
+    o.scr->ShowCursor(x, y, screen::CursorUnderline);
+    ASSERT_TRUE(o.scr->Flush());
+    EXPECT_EQ(o.dev->lastWrite(), civis + sgr0) << x << "," << y;
+  }
+}
+
 TEST(Flush, AWriteErrorIsReturnedAndTheNextFlushRedraws) {
   auto o = open(2, 1);
   fill(*o.scr, {'x', 7, 0, 0});
@@ -320,7 +331,7 @@ TEST(Close, GivesTheTerminalBackOnce) {
   o.scr->ShowCursor(0, 0, screen::CursorBlock);
   ASSERT_TRUE(o.scr->Flush());
   ASSERT_TRUE(o.scr->Close());
-  EXPECT_EQ(o.dev->lastWrite(), sgr0 + "\33[0 q" + cnorm + "\33[?1l\33>" +
+  EXPECT_EQ(o.dev->lastWrite(), sgr0 + "\33[0 q" + cnorm + "\33[?1l\33>\33[?2004l" +
                                     "\33[?1006l\33[?1002l\33[?1000l" + "\33[?1049l");
   auto n = o.dev->writes().size();
   EXPECT_TRUE(o.scr->Close());
@@ -331,7 +342,7 @@ TEST(Close, GivesTheTerminalBackOnce) {
 TEST(Close, WithoutAShapeLeavesTheCursorShapeAlone) {
   auto o = open(4, 2);
   ASSERT_TRUE(o.scr->Close());
-  EXPECT_EQ(o.dev->lastWrite(), sgr0 + cnorm + "\33[?1l\33>" + "\33[?1049l");
+  EXPECT_EQ(o.dev->lastWrite(), sgr0 + cnorm + "\33[?1l\33>\33[?2004l" + "\33[?1049l");
 }
 
 TEST(Close, TheSecondCallReturnsTheFirstResult) {

@@ -12,10 +12,11 @@ TEST(ANSI, HoldsTheBuiltInEntry) {
   EXPECT_EQ(ti.Names, (std::vector<std::string>{"ansi", "the editors' ANSI/VT100"}));
   EXPECT_EQ(ti.number("cols"), 80);
   EXPECT_EQ(ti.number("lines"), 24);
-  EXPECT_EQ(ti.Strings.size(), 39u);
+  EXPECT_EQ(ti.Strings.size(), 43u);
   EXPECT_EQ(ti.string("cup"), "\33[%i%p1%d;%p2%dH");
   EXPECT_EQ(ti.string("kbs"), "\177");
   EXPECT_EQ(ti.string("kcbt"), "\33[Z");
+  EXPECT_EQ(ti.string("BE"), "\33[?2004h");  // bracketed paste on
   // Absent capabilities read as nothing.
   EXPECT_EQ(ti.string("kf13"), "");
   EXPECT_EQ(ti.number("colors"), 0);

@@ -187,6 +187,43 @@ constexpr std::uint32_t leftBtn = FROM_LEFT_1ST_BUTTON_PRESSED;
 constexpr std::uint32_t wheelUp = 120u << 16;
 constexpr std::uint32_t wheelDown = std::uint32_t(std::uint16_t(-120)) << 16;
 
+TEST(FoldPaste, LinesWithinOneReadBecomeOnePaste) {
+  using screen::Event;
+  auto r = [](char32_t c, screen::Mod m = 0) {
+    Event e;
+    e.Key = screen::KeyRune;
+    e.Rune = static_cast<std::int32_t>(c);
+    e.Mod = m;
+    return e;
+  };
+  auto k = [](screen::Key key, screen::Mod m = 0) {
+    Event e;
+    e.Key = key;
+    e.Mod = m;
+    return e;
+  };
+  const Event enter = k(screen::KeyEnter), tab = k(screen::KeyTab);
+  struct Case {
+    const char* name;
+    std::vector<Event> read;
+    Names want;
+  };
+  const Case cases[] = {
+      {"lines", {r('a'), r(':'), enter, r(' '), r(' '), r('b'), tab, r(U'\u20AC')},
+       {"Paste[a:\n  b\t\u20AC]"}},
+      {"typing without a line break stays typing", {r('a'), r('b')}, {"a", "b"}},
+      {"a line break at the end stays a key", {r('a'), enter}, {"a", "Enter"}},
+      {"a Ctrl key is typing", {r('a'), enter, r('s', screen::ModCtrl)}, {"a", "Enter", "Ctrl+s"}},
+      {"so is a movement", {enter, k(screen::KeyUp), r('x')}, {"Enter", "Up", "x"}},
+      {"nothing read", {}, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<Event> events = c.read;
+    foldPaste(events);
+    EXPECT_EQ(termtest::names(events), c.want) << c.name;
+  }
+}
+
 TEST(ConsoleMice, ButtonsAndWheel) {
   checkMice({
       {"press, drag, release",

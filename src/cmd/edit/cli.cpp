@@ -94,7 +94,7 @@ bool position(std::string_view arg, int& line, int& col) {
 
 parsed switches(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   parsed p;
-  p.opts.CRLF = true;
+  p.opts.CRLF = newDocumentCRLF;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const std::string a = lower(arg);

@@ -23,6 +23,9 @@ struct parsed {
 
 extern const char* const usage;
 
+// The line ending of a new document: the platform's own (a line feed, or CR LF on Windows).
+extern const bool newDocumentCRLF;
+
 parsed switches(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // listRecovery prints the files that have recovery copies; returns the exit code.

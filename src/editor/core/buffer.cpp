@@ -137,8 +137,17 @@ Line Buffer::Line(int i) const {
   return lines_[static_cast<std::size_t>(i)];
 }
 
+namespace {
+
+std::uint64_t heldBytes(const editor::Line& l) {
+  return sizeof(editor::Line) + l.size() * static_cast<std::uint64_t>(l.elem());
+}
+
+}  // namespace
+
 void Buffer::setLine(int i, editor::Line line) {
   if (i < 0 || i >= Lines()) return;
+  dropped += heldBytes(lines_[static_cast<std::size_t>(i)]);
   lines_.set(static_cast<std::size_t>(i), std::move(line));
   ++rev;
 }
@@ -152,6 +161,8 @@ void Buffer::insertLines(int i, std::vector<editor::Line> lines) {
 void Buffer::deleteLines(int from, int to) {
   from = std::clamp(from, 0, Lines());
   to = std::clamp(to, from, Lines());
+  lines_.each(static_cast<std::size_t>(from), static_cast<std::size_t>(to),
+              [&](std::size_t, const editor::Line& l) { dropped += heldBytes(l); });
   lines_.erase(static_cast<std::size_t>(from), static_cast<std::size_t>(to));
   if (lines_.size() == 0) lines_.insert(0, {editor::Line()});
   ++rev;

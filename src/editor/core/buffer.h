@@ -217,6 +217,10 @@ class Buffer {
   void setLines(LineList lines);
 
   std::uint64_t rev = 0;
+  // Bytes of the lines that setLine and deleteLines took out of the list, for ever growing.
+  // Between an undo snapshot and the state after it, the growth is about what only the snapshot
+  // still holds. (setLines, which undo itself uses, does not count.)
+  std::uint64_t dropped = 0;
 
  private:
   LineList lines_{std::vector<editor::Line>(1)};

@@ -61,6 +61,10 @@ std::string Editor::cleanClipboard(std::string_view text) {
     }
     text = text.substr(0, i);
   }
+  return cleanText(text);
+}
+
+std::string Editor::cleanText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
@@ -113,6 +117,18 @@ void Editor::Paste() {
   } else {
     insertText(text);
   }
+  sel = false;
+  dirty = true;
+  want = cx;
+}
+
+void Editor::pasted(std::string_view text) {
+  // Text pasted into the terminal is inserted as it came, not typed: Enter's indentation would
+  // pile up on every line of indented code. It is not the clipboard, so no limit applies.
+  const std::u32string runes = base::utf8::decode(cleanText(text));
+  if (runes.empty()) return;
+  if (hasSel()) deleteSel();
+  insertText(runes);
   sel = false;
   dirty = true;
   want = cx;

@@ -35,12 +35,15 @@ void Editor::typeRune(char32_t r) {
   // Lines hold no line feed: one typed into a line (Ctrl+P, Ctrl+J) would turn into a line break
   // only when the document is saved and read again.
   if (r == U'\n') return;
-  if (hasSel()) deleteSel();
+  // A character typed over a selection takes the selection's place, in overtype mode as well:
+  // overwriting the character after it too would lose text the user never selected.
+  const bool replaced = hasSel();
+  if (replaced) deleteSel();
   sel = false;
   const Line line = padTo(cy, cx);
   const std::size_t i = indexOf(line, cx, tabStop);
   const Line one(std::u32string_view(&r, 1));
-  const std::size_t after = over && i < line.size() ? i + 1 : i;
+  const std::size_t after = over && !replaced && i < line.size() ? i + 1 : i;
   const Line next = Line::concat({line.slice(0, i), one, line.slice(after)});
   buf->setLine(cy, next);
   cx = want = indexCol(next, static_cast<int>(i) + 1, tabStop);
@@ -156,6 +159,28 @@ void Editor::deleteWordRest() {
   dirty = true;
 }
 
+bool Editor::indentsWithTabs(const Buffer& b) {
+  // The first indented lines decide; a line that starts with one space and then something else
+  // is more often a continued comment (" * ...") than indentation.
+  constexpr int enough = 20, lookAt = 10000;
+  int tabs = 0, spaced = 0;
+  for (int row = 0; row < std::min(b.Lines(), lookAt) && tabs + spaced < enough; ++row) {
+    const Line line = b.Line(row);
+    if (line.size() < 2) continue;
+    if (line[0] == U'\t') ++tabs;
+    if (line[0] == U' ' && line[1] == U' ') ++spaced;
+  }
+  return tabs > spaced;
+}
+
+bool Editor::tabChars() const {
+  if (tabIndent) return true;
+  // make wants its recipes indented with tab characters.
+  const std::string base = pathBase(file.name);
+  return base == "Makefile" || base == "makefile" || base == "GNUmakefile" ||
+         (base.size() > 3 && base.ends_with(".mk"));
+}
+
 void Editor::tab() {
   if (hasSel()) {
     indent(+1);
@@ -167,6 +192,7 @@ void Editor::tab() {
     cx = want = cx + n;
     return;
   }
+  if (tabChars()) return typeRune(U'\t');
   for (int k = 0; k < n; ++k)
     typeRune(U' ');
 }
@@ -174,21 +200,52 @@ void Editor::tab() {
 void Editor::indent(int dir) {
   const int t = tabStop > 0 ? tabStop : 8;
   const bool whole = lineSel();
+  const bool chars = !whole && hasSel();
   const auto [from, to] = whole ? selLines() : std::pair{cy, cy + 1};
+  const Line unit = tabChars() ? Line(std::u32string_view(U"\t")) : spaces(t);
+  Line before, after;  // line cy, for moving a selection within it
+  int shift = 0;       // code points added (or, when negative, removed) at the start of line cy
   for (int row = from; row < to; ++row) {
     const Line line = buf->Line(row);
+    Line next;
+    int added = 0;
     if (dir >= 1) {
       // Empty lines stay empty, but are stored again like the others, so that the event always
       // counts as a change.
-      buf->setLine(row, line.empty() ? line : Line::concat({spaces(t), line}));
+      next = line.empty() ? line : Line::concat({unit, line});
+      added = line.empty() ? 0 : static_cast<int>(unit.size());
     } else {
+      // One level of indentation goes, of either kind: a tab, or up to a tab stop of spaces.
       std::size_t k = 0;
-      while (k < line.size() && k < static_cast<std::size_t>(t) && line[k] == U' ')
-        ++k;
-      buf->setLine(row, line.slice(k));
+      if (!line.empty() && line[0] == U'\t') {
+        k = 1;
+      } else {
+        while (k < line.size() && k < static_cast<std::size_t>(t) && line[k] == U' ')
+          ++k;
+      }
+      next = line.slice(k);
+      added = -static_cast<int>(k);
+    }
+    buf->setLine(row, next);
+    if (row == cy) {
+      before = line;
+      after = next;
+      shift = added;
     }
   }
   dirty = true;
+  if (chars) {
+    // The selected characters stay selected: both ends move with the text they stand on.
+    const int oldW = lineWidth(before, tabStop), newW = lineWidth(after, tabStop);
+    auto follow = [&](int col) {
+      if (col >= oldW) return std::max(col + newW - oldW, 0);
+      const int i = indexOf(before, col, tabStop) + shift;
+      return indexCol(after, std::max(i, 0), tabStop);
+    };
+    ax = follow(ax);
+    cx = want = follow(cx);
+    return;
+  }
   if (!whole) cx = want = std::max(cx + dir * t, 0);
 }
 

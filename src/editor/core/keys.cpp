@@ -354,6 +354,8 @@ void Editor::editKey(const screen::Event& ev) {
     } else if (ev.Mod & ModAlt) {
       if (wordStarKeys) return;
       if (lower(r) == 'x') exitEditor(*this);
+      // Ctrl+P is Print here, so the tab character has a key of its own.
+      if (lower(r) == 'i') typeRune(U'\t');
       if (r >= '0' && r <= '3') gotoMark(static_cast<int>(r - '0'));
     } else {
       typeRune(r);
@@ -374,6 +376,7 @@ void Editor::ctrlKey(char32_t letter, bool shift) {
 }
 
 void Editor::prefixKey(char32_t p, const screen::Event& ev) {
+  if (p == 'p' && ev.Key == screen::KeyTab && ev.Mod == 0) return typeRune(U'\t');
   if (ev.Key != screen::KeyRune) return;
   const char32_t r = static_cast<char32_t>(ev.Rune);
   if (p == 'p') {

@@ -28,6 +28,13 @@ void Editor::show() {
   if (winW > 0 && cx >= left + winW) left = cx - winW + 1;
 }
 
+void Editor::fitView() {
+  layout();
+  show();
+  // A window that grew would otherwise keep the columns it scrolled past when it was narrow.
+  if (winW > 0) left = std::min(left, std::max(cx - winW + 1, 0));
+}
+
 int Editor::snap(int row, int col) const {
   const Line line = buf->Line(row);
   const auto [i, start] = colIndex(line, col, tabStop);

@@ -1,6 +1,8 @@
 // Undo and redo. One event of the main loop is one step; runs of typing, Backspace or Delete at
 // one spot join into steps of at most 40 events. A snapshot holds the list of line references,
 // never the text: lines are values, so the snapshot stays valid however the document changes.
+#include <algorithm>
+
 #include "editor/editor.h"
 
 namespace editor {
@@ -8,14 +10,18 @@ namespace editor {
 namespace {
 
 constexpr int maxRun = 40;
-// The snapshots in the undo list hold at most this many lines together; the newest step is
-// always kept, whatever its size.
-constexpr std::int64_t lineBudget = 0x100000;
+// Snapshots share every unchanged line and most of the line tree with the document, so a step is
+// counted by what it alone keeps: the lines the change took out of the document, and the part of
+// the line tree that the change copied (a leaf of up to 1024 six-byte slots, and the inner nodes
+// above it). A large document thus keeps as deep a history as a small one.
+std::int64_t pathBytes(std::int64_t lines) {
+  return 6 * std::min<std::int64_t>(lines, 1024) + 1024;
+}
 
 }  // namespace
 
 snapshot Editor::takeSnapshot() const {
-  return {buf->lines(), cx, cy, top, left, undo.state};
+  return {buf->lines(), cx, cy, top, left, undo.state, buf->dropped, 0};
 }
 
 std::string Editor::undoKind(const screen::Event& ev) {
@@ -32,15 +38,21 @@ void Editor::recordUndo(const snapshot& before, const screen::Event& ev) {
   undo.redo.clear();
   ++undo.next;
   undo.state = undo.next;
+  const auto gone = static_cast<std::int64_t>(buf->dropped - before.dropped);
   if (join) {
     ++undo.run;
+    undo.undo.back().bytes += gone;
+    undo.bytes += gone;
   } else {
     undo.run = 1;
     undo.undo.push_back(before);
+    undo.undo.back().bytes = gone + pathBytes(static_cast<std::int64_t>(before.lines.size()));
+    undo.bytes += undo.undo.back().bytes;
     undo.lines += static_cast<std::int64_t>(before.lines.size());
     std::size_t drop = 0;
-    while (undo.lines > lineBudget && undo.undo.size() - drop >= 2) {
+    while (undo.bytes > undo.budget && undo.undo.size() - drop >= 2) {
       undo.lines -= static_cast<std::int64_t>(undo.undo[drop].lines.size());
+      undo.bytes -= undo.undo[drop].bytes;
       ++drop;
     }
     if (drop) undo.undo.erase(undo.undo.begin(), undo.undo.begin() + drop);
@@ -52,20 +64,25 @@ void Editor::recordUndo(const snapshot& before, const screen::Event& ev) {
 
 void Editor::Undo() {
   if (undo.undo.empty()) return;
-  undo.redo.push_back(takeSnapshot());
   snapshot s = std::move(undo.undo.back());
   undo.undo.pop_back();
   undo.lines -= static_cast<std::int64_t>(s.lines.size());
+  undo.bytes -= s.bytes;
+  // The state undone holds about what the step held: the same lines differ.
+  undo.redo.push_back(takeSnapshot());
+  undo.redo.back().bytes = s.bytes;
   undone = true;
   restore(s);
 }
 
 void Editor::Redo() {
   if (undo.redo.empty()) return;
-  undo.undo.push_back(takeSnapshot());
-  undo.lines += static_cast<std::int64_t>(undo.undo.back().lines.size());
   snapshot s = std::move(undo.redo.back());
   undo.redo.pop_back();
+  undo.undo.push_back(takeSnapshot());
+  undo.undo.back().bytes = s.bytes;
+  undo.lines += static_cast<std::int64_t>(undo.undo.back().lines.size());
+  undo.bytes += s.bytes;
   undone = true;
   restore(s);
 }
@@ -89,6 +106,7 @@ void Editor::resetUndo() {
   undo.undo.clear();
   undo.redo.clear();
   undo.lines = 0;
+  undo.bytes = 0;
   undo.kind.clear();
   undo.endX = undo.endY = 0;
   undo.run = 0;

@@ -135,6 +135,18 @@ void textKey(item& it, const Event& ev) {
         ++it.cur;
       }
       break;
+    case screen::KeyPaste: {
+      // A field holds one line: its first line goes in, as far as the field takes it.
+      std::u32string line = base::utf8::decode(Editor::cleanText(ev.Text));
+      line.resize(std::min(line.find(U'\n'), line.size()));
+      emptyIfSelected();
+      if (it.maxLen > 0) {
+        line.resize(std::min<std::size_t>(line.size(), std::max(it.maxLen - textLen(it), 0)));
+      }
+      it.text.insert(it.cur, line);
+      it.cur += static_cast<int>(line.size());
+      break;
+    }
     case screen::KeyBackspace:
       if (!emptyIfSelected() && it.cur > 0) {
         it.text.erase(it.cur - 1, 1);

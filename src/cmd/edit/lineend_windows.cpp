@@ -1,0 +1,7 @@
+#include "cmd/edit/cli.h"
+
+namespace shell {
+
+const bool newDocumentCRLF = true;
+
+}  // namespace shell

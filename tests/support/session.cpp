@@ -1,0 +1,285 @@
+#include "support/session.h"
+
+#include <random>
+
+#include "base/utf8.h"
+#include "support/scripted_screen.h"
+
+namespace testsupport {
+
+using screen::Event;
+using screen::ModAlt;
+using screen::ModCtrl;
+using screen::ModShift;
+
+namespace {
+
+const char32_t* const wideWords[] = {U"日本", U"語", U"テキスト", U"é", U"ж"};
+const char* const words[] = {"foo", "bar", "x", "if", "return", "a_b", "42", ",", ".", "(", ")"};
+
+struct picker {
+  std::mt19937_64 rng;
+  int below(int n) { return static_cast<int>(rng() % static_cast<std::uint64_t>(n)); }
+  bool chance(int percent) { return below(100) < percent; }
+  template <class T, std::size_t N>
+  const T& of(const T (&a)[N]) {
+    return a[below(static_cast<int>(N))];
+  }
+};
+
+std::string word(picker& p) {
+  if (p.chance(15)) return base::utf8::encode(p.of(wideWords));
+  return p.of(words);
+}
+
+std::string line(picker& p) {
+  std::string s;
+  switch (p.below(6)) {
+    case 0:
+      return s;
+    case 1:
+      s = "\t";
+      break;
+    case 2:
+      s = "    ";
+      break;
+    case 3:
+      // Longer than any window is wide.
+      for (int n = 150 + p.below(150); static_cast<int>(s.size()) < n;)
+        s += word(p) + (p.chance(10) ? "\t" : " ");
+      return s;
+    default:
+      break;
+  }
+  for (int n = p.below(8); n > 0; --n)
+    s += word(p) + (p.chance(10) ? "\t" : " ");
+  return s;
+}
+
+Event k(screen::Key key, screen::Mod m = 0) {
+  return testsupport::key(key, m);
+}
+
+Event pasteOf(picker& p) {
+  Event e;
+  e.Key = screen::KeyPaste;
+  const char* const ends[] = {"\n", "\r\n", "\r"};
+  for (int n = p.below(5); n >= 0; --n) {
+    e.Text += line(p);
+    if (p.chance(10)) e.Text += "\x1b[A\x07";  // controls a paste may carry: dropped
+    if (n > 0) e.Text += p.of(ends);
+  }
+  return e;
+}
+
+// One event a user might give: mostly typing and moving, now and then everything else.
+std::vector<Event> next(picker& p, editor::KeyMode keys) {
+  const bool ws = keys == editor::KeysWordStar;
+  const int roll = p.below(100);
+  if (roll < 30) {
+    if (p.chance(10)) return {rune(p.of(wideWords)[0])};
+    return {rune(U"abcxyz _.,;()0189"[p.below(17)])};
+  }
+  if (roll < 55) {
+    static const screen::Key moves[] = {
+        screen::KeyUp,   screen::KeyDown, screen::KeyLeft, screen::KeyRight,
+        screen::KeyHome, screen::KeyEnd,  screen::KeyPgUp, screen::KeyPgDn,
+    };
+    screen::Mod m = 0;
+    if (p.chance(30)) m |= ModShift;
+    if (p.chance(20)) m |= ModCtrl;
+    return {k(p.of(moves), m)};
+  }
+  if (roll < 75) {
+    static const Event edits[] = {
+        k(screen::KeyEnter),
+        k(screen::KeyEnter, ModCtrl),
+        k(screen::KeyTab),
+        k(screen::KeyTab, ModShift),
+        k(screen::KeyBackspace),
+        k(screen::KeyBackspace),
+        k(screen::KeyDel),
+        k(screen::KeyIns),               // insert or overtype
+        k(screen::KeyDel, ModShift),     // Cut
+        k(screen::KeyIns, ModCtrl),      // Copy
+        k(screen::KeyIns, ModShift),     // Paste
+        k(screen::KeyBackspace, ModAlt),  // Undo
+        k(screen::KeyBackspace, ModAlt | ModShift),  // Redo
+        ctrl('t'),
+        ctrl('w'),
+    };
+    return {p.of(edits)};
+  }
+  if (roll < 88) {
+    // Keys of the scheme in force, prefixes included.
+    static const std::vector<Event> modern[] = {
+        {ctrl('a')}, {ctrl('c')}, {ctrl('x')}, {ctrl('v')},       {ctrl('z')},
+        {ctrl('y')}, {ctrl('d')}, {ctrl('e')}, {ctrl('k'), rune('y')}, {ctrl('k'), rune('1')},
+        {alt('1')},  {alt('i')},  {ctrl('j')},
+    };
+    static const std::vector<Event> wordStar[] = {
+        {ctrl('y')},           {ctrl('n')},           {ctrl('g')},           {ctrl('h')},
+        {ctrl('v')},           {ctrl('z')},           {ctrl('a')},           {ctrl('f')},
+        {ctrl('c')},           {ctrl('r')},           {ctrl('q'), rune('y')}, {ctrl('q'), rune('s')},
+        {ctrl('q'), rune('d')}, {ctrl('q'), rune('e')}, {ctrl('q'), rune('x')}, {ctrl('k'), rune('2')},
+        {ctrl('q'), rune('2')}, {ctrl('p'), k(screen::KeyTab)}, {ctrl('p'), ctrl('a')},
+    };
+    return ws ? p.of(wordStar) : p.of(modern);
+  }
+  if (roll < 95) return {pasteOf(p)};
+  // Now and then very small: the layout's minimum is larger than the terminal.
+  if (p.chance(10)) return {resizeEvent(10 + p.below(15), 3 + p.below(5))};
+  return {resizeEvent(20 + p.below(100), 6 + p.below(35))};
+}
+
+bool inView(const editor::Editor& e, const ScriptedScreen& scr, std::string& why) {
+  if (e.cy < e.top || e.cy >= e.top + e.winH || e.cx < e.left || e.cx >= e.left + e.winW) {
+    why = "the cursor (" + std::to_string(e.cx) + ", " + std::to_string(e.cy) +
+          ") is outside the window at (" + std::to_string(e.left) + ", " + std::to_string(e.top) +
+          ") of " + std::to_string(e.winW) + "x" + std::to_string(e.winH);
+    return false;
+  }
+  const auto c = scr.cursor();
+  if (c.shape != screen::CursorHidden &&
+      (c.x < 1 || c.x > e.ui.cols - 2 || c.y < 2 || c.y > e.ui.rows - 3)) {
+    why = "the screen's cursor is at the cell (" + std::to_string(c.x) + ", " +
+          std::to_string(c.y) + ")";
+    return false;
+  }
+  return true;
+}
+
+// The frame a fresh editor in the same state draws from scratch.
+bool sameAsFresh(editor::Editor& e, ScriptedScreen& scr, std::string& why) {
+  const auto size = scr.Size();
+  ScriptedScreen fresh(static_cast<int>(size.w), static_cast<int>(size.h));
+  auto f = editor::Editor::New(&fresh, nullptr, {});
+  f->settings = e.settings;
+  f->tabStop = e.tabStop;
+  f->ui.theme = e.ui.theme;
+  f->SetText(e.Text());
+  f->cx = e.cx;
+  f->cy = e.cy;
+  f->want = e.want;
+  f->top = e.top;
+  f->left = e.left;
+  f->sel = e.sel;
+  f->ax = e.ax;
+  f->ay = e.ay;
+  f->all = e.all;
+  f->over = e.over;
+  f->dirty = e.dirty;
+  f->file.name = e.file.name;
+  f->ui.message = e.ui.message;
+  f->draw();
+  for (int y = 0; y < size.h; ++y) {
+    for (int x = 0; x < size.w; ++x) {
+      if (scr.cell(x, y) == fresh.cell(x, y)) continue;
+      why = "the frame differs from a fresh one at the cell (" + std::to_string(x) + ", " +
+            std::to_string(y) + "):\n" + scr.text() + "\n-- fresh --\n" + fresh.text();
+      return false;
+    }
+  }
+  const auto a = scr.cursor(), b = fresh.cursor();
+  if (a.x != b.x || a.y != b.y || a.shape != b.shape) {
+    why = "the cursor differs from a fresh frame's";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+session randomSession(std::uint64_t seed, int n) {
+  picker p{std::mt19937_64(seed)};
+  session s;
+  s.keys = p.chance(50) ? editor::KeysWordStar : editor::KeysModern;
+  for (int i = 20 + p.below(40); i > 0; --i)
+    s.text += line(p) + (i > 1 ? "\n" : "");
+  while (static_cast<int>(s.events.size()) < n) {
+    for (Event& e : next(p, s.keys))
+      s.events.push_back(std::move(e));
+  }
+  return s;
+}
+
+std::optional<std::string> check(const session& s) {
+  ScriptedScreen scr(80, 25);
+  auto e = editor::Editor::New(&scr, nullptr, {});
+  e->settings.keys = s.keys;
+  e->SetText(s.text);
+  const std::string start = e->Text();
+  std::string why;
+  for (std::size_t i = 0; i < s.events.size(); ++i) {
+    scr.push(s.events[i]);
+    if (auto st = e->Run(); !st) return "event " + std::to_string(i) + ": " + st.error().text;
+    if (!inView(*e, scr, why) || !sameAsFresh(*e, scr, why)) {
+      return "after event " + std::to_string(i) + " (" + describe(s.events[i]) + "): " + why;
+    }
+  }
+  const std::string end = e->Text();
+  int steps = 0;
+  for (; e->canUndo(); ++steps)
+    e->Undo();
+  if (e->Text() != start) return "undoing everything does not give the starting text back";
+  for (; steps > 0; --steps)
+    e->Redo();
+  if (e->Text() != end) return "redoing everything does not give the final text";
+  return std::nullopt;
+}
+
+session shrink(session s) {
+  for (std::size_t chunk = std::max<std::size_t>(s.events.size() / 2, 1); chunk >= 1; chunk /= 2) {
+    for (std::size_t i = 0; i + chunk <= s.events.size();) {
+      session t = s;
+      t.events.erase(t.events.begin() + static_cast<std::ptrdiff_t>(i),
+                     t.events.begin() + static_cast<std::ptrdiff_t>(i + chunk));
+      if (check(t)) {
+        s = std::move(t);
+      } else {
+        i += chunk;
+      }
+    }
+    if (chunk == 1) break;
+  }
+  return s;
+}
+
+std::string describe(const Event& e) {
+  static const char* const names[] = {
+      "None", "Rune", "Enter", "Tab",  "Backspace", "Esc", "Up",  "Down", "Left", "Right",
+      "Home", "End",  "PgUp",  "PgDn", "Ins",       "Del", "F1",  "F2",   "F3",   "F4",
+      "F5",   "F6",   "F7",    "F8",   "F9",        "F10", "F11", "F12",  "AltTap", "Mouse",
+      "Paste"};
+  if (e.Resize) return "Resize " + std::to_string(e.X) + "x" + std::to_string(e.Y);
+  std::string s;
+  if (e.Mod & ModShift) s += "Shift+";
+  if (e.Mod & ModCtrl) s += "Ctrl+";
+  if (e.Mod & ModAlt) s += "Alt+";
+  if (e.Key == screen::KeyRune) {
+    base::utf8::append(s, static_cast<char32_t>(e.Rune));
+    return s;
+  }
+  if (e.Key == screen::KeyPaste) {
+    std::string t;
+    for (char c : e.Text) {
+      if (c == '\n') t += "\\n";
+      else if (c == '\r') t += "\\r";
+      else if (c == '\t') t += "\\t";
+      else if (static_cast<unsigned char>(c) < 32) t += "\\x" + std::to_string(int(c));
+      else t += c;
+    }
+    return s + "Paste[" + t + "]";
+  }
+  const auto key = static_cast<std::size_t>(e.Key);
+  return s + (key < std::size(names) ? names[key] : "Key" + std::to_string(key));
+}
+
+std::string describe(const std::vector<Event>& events) {
+  std::string out;
+  for (const Event& e : events)
+    out += (out.empty() ? "" : ", ") + describe(e);
+  return out;
+}
+
+}  // namespace testsupport
