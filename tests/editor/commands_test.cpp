@@ -166,9 +166,12 @@ TEST_F(Commands, CharactersCodePage437CannotHoldAreAskedAbout) {
     std::string written;  // empty: nothing written
     bool utf8;
   };
-  for (const auto& c : {Case{rune('y'), "\xE2\x82\xAC\xE2\x82\xAC" "caf\xCE\x98\n", true},
-                        Case{rune('n'), "??caf\xE9\n", false}, Case{rune('c'), "", false},
-                        Case{esc, "", false}}) {
+  for (const auto& c :
+       {Case{rune('y'),
+             "\xE2\x82\xAC\xE2\x82\xAC"
+             "caf\xCE\x98\n",
+             true},
+        Case{rune('n'), "??caf\xE9\n", false}, Case{rune('c'), "", false}, Case{esc, "", false}}) {
     fs.put(latin1, "caf\xE9\n");
     ASSERT_TRUE(e->Open(latin1));
     ASSERT_EQ(e->file.fmt.enc, encoding::cp437);

@@ -42,7 +42,8 @@ bool Editor::askEncoding() {
   if (file.fmt.enc != encoding::cp437) return true;
   const std::size_t misses = cp437Misses(buf->lines());
   if (misses == 0) return true;
-  const std::string count = misses == 1 ? "1 character can't" : std::to_string(misses) + " characters can't";
+  const std::string count =
+      misses == 1 ? "1 character can't" : std::to_string(misses) + " characters can't";
   const std::string answer =
       msgBox("", {count + " be written in code page 437.", "Save the file as UTF-8?"}, yesNoCancel);
   if (answer == "yes") {
