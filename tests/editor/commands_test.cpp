@@ -252,6 +252,15 @@ TEST_F(Commands, ReadOnlyRefusesSaveButNotSaveAs) {
   EXPECT_EQ(fs.get(path), "text\n");
   EXPECT_EQ(fs.get("/home/user/other.txt"), "text\n");
   EXPECT_TRUE(e->Quit());
+
+  // Save As onto its own protected name asks like any other existing file.
+  open({.ReadOnly = true});
+  e->undo.next++;
+  e->dirty = true;
+  answer(entered("a.txt") + std::vector<Event>{rune('n')});
+  EXPECT_FALSE(e->saveAs());
+  EXPECT_TRUE(shown("File already exists. Overwrite?"));
+  EXPECT_EQ(fs.get(path), "text\n");
 }
 
 TEST_F(Commands, FailedWritesAreShown) {

@@ -160,7 +160,9 @@ bool Editor::saveAs() {
       return false;
     }
   }
-  if (path != file.name && files && exists(path)) {
+  // In a read-only document its own name is protected like any other file's: Enter on the name
+  // the dialog offers must not write over it without a word.
+  if ((path != file.name || opts.ReadOnly) && files && exists(path)) {
     if (msgBox("", {"File already exists. Overwrite?"}, yesNo) != "yes") return false;
   }
   return saveTo(path);
