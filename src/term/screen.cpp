@@ -165,7 +165,8 @@ base::Result<screen::Event> Screen::PollEvent() {
 base::Result<std::optional<screen::Event>> Screen::PollEventFor(std::chrono::milliseconds wait) {
   auto stop = stop_.get_token();
   std::unique_lock lk(qmu_);
-  const bool ready = qcv_.wait_for(lk, stop, wait, [&] { return err_.has_value() || !events_.empty(); });
+  const bool ready =
+      qcv_.wait_for(lk, stop, wait, [&] { return err_.has_value() || !events_.empty(); });
   if (stop.stop_requested()) return std::unexpected(screen::EndOfInput());
   if (!ready) return std::nullopt;
   if (err_) return std::unexpected(*err_);

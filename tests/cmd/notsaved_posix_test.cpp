@@ -53,7 +53,8 @@ TEST(NotSaved, SaysWhetherTheChangesCanBeHadBack) {
     base::Status kept;
     std::string line;
   } cases[] = {
-      {"a b.txt", base::ok, "edit: the changes were not saved: edit /RECOVER 'a b.txt' gets them back\n"},
+      {"a b.txt", base::ok,
+       "edit: the changes were not saved: edit /RECOVER 'a b.txt' gets them back\n"},
       {"a.txt", base::fail("no copy could be kept: create /c/x.ter: No space left on device"),
        "edit: the changes were not saved and are lost: no copy could be kept: create /c/x.ter: No "
        "space left on device\n"},

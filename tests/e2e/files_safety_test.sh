@@ -13,6 +13,17 @@ expect_eq "FIFO: exit code" "$CODE" 1
 expect_eq "FIFO: message" "$ERR" "edit: $WORK/fifo is not a regular file"
 expect_eq "FIFO: terminal given back" "$(grep -o -- '-icanon' "$WORK/stty-after")" ""
 
+# A settings file that is a named pipe holds nothing up: the editor starts with its defaults.
+mkdir -p "$XDG_CONFIG_HOME/scribbly"
+mkfifo "$XDG_CONFIG_HOME/scribbly/scribbly.ini"
+printf 'text\n' >"$WORK/plain.txt"
+start_edit plain.txt
+wait_for "PLAIN.TXT"
+keys M-x
+wait_exit
+expect_eq "settings FIFO: exit code" "$CODE" 0
+rm -f "$XDG_CONFIG_HOME/scribbly/scribbly.ini"
+
 # A Latin-1 file is read as code page 437, which has no euro sign: the save asks first, and Yes
 # writes the file as UTF-8.
 printf 'caf\351\n' >"$WORK/latin1.txt"

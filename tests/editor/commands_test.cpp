@@ -166,9 +166,12 @@ TEST_F(Commands, CharactersCodePage437CannotHoldAreAskedAbout) {
     std::string written;  // empty: nothing written
     bool utf8;
   };
-  for (const auto& c : {Case{rune('y'), "\xE2\x82\xAC\xE2\x82\xAC" "caf\xCE\x98\n", true},
-                        Case{rune('n'), "??caf\xE9\n", false}, Case{rune('c'), "", false},
-                        Case{esc, "", false}}) {
+  for (const auto& c :
+       {Case{rune('y'),
+             "\xE2\x82\xAC\xE2\x82\xAC"
+             "caf\xCE\x98\n",
+             true},
+        Case{rune('n'), "??caf\xE9\n", false}, Case{rune('c'), "", false}, Case{esc, "", false}}) {
     fs.put(latin1, "caf\xE9\n");
     ASSERT_TRUE(e->Open(latin1));
     ASSERT_EQ(e->file.fmt.enc, encoding::cp437);
@@ -249,6 +252,15 @@ TEST_F(Commands, ReadOnlyRefusesSaveButNotSaveAs) {
   EXPECT_EQ(fs.get(path), "text\n");
   EXPECT_EQ(fs.get("/home/user/other.txt"), "text\n");
   EXPECT_TRUE(e->Quit());
+
+  // Save As onto its own protected name asks like any other existing file.
+  open({.ReadOnly = true});
+  e->undo.next++;
+  e->dirty = true;
+  answer(entered("a.txt") + std::vector<Event>{rune('n')});
+  EXPECT_FALSE(e->saveAs());
+  EXPECT_TRUE(shown("File already exists. Overwrite?"));
+  EXPECT_EQ(fs.get(path), "text\n");
 }
 
 TEST_F(Commands, FailedWritesAreShown) {

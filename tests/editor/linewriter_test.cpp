@@ -54,9 +54,8 @@ TEST(WriteLines, GivesWhatEncodingTheJoinedTextGives) {
       fmt.fresh = bits & 16;
       std::size_t largest = 0;
       const std::string got = streamed(lines, fmt, &largest);
-      ASSERT_TRUE(got == encodeFile(text, fmt))
-          << "format bits " << bits << ", text of " << text.size() << " bytes: "
-          << text.substr(0, 40);
+      ASSERT_TRUE(got == encodeFile(text, fmt)) << "format bits " << bits << ", text of "
+                                                << text.size() << " bytes: " << text.substr(0, 40);
       EXPECT_LE(largest, writeBlock + 4 * (writeBlock / 4));
     }
   }

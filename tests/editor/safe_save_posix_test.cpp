@@ -80,9 +80,9 @@ TEST_F(SafeSave, LeftoversOfKilledSavesAreRemoved) {
   ::close(busy);
   // 111 was killed long ago: gone. 333 was touched a moment ago (its writer may have only just
   // made it), another file's leftover and a file of another pattern stay.
-  EXPECT_THAT(dir.names(), ElementsAre(".doc.txt.keep", ".doc.txt.scribbly-222",
-                                       ".doc.txt.scribbly-333", ".other.txt.scribbly-444",
-                                       "doc.txt"));
+  EXPECT_THAT(dir.names(),
+              ElementsAre(".doc.txt.keep", ".doc.txt.scribbly-222", ".doc.txt.scribbly-333",
+                          ".other.txt.scribbly-444", "doc.txt"));
   EXPECT_EQ(dir.get("doc.txt"), "new\n");
 }
 
@@ -91,9 +91,12 @@ TEST(TempNames, WhatCountsAsALeftover) {
     std::string entry;
     bool isTemp;
   } cases[] = {
-      {".a.txt.scribbly-12345", true},   {".a.txt.scribbly-", false},
-      {".a.txt.scribbly-12x", false},    {"a.txt.scribbly-1", false},
-      {".b.txt.scribbly-1", false},      {".a.scribbly-1", false},
+      {".a.txt.scribbly-12345", true},
+      {".a.txt.scribbly-", false},
+      {".a.txt.scribbly-12x", false},
+      {"a.txt.scribbly-1", false},
+      {".b.txt.scribbly-1", false},
+      {".a.scribbly-1", false},
       {"." + std::string(230, 'n') + ".scribbly-1234567890", true},
   };
   const std::string longBase = std::string(250, 'n');

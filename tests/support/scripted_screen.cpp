@@ -50,7 +50,8 @@ base::Status ScriptedScreen::Flush() {
 base::Result<Event> ScriptedScreen::PollEvent() {
   lastWait_.reset();
   if (closed_) return std::unexpected(screen::EndOfInput());
-  while (!events_.empty() && !events_.front()) events_.pop_front();
+  while (!events_.empty() && !events_.front())
+    events_.pop_front();
   if (!events_.empty()) {
     Event e = *events_.front();
     events_.pop_front();

@@ -297,6 +297,23 @@ TEST(PollEvent, AReadErrorStays) {
   EXPECT_EQ(o.dev->restores(), 1);
 }
 
+// The wait with a time limit: nothing comes, and it gives up empty; an event waiting is handed
+// out at once; a closed screen ends it as it ends PollEvent.
+TEST(PollEvent, AWaitWithALimit) {
+  auto o = open(80, 24);
+  auto none = o.scr->PollEventFor(std::chrono::milliseconds(30));
+  ASSERT_TRUE(none.has_value());
+  EXPECT_FALSE(none->has_value());
+  o.dev->input("a");
+  auto some = o.scr->PollEventFor(std::chrono::seconds(5));
+  ASSERT_TRUE(some.has_value() && some->has_value());
+  EXPECT_EQ(termtest::name(**some), "a");
+  ASSERT_TRUE(o.scr->Close());
+  auto closed = o.scr->PollEventFor(std::chrono::seconds(5));
+  ASSERT_FALSE(closed.has_value());
+  EXPECT_TRUE(screen::IsEndOfInput(closed.error()));
+}
+
 TEST(PollEvent, ResizeBlanksTheGrid) {
   auto o = open(4, 2);
   fill(*o.scr, {'x', 7, 0, 0});

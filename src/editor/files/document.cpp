@@ -42,7 +42,8 @@ bool Editor::askEncoding() {
   if (file.fmt.enc != encoding::cp437) return true;
   const std::size_t misses = cp437Misses(buf->lines());
   if (misses == 0) return true;
-  const std::string count = misses == 1 ? "1 character can't" : std::to_string(misses) + " characters can't";
+  const std::string count =
+      misses == 1 ? "1 character can't" : std::to_string(misses) + " characters can't";
   const std::string answer =
       msgBox("", {count + " be written in code page 437.", "Save the file as UTF-8?"}, yesNoCancel);
   if (answer == "yes") {
@@ -159,7 +160,9 @@ bool Editor::saveAs() {
       return false;
     }
   }
-  if (path != file.name && files && exists(path)) {
+  // In a read-only document its own name is protected like any other file's: Enter on the name
+  // the dialog offers must not write over it without a word.
+  if ((path != file.name || opts.ReadOnly) && files && exists(path)) {
     if (msgBox("", {"File already exists. Overwrite?"}, yesNo) != "yes") return false;
   }
   return saveTo(path);

@@ -122,9 +122,8 @@ bool writeLines(const LineList& lines, const format& fmt, const byteSink& out) {
 }
 
 byteSource linesSource(LineList lines, format fmt) {
-  return [lines = std::move(lines), fmt](const byteSink& out) {
-    return writeLines(lines, fmt, out);
-  };
+  return
+      [lines = std::move(lines), fmt](const byteSink& out) { return writeLines(lines, fmt, out); };
 }
 
 std::size_t cp437Misses(const LineList& lines) {

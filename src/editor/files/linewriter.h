@@ -12,7 +12,7 @@
 namespace editor {
 
 // The size of the blocks writeLines hands on; a line longer than this goes in pieces.
-inline constexpr std::size_t writeBlock = 1 << 20;
+inline constexpr std::size_t writeBlock = 1 << 18;
 
 // writeLines gives out exactly the bytes that encodeFile gives for the lines joined by line
 // feeds, in blocks of about writeBlock bytes. False when out refused a block (nothing more is

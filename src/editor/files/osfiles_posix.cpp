@@ -473,7 +473,8 @@ base::Status OSFiles::WriteFileFrom(const std::string& path, const byteSource& s
 }
 
 base::Status writeNew(const std::string& path, std::string_view data, unsigned perm) {
-  return replaceFile(path, [data](const byteSink& out) { return out(data); }, perm, nullptr);
+  return replaceFile(
+      path, [data](const byteSink& out) { return out(data); }, perm, nullptr);
 }
 
 base::Status writeNewFrom(const std::string& path, const byteSource& src, unsigned perm) {

@@ -261,9 +261,10 @@ base::Result<FileInfo> OSFiles::Stat(const std::string& path) {
   }
   const auto size =
       static_cast<std::int64_t>((std::uint64_t(a.nFileSizeHigh) << 32) | a.nFileSizeLow);
-  return FileInfo{.Size = size,
-                  .ModTime = toTime(a.ftLastWriteTime),
-                  .Regular = !(a.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))};
+  return FileInfo{
+      .Size = size,
+      .ModTime = toTime(a.ftLastWriteTime),
+      .Regular = !(a.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))};
 }
 
 base::Status OSFiles::WriteFile(const std::string& path, const std::string& data) {
@@ -283,12 +284,12 @@ base::Status OSFiles::WriteFileFrom(const std::string& path, const byteSource& d
   if (a.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) {
     return std::unexpected(notRegular(path));
   }
-  return writeNewFrom(target, data,
-                      (a.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666);
+  return writeNewFrom(target, data, (a.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666);
 }
 
 base::Status writeNew(const std::string& path, std::string_view data, unsigned perm) {
-  return writeNewFrom(path, [data](const byteSink& out) { return out(data); }, perm);
+  return writeNewFrom(
+      path, [data](const byteSink& out) { return out(data); }, perm);
 }
 
 base::Status writeNewFrom(const std::string& path, const byteSource& src, unsigned perm) {
