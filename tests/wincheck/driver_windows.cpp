@@ -19,6 +19,7 @@
 // change is made on the console itself, since Wine takes none from ResizePseudoConsole.
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -82,8 +83,10 @@ class recorder {
     for (;;) {
       {
         std::lock_guard l(mu_);
-        const bool grown = bytes_.size() > from &&
-                           bytes_.find(mark, from) != std::string::npos &&
+        // The host cuts the text into rows anywhere, even inside the mark.
+        std::string since = bytes_.substr(std::min(from, bytes_.size()));
+        for (std::size_t at; (at = since.find("\r\n")) != std::string::npos;) since.erase(at, 2);
+        const bool grown = since.find(mark) != std::string::npos &&
                            std::string_view(bytes_).ends_with(hostCursorOn);
         if (grown && clock_::now() - last_.load() > 250ms) return true;
       }
