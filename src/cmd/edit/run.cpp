@@ -62,8 +62,7 @@ int run(const std::vector<std::string>& args) {
     if (editor::Editor* e = edPtr.load()) {
       const auto last = e->LastCopy();
       if (last.modified && !last.name.empty()) {
-        if (!last.copied) std::cerr << "edit: " << last.copied.error().text << "\n";
-        notSaved(p.file);
+        notSaved(std::cerr, last.name, last.copied);
         code = 1;
       }
     }
