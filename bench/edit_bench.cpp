@@ -139,8 +139,7 @@ void BM_UndoHistoryOfLargeDocument(benchmark::State& state) {
   state.counters["undo_steps"] = static_cast<double>(e->undo.undo.size());
   state.counters["history_MB"] = static_cast<double>(e->undo.bytes) / (1 << 20);
   state.counters["budget_MB"] = static_cast<double>(e->undo.budget) / (1 << 20);
-  state.counters["rss_growth_MB"] =
-      (static_cast<double>(bench::currentRSS()) - before) / (1 << 20);
+  state.counters["rss_growth_MB"] = (static_cast<double>(bench::currentRSS()) - before) / (1 << 20);
 }
 BENCHMARK(BM_UndoHistoryOfLargeDocument)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 

@@ -224,7 +224,8 @@ class Editor {
   // tabChars tells whether Tab types a tab character: in a document indented with tabs
   // (`tabIndent`) and in a makefile. Otherwise it types spaces.
   bool tabChars() const;
-  // indentsWithTabs decides from a document's first indented lines whether it is indented with tabs.
+  // indentsWithTabs decides from a document's first indented lines whether it is indented with
+  // tabs.
   static bool indentsWithTabs(const Buffer& b);
   void indent(int dir);
 

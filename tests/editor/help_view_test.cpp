@@ -57,7 +57,8 @@ TEST(HelpView, UnknownNamesAndAliases) {
 }
 
 TEST(HelpView, FollowingAndGoingBack) {
-  for (const screen::Event& back : {key(screen::KeyBackspace), key(screen::KeyF1, screen::ModAlt)}) {
+  for (const screen::Event& back :
+       {key(screen::KeyBackspace), key(screen::KeyF1, screen::ModAlt)}) {
     helpView v = open("Getting Started");
     EXPECT_EQ(selected(v), "Keyboard");
     v.key(key(screen::KeyEnter), rows25);

@@ -172,9 +172,7 @@ TEST_F(Undo, TheBudgetDropsOldStepsButKeepsTheNewest) {
   for (int i = 0; i < 30'000; ++i)
     text += "a line long enough to count for something in the end\n";
   e->SetText(text);
-  auto cut = [&] {
-    act(*e, testsupport::ctrl('x'), [&] { e->buf->deleteLines(0, 8'000); });
-  };
+  auto cut = [&] { act(*e, testsupport::ctrl('x'), [&] { e->buf->deleteLines(0, 8'000); }); };
   cut();
   EXPECT_EQ(steps(), 1);
   EXPECT_GT(e->undo.bytes, 600'000);

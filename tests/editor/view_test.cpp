@@ -56,10 +56,14 @@ TEST(View, FollowsEveryKindOfChange) {
        std::vector<Event>{key(screen::KeyEnd, screen::ModCtrl), key(screen::KeyEnter)} +
            typed("new"),
        "new"},
-      {"backspace at the start of the top visible row", lines(60, "row"),
-       {key(screen::KeyPgDn), key(screen::KeyHome), key(screen::KeyBackspace)}, "rowrow"},
-      {"backspace after scrolling a window width right", "abc",
-       {key(screen::KeyPgDn, screen::ModCtrl), key(screen::KeyBackspace)}, ""},
+      {"backspace at the start of the top visible row",
+       lines(60, "row"),
+       {key(screen::KeyPgDn), key(screen::KeyHome), key(screen::KeyBackspace)},
+       "rowrow"},
+      {"backspace after scrolling a window width right",
+       "abc",
+       {key(screen::KeyPgDn, screen::ModCtrl), key(screen::KeyBackspace)},
+       ""},
       {"pasting 40 lines", "", {paste(lines(39, "pasted") + "\nlast")}, "last"},
       {"cutting a large selection", lines(80, "line"),
        std::vector<Event>{key(screen::KeyPgDn), key(screen::KeyPgDn), key(screen::KeyPgDn)} +
@@ -80,7 +84,8 @@ TEST(View, FollowsEveryKindOfChange) {
 
 TEST(View, ResizeBringsTheCursorBackAndLeavesNoNeedlessBlankColumns) {
   ScriptedScreen scr(80, 25);
-  scr.script(typed(std::string(70, 'a') + "Z") + std::vector<Event>{testsupport::resizeEvent(40, 10)});
+  scr.script(typed(std::string(70, 'a') + "Z") +
+             std::vector<Event>{testsupport::resizeEvent(40, 10)});
   auto e = Editor::New(&scr, nullptr, {});
   e->SetText(lines(30, ""));
   ASSERT_TRUE(e->Run());

@@ -99,11 +99,11 @@ std::vector<Event> next(picker& p, editor::KeyMode keys) {
         k(screen::KeyBackspace),
         k(screen::KeyBackspace),
         k(screen::KeyDel),
-        k(screen::KeyIns),               // insert or overtype
-        k(screen::KeyDel, ModShift),     // Cut
-        k(screen::KeyIns, ModCtrl),      // Copy
-        k(screen::KeyIns, ModShift),     // Paste
-        k(screen::KeyBackspace, ModAlt),  // Undo
+        k(screen::KeyIns),                           // insert or overtype
+        k(screen::KeyDel, ModShift),                 // Cut
+        k(screen::KeyIns, ModCtrl),                  // Copy
+        k(screen::KeyIns, ModShift),                 // Paste
+        k(screen::KeyBackspace, ModAlt),             // Undo
         k(screen::KeyBackspace, ModAlt | ModShift),  // Redo
         ctrl('t'),
         ctrl('w'),
@@ -113,16 +113,40 @@ std::vector<Event> next(picker& p, editor::KeyMode keys) {
   if (roll < 88) {
     // Keys of the scheme in force, prefixes included.
     static const std::vector<Event> modern[] = {
-        {ctrl('a')}, {ctrl('c')}, {ctrl('x')}, {ctrl('v')},       {ctrl('z')},
-        {ctrl('y')}, {ctrl('d')}, {ctrl('e')}, {ctrl('k'), rune('y')}, {ctrl('k'), rune('1')},
-        {alt('1')},  {alt('i')},  {ctrl('j')},
+        {ctrl('a')},
+        {ctrl('c')},
+        {ctrl('x')},
+        {ctrl('v')},
+        {ctrl('z')},
+        {ctrl('y')},
+        {ctrl('d')},
+        {ctrl('e')},
+        {ctrl('k'), rune('y')},
+        {ctrl('k'), rune('1')},
+        {alt('1')},
+        {alt('i')},
+        {ctrl('j')},
     };
     static const std::vector<Event> wordStar[] = {
-        {ctrl('y')},           {ctrl('n')},           {ctrl('g')},           {ctrl('h')},
-        {ctrl('v')},           {ctrl('z')},           {ctrl('a')},           {ctrl('f')},
-        {ctrl('c')},           {ctrl('r')},           {ctrl('q'), rune('y')}, {ctrl('q'), rune('s')},
-        {ctrl('q'), rune('d')}, {ctrl('q'), rune('e')}, {ctrl('q'), rune('x')}, {ctrl('k'), rune('2')},
-        {ctrl('q'), rune('2')}, {ctrl('p'), k(screen::KeyTab)}, {ctrl('p'), ctrl('a')},
+        {ctrl('y')},
+        {ctrl('n')},
+        {ctrl('g')},
+        {ctrl('h')},
+        {ctrl('v')},
+        {ctrl('z')},
+        {ctrl('a')},
+        {ctrl('f')},
+        {ctrl('c')},
+        {ctrl('r')},
+        {ctrl('q'), rune('y')},
+        {ctrl('q'), rune('s')},
+        {ctrl('q'), rune('d')},
+        {ctrl('q'), rune('e')},
+        {ctrl('q'), rune('x')},
+        {ctrl('k'), rune('2')},
+        {ctrl('q'), rune('2')},
+        {ctrl('p'), k(screen::KeyTab)},
+        {ctrl('p'), ctrl('a')},
     };
     return ws ? p.of(wordStar) : p.of(modern);
   }
@@ -247,10 +271,10 @@ session shrink(session s) {
 
 std::string describe(const Event& e) {
   static const char* const names[] = {
-      "None", "Rune", "Enter", "Tab",  "Backspace", "Esc", "Up",  "Down", "Left", "Right",
-      "Home", "End",  "PgUp",  "PgDn", "Ins",       "Del", "F1",  "F2",   "F3",   "F4",
-      "F5",   "F6",   "F7",    "F8",   "F9",        "F10", "F11", "F12",  "AltTap", "Mouse",
-      "Paste"};
+      "None", "Rune",  "Enter", "Tab", "Backspace", "Esc",   "Up",   "Down",
+      "Left", "Right", "Home",  "End", "PgUp",      "PgDn",  "Ins",  "Del",
+      "F1",   "F2",    "F3",    "F4",  "F5",        "F6",    "F7",   "F8",
+      "F9",   "F10",   "F11",   "F12", "AltTap",    "Mouse", "Paste"};
   if (e.Resize) return "Resize " + std::to_string(e.X) + "x" + std::to_string(e.Y);
   std::string s;
   if (e.Mod & ModShift) s += "Shift+";
@@ -263,11 +287,16 @@ std::string describe(const Event& e) {
   if (e.Key == screen::KeyPaste) {
     std::string t;
     for (char c : e.Text) {
-      if (c == '\n') t += "\\n";
-      else if (c == '\r') t += "\\r";
-      else if (c == '\t') t += "\\t";
-      else if (static_cast<unsigned char>(c) < 32) t += "\\x" + std::to_string(int(c));
-      else t += c;
+      if (c == '\n')
+        t += "\\n";
+      else if (c == '\r')
+        t += "\\r";
+      else if (c == '\t')
+        t += "\\t";
+      else if (static_cast<unsigned char>(c) < 32)
+        t += "\\x" + std::to_string(int(c));
+      else
+        t += c;
     }
     return s + "Paste[" + t + "]";
   }

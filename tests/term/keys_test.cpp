@@ -198,10 +198,11 @@ TEST_F(Decode, RxvtForms) {
 
 TEST_F(Decode, BracketedPaste) {
   check({
-      {"one event, line ends and tabs kept", "\33[200~a\r\n\tb\33[201~x", false,
+      {"one event, line ends and tabs kept",
+       "\33[200~a\r\n\tb\33[201~x",
+       false,
        {"Paste[a\r\n\tb]", "x"}},
-      {"key sequences inside are text", "\33[200~\33[A\33OP\33[201~", false,
-       {"Paste[\33[A\33OP]"}},
+      {"key sequences inside are text", "\33[200~\33[A\33OP\33[201~", false, {"Paste[\33[A\33OP]"}},
       {"empty", "\33[200~\33[201~", false, {"Paste[]"}},
       {"keys before it", "q\33[200~z\33[201~", false, {"q", "Paste[z]"}},
       {"a pause does not end it", "\33[200~ab", true, {}, "\33[200~ab"},

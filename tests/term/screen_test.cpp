@@ -47,7 +47,8 @@ TEST(NewScreen, SwitchesTheTerminalOver) {
   auto o = open(10, 3);
   EXPECT_EQ(o.dev->writes(), std::vector<std::string>{"\33[?1049h\33[?1h\33=\33[?2004h" + clear});
   auto m = open(10, 3, {16, false, false}, true);
-  EXPECT_EQ(m.dev->lastWrite(), "\33[?1049h\33[?1h\33=\33[?2004h" + clear + "\33[?1000h\33[?1002h\33[?1006h");
+  EXPECT_EQ(m.dev->lastWrite(),
+            "\33[?1049h\33[?1h\33=\33[?2004h" + clear + "\33[?1000h\33[?1002h\33[?1006h");
 }
 
 TEST(NewScreen, FallsBackToTheDescriptionsSize) {

@@ -243,7 +243,8 @@ TEST(Open, OnAControllingTerminal) {
     });
     ASSERT_EQ(code, 0) << c.name;
     std::string out = pty.shown();
-    EXPECT_TRUE(out.starts_with("\33[?1049h\33[?1h\33=\33[?2004h\33[H\33[2J\33[?1000h\33[?1002h\33[?1006h"))
+    EXPECT_TRUE(
+        out.starts_with("\33[?1049h\33[?1h\33=\33[?2004h\33[H\33[2J\33[?1000h\33[?1002h\33[?1006h"))
         << c.name;
     EXPECT_NE(out.find(c.draws), std::string::npos) << c.name;
     EXPECT_TRUE(out.ends_with("\33[?2004l\33[?1006l\33[?1002l\33[?1000l\33[?1049l")) << c.name;

@@ -209,7 +209,8 @@ TEST(FoldPaste, LinesWithinOneReadBecomeOnePaste) {
     Names want;
   };
   const Case cases[] = {
-      {"lines", {r('a'), r(':'), enter, r(' '), r(' '), r('b'), tab, r(U'\u20AC')},
+      {"lines",
+       {r('a'), r(':'), enter, r(' '), r(' '), r('b'), tab, r(U'\u20AC')},
        {"Paste[a:\n  b\t\u20AC]"}},
       {"typing without a line break stays typing", {r('a'), r('b')}, {"a", "b"}},
       {"a line break at the end stays a key", {r('a'), enter}, {"a", "Enter"}},
