@@ -13,6 +13,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "term/term.h"
@@ -319,6 +321,12 @@ base::Result<std::unique_ptr<tty>> openPosixTTY() {
 }
 
 base::Result<std::unique_ptr<Screen>> Open() {
+  // A terminal that names itself dumb, or gives an empty name, cannot move its cursor or clear
+  // its screen: refuse before anything is written to it or its modes are touched.
+  if (const char* t = std::getenv("TERM"); t && (*t == '\0' || std::string_view(t) == "dumb")) {
+    return base::fail(std::string("the terminal can't show a full-screen program (TERM=") + t +
+                      ")");
+  }
   auto dev = openPosixTTY();
   if (!dev) return std::unexpected(dev.error());
   screen::Caps caps;
