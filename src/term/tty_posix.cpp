@@ -65,6 +65,9 @@ char farewellBytes[512];
 std::atomic<int> farewellLen{0};
 std::atomic<int> fatalIn{-1}, fatalOut{-1};
 termios fatalModes;
+// What handled each fatal signal before (the default action, or a sanitizer's report), put back
+// to take its course once the terminal is given back.
+struct sigaction prevFatal[std::size(fatalSignals)];
 
 extern "C" void onFatal(int sig) {
   int out = fatalOut.exchange(-1);
@@ -72,7 +75,8 @@ extern "C" void onFatal(int sig) {
     (void)!::write(out, farewellBytes, static_cast<std::size_t>(farewellLen.load()));
     ::tcsetattr(fatalIn.load(), TCSANOW, &fatalModes);
   }
-  // SA_RESETHAND has put the default action back.
+  for (std::size_t i = 0; i < std::size(fatalSignals); ++i)
+    if (fatalSignals[i] == sig) ::sigaction(sig, &prevFatal[i], nullptr);
   ::raise(sig);
 }
 
@@ -195,7 +199,7 @@ class posixTTY : public tty {
       ::sigaction(SIGCONT, &oldCont_, nullptr);
       fatalOut.store(-1);
       for (std::size_t i = 0; i < std::size(fatalSignals); ++i)
-        ::sigaction(fatalSignals[i], &oldFatal_[i], nullptr);
+        ::sigaction(fatalSignals[i], &prevFatal[i], nullptr);
     }
     if (::tcsetattr(in_, TCSANOW, &saved_) != 0) {
       return base::fail("can't restore the terminal's modes: " + why(errno));
@@ -237,7 +241,7 @@ class posixTTY : public tty {
 
  public:
   // The handlers that were there before the device took the signals over, put back by Restore.
-  struct sigaction oldTstp_ {}, oldCont_{}, oldFatal_[std::size(fatalSignals)]{};
+  struct sigaction oldTstp_ {}, oldCont_{};
 
  private:
   pipeSignal resized_;
@@ -293,7 +297,7 @@ base::Result<std::unique_ptr<tty>> newPosixTTY(int in, int out, bool own) {
   fa.sa_flags = SA_RESETHAND | SA_NODEFER;
   sigemptyset(&fa.sa_mask);
   for (std::size_t i = 0; i < std::size(fatalSignals); ++i)
-    ::sigaction(fatalSignals[i], &fa, &dev->oldFatal_[i]);
+    ::sigaction(fatalSignals[i], &fa, &prevFatal[i]);
 
   // Raw mode: every key arrives as its bytes, at once, unechoed. Ctrl+C, Ctrl+Z and Ctrl+\ are
   // keys, not signals; Ctrl+S and Ctrl+Q are keys, not flow control; Enter stays CR.
