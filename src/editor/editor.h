@@ -128,8 +128,8 @@ enum drag : std::uint8_t {
   dragHThumb = 3,
 };
 
-struct helpView;  // editor/ui/topics.h
-struct copyJob;   // editor/files/recovery.cpp
+struct helpView;   // editor/ui/topics.h
+struct copyJob;    // editor/files/recovery.cpp
 struct published;  // editor/files/lastcopy.cpp
 
 // An action chosen by menuKey; it runs after menuKey returns.
@@ -428,7 +428,7 @@ class Editor {
   bool all = false;
   bool undone = false;
   recoveryState rec;
-  std::atomic<bool> ended{false};  // the screen's input has ended
+  std::atomic<bool> ended{false};      // the screen's input has ended
   std::shared_ptr<published> handled;  // guarded by handledMu
   std::mutex handledMu;
   // A copy of a large document being written on a thread of its own; destroying it waits for it.

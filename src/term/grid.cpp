@@ -9,8 +9,8 @@ namespace {
 // Stand-ins for characters that a terminal would not show in a cell of their own. Each stays one
 // cell wide, so the rest of the row keeps its columns; the editor counts every one of them as one
 // column too.
-constexpr std::int32_t unprintable = '?';     // control codes, and what is no character at all
-constexpr std::int32_t markStandIn = 0x25CC;  // dotted circle: a combining mark without its base
+constexpr std::int32_t unprintable = '?';       // control codes, and what is no character at all
+constexpr std::int32_t markStandIn = 0x25CC;    // dotted circle: a combining mark without its base
 constexpr std::int32_t formatStandIn = 0xFFFD;  // a format or bidirectional control, never obeyed
 
 }  // namespace

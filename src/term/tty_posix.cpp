@@ -9,10 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <iterator>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -166,7 +166,8 @@ class posixTTY : public tty {
     (void)::tcsetattr(in_, TCSANOW, &saved_);
     // Stop as the shell expects of a stopped job, by SIGTSTP with its default action; the call
     // returns once the process is continued.
-    struct sigaction dfl {}, mine{};
+    struct sigaction dfl {
+    }, mine{};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     ::sigaction(SIGTSTP, &dfl, &mine);
@@ -241,7 +242,8 @@ class posixTTY : public tty {
 
  public:
   // The handlers that were there before the device took the signals over, put back by Restore.
-  struct sigaction oldTstp_ {}, oldCont_{};
+  struct sigaction oldTstp_ {
+  }, oldCont_{};
 
  private:
   pipeSignal resized_;

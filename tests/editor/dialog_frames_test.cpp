@@ -4,9 +4,9 @@
 
 #include "base/utf8.h"
 #include "editor/editor.h"
+#include "editor/ui/items.h"
 #include "support/mem_files.h"
 #include "support/scripted_screen.h"
-#include "editor/ui/items.h"
 
 namespace editor {
 namespace {
@@ -65,17 +65,21 @@ TEST(DialogFrames, EveryDialogAndMessageBoxAt80x25) {
       {"Find", {alt('s'), rune('f')}, {"Find What:", "Match Upper/Lowercase", "Whole Word"}},
       {"Replace", {alt('s'), rune('r')}, {"Find What:", "Replace With:"}},
       {"the Replace question",
-       std::vector<Event>{alt('s'), rune('r')} + typed("one") + std::vector<Event>{key(screen::KeyEnter)},
+       std::vector<Event>{alt('s'), rune('r')} + typed("one") +
+           std::vector<Event>{key(screen::KeyEnter)},
        {"< Replace >", "< Skip >", "< Cancel >", "< Help >"}},
       {"Display", {alt('o'), rune('d')}, {}},
-      {"Keys", {alt('o'), rune('k')},
+      {"Keys",
+       {alt('o'), rune('k')},
        {"Modern: Ctrl+N, Ctrl+S, Ctrl+Z, Ctrl+X, Ctrl+C, Ctrl+V",
         "WordStar: the Kestrel Editor's own, Ctrl+Q,F and Ctrl+Y"}},
       {"About", {alt('h'), rune('a')}, {"Version 0.1.0", "A clone of the Kestrel Editor"}},
-      {"Match not found", std::vector<Event>{alt('s'), rune('f')} + typed("zzz") +
-                              std::vector<Event>{key(screen::KeyEnter)},
+      {"Match not found",
+       std::vector<Event>{alt('s'), rune('f')} + typed("zzz") +
+           std::vector<Event>{key(screen::KeyEnter)},
        {"Match not found"}},
-      {"Loaded file is not saved", {rune('x'), alt('x')},
+      {"Loaded file is not saved",
+       {rune('x'), alt('x')},
        {"Loaded file is not saved. Save it now?"}},
   };
   for (const auto& c : cases) {

@@ -268,9 +268,8 @@ TEST(Open, RefusesADumbTerminalWithoutTouchingIt) {
       ::setenv("TERM", term, 1);
       auto s = Open();
       if (s) return 1;
-      return s.error().text ==
-                     std::string("the terminal can't show a full-screen program (TERM=") + term +
-                         ")"
+      return s.error().text == std::string("the terminal can't show a full-screen program (TERM=") +
+                                   term + ")"
                  ? 0
                  : 2;
     });
