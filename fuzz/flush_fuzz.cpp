@@ -42,7 +42,7 @@ class fuzzTTY : public term::tty {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const char32_t alphabet[] = {'a',    ' ',    0,      U'中',   U'\U0001F600', 0x301,
+  static const char32_t alphabet[] = {'a',    ' ',    0,      U'中',  U'\U0001F600', 0x301,
                                       0x202E, 0x200B, 0xFEFF, 7,      0x9B,          0xD800,
                                       0xE9,   0x2500, 0x1160, 0xE0041};
   auto dev = std::make_unique<fuzzTTY>();

@@ -139,8 +139,8 @@ enum drag : std::uint8_t {
   dragHThumb = 3,
 };
 
-struct helpView;  // editor/ui/topics.h
-struct copyJob;   // editor/files/recovery.cpp
+struct helpView;   // editor/ui/topics.h
+struct copyJob;    // editor/files/recovery.cpp
 struct published;  // editor/files/lastcopy.cpp
 
 // An action chosen by menuKey; it runs after menuKey returns.
@@ -481,7 +481,7 @@ class Editor {
   bool undone = false;
   recoveryState rec;
   std::optional<base::Error> copyError;  // why the last copy could not be written
-  std::atomic<bool> ended{false};  // the screen's input has ended
+  std::atomic<bool> ended{false};        // the screen's input has ended
   std::shared_ptr<published> handled;  // guarded by handledMu
   std::mutex handledMu;
   // A copy of a large document being written on a thread of its own; destroying it waits for it.

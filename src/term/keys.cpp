@@ -235,7 +235,8 @@ screen::Event x10Mouse(std::string_view b) {
   // The old form reports every release as button 3, without saying which button went up.
   const char final = (btn & 3) == 3 && !(btn & 64) ? 'm' : 'M';
   const int sgrBtn = final == 'm' ? btn & ~3 : btn;
-  return sgrMouse(std::to_string(sgrBtn) + ";" + std::to_string(x) + ";" + std::to_string(y), final);
+  return sgrMouse(std::to_string(sgrBtn) + ";" + std::to_string(x) + ";" + std::to_string(y),
+                  final);
 }
 
 keyResult csiKey(std::string_view data) {

@@ -68,7 +68,8 @@ base::Result<std::unique_ptr<Screen>> newScreen(std::unique_ptr<tty> dev,
     try {
       p->readKeys(stop);
     } catch (const std::exception& e) {
-      p->fail(base::Error{base::ErrorKind::Other, std::string("can't read the terminal: ") + e.what()});
+      p->fail(
+          base::Error{base::ErrorKind::Other, std::string("can't read the terminal: ") + e.what()});
     }
   });
   s->sizer_ = std::thread([p = s.get(), stop] {

@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <iterator>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "term/term.h"
@@ -63,6 +65,9 @@ char farewellBytes[512];
 std::atomic<int> farewellLen{0};
 std::atomic<int> fatalIn{-1}, fatalOut{-1};
 termios fatalModes;
+// What handled each fatal signal before (the default action, or a sanitizer's report), put back
+// to take its course once the terminal is given back.
+struct sigaction prevFatal[std::size(fatalSignals)];
 
 extern "C" void onFatal(int sig) {
   int out = fatalOut.exchange(-1);
@@ -70,7 +75,8 @@ extern "C" void onFatal(int sig) {
     (void)!::write(out, farewellBytes, static_cast<std::size_t>(farewellLen.load()));
     ::tcsetattr(fatalIn.load(), TCSANOW, &fatalModes);
   }
-  // SA_RESETHAND has put the default action back.
+  for (std::size_t i = 0; i < std::size(fatalSignals); ++i)
+    if (fatalSignals[i] == sig) ::sigaction(sig, &prevFatal[i], nullptr);
   ::raise(sig);
 }
 
@@ -160,7 +166,8 @@ class posixTTY : public tty {
     (void)::tcsetattr(in_, TCSANOW, &saved_);
     // Stop as the shell expects of a stopped job, by SIGTSTP with its default action; the call
     // returns once the process is continued.
-    struct sigaction dfl {}, mine{};
+    struct sigaction dfl {
+    }, mine{};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     ::sigaction(SIGTSTP, &dfl, &mine);
@@ -193,7 +200,7 @@ class posixTTY : public tty {
       ::sigaction(SIGCONT, &oldCont_, nullptr);
       fatalOut.store(-1);
       for (std::size_t i = 0; i < std::size(fatalSignals); ++i)
-        ::sigaction(fatalSignals[i], &oldFatal_[i], nullptr);
+        ::sigaction(fatalSignals[i], &prevFatal[i], nullptr);
     }
     if (::tcsetattr(in_, TCSANOW, &saved_) != 0) {
       return base::fail("can't restore the terminal's modes: " + why(errno));
@@ -235,7 +242,8 @@ class posixTTY : public tty {
 
  public:
   // The handlers that were there before the device took the signals over, put back by Restore.
-  struct sigaction oldTstp_ {}, oldCont_{}, oldFatal_[std::size(fatalSignals)]{};
+  struct sigaction oldTstp_ {
+  }, oldCont_{};
 
  private:
   pipeSignal resized_;
@@ -291,7 +299,7 @@ base::Result<std::unique_ptr<tty>> newPosixTTY(int in, int out, bool own) {
   fa.sa_flags = SA_RESETHAND | SA_NODEFER;
   sigemptyset(&fa.sa_mask);
   for (std::size_t i = 0; i < std::size(fatalSignals); ++i)
-    ::sigaction(fatalSignals[i], &fa, &dev->oldFatal_[i]);
+    ::sigaction(fatalSignals[i], &fa, &prevFatal[i]);
 
   // Raw mode: every key arrives as its bytes, at once, unechoed. Ctrl+C, Ctrl+Z and Ctrl+\ are
   // keys, not signals; Ctrl+S and Ctrl+Q are keys, not flow control; Enter stays CR.
@@ -319,6 +327,12 @@ base::Result<std::unique_ptr<tty>> openPosixTTY() {
 }
 
 base::Result<std::unique_ptr<Screen>> Open() {
+  // A terminal that names itself dumb, or gives an empty name, cannot move its cursor or clear
+  // its screen: refuse before anything is written to it or its modes are touched.
+  if (const char* t = std::getenv("TERM"); t && (*t == '\0' || std::string_view(t) == "dumb")) {
+    return base::fail(std::string("the terminal can't show a full-screen program (TERM=") + t +
+                      ")");
+  }
   auto dev = openPosixTTY();
   if (!dev) return std::unexpected(dev.error());
   screen::Caps caps;

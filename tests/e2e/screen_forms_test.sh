@@ -34,4 +34,22 @@ case "$row" in
 esac
 kill -TERM "$(edit_pid)"
 wait_exit
+tmux -L "$SOCK" kill-server
+
+# /B on a colour terminal: attributes on the terminal's own colours, never black on black.
+start_edit /B notes.txt
+wait_for "NOTES.TXT"
+if tmux -L "$SOCK" capture-pane -p -e | grep -qE $'\e\\[[0-9;]*(3[0-7]|4[0-7]|9[0-7]|38;|48;)'; then
+  fail "/B selects colours"
+fi
+kill -TERM "$(edit_pid)"
+wait_exit
+tmux -L "$SOCK" kill-server
+
+# A dumb terminal, or one with no name, cannot show the editor: a message and code 1.
+for t in dumb ""; do
+  TERM=$t run_cli notes.txt
+  expect_eq "TERM='$t' exit code" "$CODE" 1
+  expect_eq "TERM='$t' message" "$ERR" "edit: the terminal can't show a full-screen program (TERM=$t)"
+done
 finish

@@ -22,6 +22,7 @@ struct Drawn {
 };
 
 TEST(Theme, RolesInTheThreeColourModes) {
+  constexpr Color D = screen::ColorDefault;
   struct Case {
     const char* what;
     int colors;
@@ -40,13 +41,14 @@ TEST(Theme, RolesInTheThreeColourModes) {
       {"Gray on Black turns bold White", 1, roleShadow, ColorWhite, ColorBlack, AttrBold},
       {"help link looks like help text", 15, roleLink, ColorWhite, ColorBlue, 0},
       {"focused button", 8, roleButtonFocus, ColorWhite, ColorWhite, AttrBold},
-      {"mono text", 0, roleText, 0, 0, 0},
-      {"mono selection", 0, roleSelection, 0, 0, AttrReverse},
-      {"mono menu hot", 0, roleMenuHot, 0, 0, AttrReverse | AttrBold | AttrUnderline},
-      {"mono menu selected hot", 0, roleMenuSelHot, 0, 0, AttrBold | AttrUnderline},
-      {"mono focused button", 0, roleButtonFocus, 0, 0, AttrReverse | AttrBold},
-      {"mono link", 0, roleLink, 0, 0, AttrBold},
-      {"mono thumb", 0, roleThumb, 0, 0, 0},
+      // Monochrome leaves both colours to the terminal (D, its default): never black on black.
+      {"mono text", 0, roleText, D, D, 0},
+      {"mono selection", 0, roleSelection, D, D, AttrReverse},
+      {"mono menu hot", 0, roleMenuHot, D, D, AttrReverse | AttrBold | AttrUnderline},
+      {"mono menu selected hot", 0, roleMenuSelHot, D, D, AttrBold | AttrUnderline},
+      {"mono focused button", 0, roleButtonFocus, D, D, AttrReverse | AttrBold},
+      {"mono link", 0, roleLink, D, D, AttrBold},
+      {"mono thumb", 0, roleThumb, D, D, 0},
   };
   for (const Case& c : cases) {
     theme t{c.colors, editPalette(ColorWhite, ColorBlue)};

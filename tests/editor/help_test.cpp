@@ -193,11 +193,24 @@ TEST(About, ShowsTheVersionAndItsHelp) {
   e->cmdAbout();
   EXPECT_EQ(scr.pending(), 0u);
   const std::string shown = scr.text();
-  for (const std::string& line :
-       {std::string("Scribbly"), buildinfo::Read("scribbly", "0.1.0.1697").Line(),
-        std::string("A clone of the Kestrel Editor")}) {
-    EXPECT_NE(shown.find(line), std::string::npos) << line;
+  // The five lines exactly, one under the other; the build line is for --version.
+  int top = -1;
+  for (int y = 2; y < 23 && top < 0; ++y)
+    if (scr.row(y).find("│") != std::string::npos &&
+        scr.row(y).find(" Scribbly ") != std::string::npos)
+      top = y;
+  ASSERT_GE(top, 0) << shown;
+  const char* lines[] = {"Scribbly", "Version 0.1.0", "", "A clone of the Kestrel Editor",
+                         "Copyright 2026 the Scribbly authors"};
+  for (int i = 0; i < 5; ++i) {
+    const std::string row = scr.row(top + i);
+    const auto l = row.find("│", row.find("│") == 0 ? 3 : 0), r = row.rfind("│");
+    std::string inner = row.substr(l + 3, r - l - 3);
+    inner.erase(0, inner.find_first_not_of(' '));
+    inner.erase(inner.find_last_not_of(' ') + 1);
+    EXPECT_EQ(inner, lines[i]) << row;
   }
+  EXPECT_EQ(shown.find(buildinfo::Read("scribbly", "0.1.0.1697").Line()), std::string::npos);
   EXPECT_TRUE(std::any_of(scr.titles.begin(), scr.titles.end(), [](const std::string& t) {
     return t.find(" HELP: About ") != std::string::npos;
   }));

@@ -135,6 +135,23 @@ TEST(New, ColoursFollowTheOptionsAndTheTerminal) {
   EXPECT_EQ(Editor::New(nullptr, nullptr, {})->ui.theme.colors, 0);
 }
 
+TEST(New, MonochromeUsesTheTerminalsOwnColours) {
+  // /B on a colour terminal: no cell may select a colour, or it would be black on black.
+  ScriptedScreen scr(80, 25, {16, false, false});
+  Options o;
+  o.Mono = true;
+  auto e = Editor::New(&scr, nullptr, o);
+  e->draw();
+  for (int y = 0; y < 25; ++y)
+    for (int x = 0; x < 80; ++x) {
+      const screen::Cell c = scr.cell(x, y);
+      ASSERT_EQ(c.Fg, screen::ColorDefault) << x << "," << y;
+      ASSERT_EQ(c.Bg, screen::ColorDefault) << x << "," << y;
+    }
+  // The roles still stand apart by their attributes.
+  EXPECT_EQ(scr.cell(0, 0).Attr, screen::AttrReverse);
+}
+
 TEST(New, KeysSwitchOverridesTheStoredScheme) {
   Options o;
   o.Keys = KeysWordStar;

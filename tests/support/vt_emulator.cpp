@@ -78,9 +78,11 @@ void VTEmulator::feed(std::string_view in) {
       const char k = data[i + 1];
       if (k == '[') {
         std::size_t j = i + 2;
-        while (j < data.size() && data[j] >= 0x30 && data[j] <= 0x3F) ++j;
+        while (j < data.size() && data[j] >= 0x30 && data[j] <= 0x3F)
+          ++j;
         const std::size_t p = j;
-        while (j < data.size() && data[j] >= 0x20 && data[j] <= 0x2F) ++j;
+        while (j < data.size() && data[j] >= 0x20 && data[j] <= 0x2F)
+          ++j;
         if (j >= data.size()) {
           pending_ = data.substr(i);
           return;

@@ -18,8 +18,8 @@ namespace testsupport {
 class VTEmulator {
  public:
   struct Cell {
-    char32_t r = ' ';   // 0: the right half of the double-width character to its left
-    int fg = -1;        // the terminal's colour number, -1 for its default
+    char32_t r = ' ';  // 0: the right half of the double-width character to its left
+    int fg = -1;       // the terminal's colour number, -1 for its default
     int bg = -1;
     std::uint8_t attr = 0;  // the screen contract's bits: 1 reverse, 2 bold, 4 underline
     bool marked = false;    // a zero-width character landed on this cell

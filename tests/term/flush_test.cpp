@@ -72,13 +72,12 @@ TEST(FlushShows, EveryRowWholeWhateverItsCellsHold) {
       {"a wide character without its right half", U"abcdef", U"中bcdef"},
       {"a wide character in the last column", U"abcdef", U"abcde中"},
       {"combining marks", U"abcdef", U"e\u0301\u20DDdef"},
-      {"bidirectional and format characters", U"abcdef",
-       U"\u202Eab\u2066\u200B\uFEFF"},
+      {"bidirectional and format characters", U"abcdef", U"\u202Eab\u2066\u200B\uFEFF"},
       {"tags, variation selectors, separators", U"abcdef", U"\U000E0041\uFE0F\u2028\u00ADxy"},
       {"control characters", U"abcdef", U"\x07\x1b[\x9b\x7fz"},
       {"narrow characters over a wide one", std::u32string(U"中\0cdef", 6), U"xycdef"},
-      {"a wide character over the right half of another",
-       std::u32string(U"a中\0def", 6), std::u32string(U"ab中\0ef", 6)},
+      {"a wide character over the right half of another", std::u32string(U"a中\0def", 6),
+       std::u32string(U"ab中\0ef", 6)},
       {"only the right half changes", std::u32string(U"中\0cdef", 6), U"中xcdef"},
       {"wide characters at every offset", std::u32string(U"中\0中\0中\0", 6),
        std::u32string(U"x中\0中\0y", 6)},
@@ -103,15 +102,16 @@ TEST(FlushShows, TheStandInsAreOneCellEach) {
 }
 
 TEST(FlushShows, RandomFramesAndSizes) {
-  const char32_t alphabet[] = {'a', 'b', ' ', 0, U'中', U'\U0001F600', 0x301, 0x202E, 7, 0xFEFF,
-                               0x9B, 0xD800};
+  const char32_t alphabet[] = {'a',   'b',    ' ', 0,      U'中', U'\U0001F600',
+                               0x301, 0x202E, 7,   0xFEFF, 0x9B,  0xD800};
   const screen::Color colours[] = {0, 1, 7, 12, screen::ColorDefault};
   for (std::intptr_t depth : {16, 8, 0}) {
     std::mt19937 rng(static_cast<unsigned>(depth) + 1);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     Replayed r(7, 3, {depth, false, false});
     for (int step = 0; step < 300; ++step) {
-      if (const int w = 1 + pick(9), h = 1 + pick(4); pick(20) == 0 && (w != r.cols || h != r.rows)) {
+      if (const int w = 1 + pick(9), h = 1 + pick(4);
+          pick(20) == 0 && (w != r.cols || h != r.rows)) {
         r.resize(w, h);
         if (::testing::Test::HasFatalFailure()) return;
       }

@@ -151,9 +151,13 @@ TEST_F(Decode, MouseReports) {
 TEST_F(Decode, KeypadInApplicationMode) {
   // The screen turns the keypad's application mode on: its keys still type their characters.
   check({
-      {"digits", "\33Op\33Oq\33Or\33Os\33Ot\33Ou\33Ov\33Ow\33Ox\33Oy", false,
+      {"digits",
+       "\33Op\33Oq\33Or\33Os\33Ot\33Ou\33Ov\33Ow\33Ox\33Oy",
+       false,
        {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}},
-      {"operators", "\33Oj\33Ok\33Ol\33Om\33On\33Oo\33OX", false,
+      {"operators",
+       "\33Oj\33Ok\33Ol\33Om\33On\33Oo\33OX",
+       false,
        {"*", "+", ",", "-", ".", "/", "="}},
       {"Enter", "\33OM", false, {"Enter"}},
       {"cut short waits", "\33O", false, {}, "\33O"},
@@ -172,7 +176,11 @@ TEST_F(Decode, OldMouseReports) {
       {"motion with no button", "\33[M\x43\x21\x21", false, {}},
       {"with Ctrl", "\33[M\x30\x21\x21", false, {"Ctrl+Press@0,0"}},
       {"coordinates below the screen's first cell", "\33[M\x20\x20\x21", false, {}},
-      {"then a key", "\33[M\x20\x21\x21" "a", false, {"Press@0,0", "a"}},
+      {"then a key",
+       "\33[M\x20\x21\x21"
+       "a",
+       false,
+       {"Press@0,0", "a"}},
       {"cut short waits", "\33[M\x20\x21", false, {}, "\33[M\x20\x21"},
       {"cut short and a pause drops it whole", "\33[M\x20\x21", true, {}},
   });
@@ -180,17 +188,24 @@ TEST_F(Decode, OldMouseReports) {
 
 TEST_F(Decode, RxvtForms) {
   check({
-      {"Shift with number keys", "\33[2$\33[3$\33[7$\33[8$\33[5$\33[6$", false,
+      {"Shift with number keys",
+       "\33[2$\33[3$\33[7$\33[8$\33[5$\33[6$",
+       false,
        {"Shift+Ins", "Shift+Del", "Shift+Home", "Shift+End", "Shift+PgUp", "Shift+PgDn"}},
-      {"Ctrl with number keys", "\33[2^\33[3^\33[7^\33[8^\33[5^\33[6^", false,
+      {"Ctrl with number keys",
+       "\33[2^\33[3^\33[7^\33[8^\33[5^\33[6^",
+       false,
        {"Ctrl+Ins", "Ctrl+Del", "Ctrl+Home", "Ctrl+End", "Ctrl+PgUp", "Ctrl+PgDn"}},
-      {"Ctrl+Shift with number keys", "\33[3@\33[7@", false,
-       {"Ctrl+Shift+Del", "Ctrl+Shift+Home"}},
+      {"Ctrl+Shift with number keys", "\33[3@\33[7@", false, {"Ctrl+Shift+Del", "Ctrl+Shift+Home"}},
       {"Shift with function keys", "\33[23$", false, {"Shift+F11"}},
       {"an unknown number", "\33[22$", false, {}},
-      {"Ctrl with the arrows", "\33Oa\33Ob\33Oc\33Od", false,
+      {"Ctrl with the arrows",
+       "\33Oa\33Ob\33Oc\33Od",
+       false,
        {"Ctrl+Up", "Ctrl+Down", "Ctrl+Right", "Ctrl+Left"}},
-      {"Shift with the arrows", "\33[a\33[b\33[c\33[d", false,
+      {"Shift with the arrows",
+       "\33[a\33[b\33[c\33[d",
+       false,
        {"Shift+Up", "Shift+Down", "Shift+Right", "Shift+Left"}},
       {"cut short waits", "\33[2", false, {}, "\33[2"},
   });

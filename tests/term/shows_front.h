@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "screen/screen.h"
+#include "support/vt_emulator.h"
 #include "term/grid.h"
 #include "term/writer.h"
-#include "support/vt_emulator.h"
 
 namespace termtest {
 

@@ -228,6 +228,7 @@ TEST(Open, OnAControllingTerminal) {
       int t = ::open(name, O_RDWR);
       ::dup2(t, 0);
       ::dup2(t, 1);
+      ::setenv("TERM", "xterm-256color", 1);
       if (c.noColor) {
         ::setenv("NO_COLOR", "", 1);
       } else {
@@ -252,6 +253,32 @@ TEST(Open, OnAControllingTerminal) {
     ::tcgetattr(pty.slave, &after);
     EXPECT_EQ(after.c_lflag, before.c_lflag) << c.name;
     EXPECT_EQ(after.c_iflag, before.c_iflag) << c.name;
+  }
+}
+
+TEST(Open, RefusesADumbTerminalWithoutTouchingIt) {
+  for (const char* term : {"dumb", ""}) {
+    Pty pty;
+    termios before{};
+    ::tcgetattr(pty.slave, &before);
+    const char* name = ::ptsname(pty.master);
+    int code = runChild([&] {
+      int t = ::open(name, O_RDWR);
+      ::dup2(t, 0);
+      ::dup2(t, 1);
+      ::setenv("TERM", term, 1);
+      auto s = Open();
+      if (s) return 1;
+      return s.error().text == std::string("the terminal can't show a full-screen program (TERM=") +
+                                   term + ")"
+                 ? 0
+                 : 2;
+    });
+    EXPECT_EQ(code, 0) << term;
+    EXPECT_EQ(pty.shown(), "") << term;
+    termios after{};
+    ::tcgetattr(pty.slave, &after);
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << term;
   }
 }
 

@@ -46,12 +46,13 @@ int run(const std::vector<std::string>& args) {
   }
   term::Screen& scr = **opened;
   // The editor's thread ends in order once the screen is closed, unless it is blocked in a file
-  // operation; the watcher then gives it a second and ends the process itself.
+  // operation; the watcher gives it most of a second, then writes the copy and ends the process
+  // itself, so that a request to end is always obeyed within about a second.
   std::atomic<editor::Editor*> edPtr{nullptr};
   std::atomic<bool> finished{false};
   auto watcher = watch([&] {
     (void)scr.Close();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
     while (std::chrono::steady_clock::now() < deadline) {
       if (finished.load()) return;
       if (editor::Editor* e = edPtr.load(); e && e->Ending()) return;

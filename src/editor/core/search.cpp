@@ -301,11 +301,12 @@ dialog Editor::searchBox(const std::string& title, bool withReplace) const {
   const int r = withReplace ? 6 : 3;
   std::string offer = wordAt();
   if (offer.empty()) offer = find.what;
+  // The fields' frames stand one column left of them, clear of the longer label.
   d.add(labelItem(1, 1, "Find &What:"));
-  d.add(fieldItem(14, 1, 46, searchTextMax, "what", fieldText(offer)));
+  d.add(fieldItem(16, 1, 44, searchTextMax, "what", fieldText(offer)));
   if (withReplace) {
     d.add(labelItem(1, 4, "Re&place With:"));
-    d.add(fieldItem(14, 4, 46, searchTextMax, "to", fieldText(find.to)));
+    d.add(fieldItem(16, 4, 44, searchTextMax, "to", fieldText(find.to)));
   }
   d.add(checkItem(2, r, "Match &Upper/Lowercase", "case", find.matchCase));
   d.add(checkItem(34, r, "W&hole Word", "whole", find.wholeWord));
@@ -421,7 +422,7 @@ void Editor::verify() {
     selectMatch(l, i);
     dialog q;
     q.title = "Replace";
-    q.w = 44;
+    q.w = 53;  // the four buttons and their margins
     q.h = 6;
     q.help = "Replace";
     q.ref = "F1=Help  Enter=Execute  Esc=Cancel  Tab=Next Field";

@@ -1,8 +1,11 @@
 // The small operations on dialog records, and the hot-letter convention shared with the menus.
 #include "editor/ui/dialog.h"
 
+#include <algorithm>
+
 #include "base/unicode.h"
 #include "base/utf8.h"
+#include "editor/core/text.h"
 #include "editor/editor.h"
 
 namespace editor {
@@ -97,6 +100,21 @@ item* dialog::byID(const std::string& id) const {
   return nullptr;
 }
 
+int caretCol(const item& it) {
+  int w = 0;
+  for (int i = std::max(it.off, 0); i < it.cur && i < static_cast<int>(it.text.size()); ++i)
+    w += runeWidth(it.text[static_cast<std::size_t>(i)]);
+  return w;
+}
+
+void fitCaret(item& it) {
+  it.cur = std::clamp(it.cur, 0, static_cast<int>(it.text.size()));
+  it.off = std::clamp(it.off, 0, it.cur);
+  if (it.w <= 0) return;
+  while (it.off < it.cur && caretCol(it) >= it.w)
+    ++it.off;
+}
+
 void dialog::move(int dir) {
   const int n = static_cast<int>(items.size());
   if (n == 0) return;
@@ -110,9 +128,7 @@ void dialog::move(int dir) {
     if (it.kind == kindTextField) {
       it.selAll = true;
       it.cur = static_cast<int>(it.text.size());
-      // Keep the caret, now at the end, inside the visible part of the field.
-      if (it.w > 0 && it.cur >= it.off + it.w) it.off = it.cur - it.w + 1;
-      if (it.cur < it.off) it.off = it.cur;
+      fitCaret(it);  // the caret, now at the end, inside the visible part of the field
     }
     return;
   }

@@ -77,6 +77,12 @@ struct dialog {
 };
 
 // Where a dialog puts the terminal cursor.
+// fitCaret scrolls a text field so that its caret stands inside it. Scrolling and the caret's
+// place count display columns: a wide character takes two.
+void fitCaret(item& it);
+// caretCol is the caret's column inside a text field, from its first shown character.
+int caretCol(const item& it);
+
 struct caret {
   int x = 0, y = 0;
   screen::Cursor shape = screen::CursorHidden;

@@ -102,7 +102,7 @@ caret Editor::dialogCursor(const dialog& d) const {
   const int X = x0 + it.x, Y = y0 + it.y;
   switch (it.kind) {
     case kindTextField:
-      return {X + 1 + it.cur - it.off, Y + 1, screen::CursorUnderline};
+      return {X + 1 + caretCol(it), Y + 1, screen::CursorUnderline};
     case kindCheckBox:
       return {X + 2, Y + 1, screen::CursorUnderline};
     case kindOptionGroup:
@@ -172,9 +172,7 @@ void textKey(item& it, const Event& ev) {
       return;
   }
   it.selAll = false;
-  if (it.cur < it.off) it.off = it.cur;
-  if (it.cur >= it.off + it.w) it.off = it.cur - it.w + 1;
-  it.off = std::max(it.off, 0);
+  fitCaret(it);
 }
 
 void listKey(item& it, const Event& ev) {
@@ -368,7 +366,13 @@ void Editor::buttons(dialog& d, const std::vector<std::string>& labels) {
 
 std::string Editor::msgBox(const std::string& title, const std::vector<std::string>& lines,
                            const std::vector<std::string>& labels) {
-  auto count = [](std::string_view s) { return static_cast<int>(base::utf8::decode(s).size()); };
+  // Sized and centred by display columns: a wide character takes two.
+  auto count = [](std::string_view s) {
+    int w = 0;
+    for (char32_t r : base::utf8::decode(s))
+      w += runeWidth(r);
+    return w;
+  };
   int total = 0;
   for (const std::string& l : labels)
     total += labelWidth(l) + 7;

@@ -156,7 +156,8 @@ class chooser {
   void setName(std::string_view text, bool selected) {
     name_->text = base::utf8::decode(text);
     name_->cur = static_cast<int>(name_->text.size());
-    name_->off = std::max(0, name_->cur - name_->w + 1);
+    name_->off = 0;
+    fitCaret(*name_);
     name_->selAll = selected;
   }
 

@@ -1,7 +1,6 @@
 // The help viewer: a full-window layer over the editing screen, one topic at a time, and the Help
 // menu's commands with the About box.
 #include "base/utf8.h"
-#include "buildinfo/buildinfo.h"
 #include "editor/editor.h"
 #include "editor/release.h"
 #include "editor/ui/topics.h"
@@ -69,9 +68,10 @@ void Editor::helpKeyCodes() {
 }
 
 void Editor::cmdAbout() {
-  const std::string version = buildinfo::Read(appName, appVersion).Line();
+  // The version without its build number; --version and --verbose-version give the build.
+  const std::string_view v = appVersion.substr(0, appVersion.rfind('.'));
   msgBox("About",
-         {"Scribbly", version, "", "A clone of the Kestrel Editor",
+         {"Scribbly", "Version " + std::string(v), "", "A clone of the Kestrel Editor",
           "Copyright 2026 the Scribbly authors"},
          {"OK"});
 }

@@ -41,6 +41,7 @@ inline item fieldItem(int x, int y, int w, int maxLen, std::string id, std::u32s
   it.text = std::move(text);
   it.cur = static_cast<int>(it.text.size());
   it.selAll = true;
+  fitCaret(it);  // a text longer than the field opens scrolled to the caret at its end
   return it;
 }
 

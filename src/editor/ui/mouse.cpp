@@ -3,6 +3,7 @@
 // keep no mouse state of their own.
 #include <algorithm>
 
+#include "editor/core/text.h"
 #include "editor/editor.h"
 
 namespace editor {
@@ -176,7 +177,13 @@ std::pair<std::string, bool> Editor::dialogMouse(dialog& d, const Event& ev) {
         if (dy != 1 || dx < 0 || dx >= it.w) continue;
         d.focus = k;
         it.selAll = false;
-        it.cur = std::min(it.off + dx, static_cast<int>(it.text.size()));
+        // The clicked column, counted in display columns from the first shown character.
+        it.cur = std::max(it.off, 0);
+        for (int col = 0; it.cur < static_cast<int>(it.text.size());) {
+          col += runeWidth(it.text[static_cast<std::size_t>(it.cur)]);
+          if (col > dx) break;
+          ++it.cur;
+        }
         return {};
       case kindCheckBox:
         if (dy != 1 || dx < 0 || dx >= labelWidth(it.label) + 4) continue;

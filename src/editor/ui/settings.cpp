@@ -145,7 +145,7 @@ void Editor::displayDialog() {
 }
 
 dialog Editor::keysBox() {
-  dialog d = dialogBox("Keys", 62, 12);
+  dialog d = dialogBox("Keys", 70, 12);  // the longer option label whole, with room
   d.add(labelItem(2, 1, "Shortcut keys"));
   d.add(optionsItem(4, 3, "keys",
                     {"&Modern: Ctrl+N, Ctrl+S, Ctrl+Z, Ctrl+X, Ctrl+C, Ctrl+V",

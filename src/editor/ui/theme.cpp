@@ -75,6 +75,8 @@ palette editPalette(Color text, Color back) {
 Cell theme::cell(role r) const {
   Cell c;
   if (colors <= 0) {
+    // The terminal's own colours, not black on black: /B on a colour terminal must be readable.
+    c.Fg = c.Bg = screen::ColorDefault;
     c.Attr = monoAttrs[r];
     return c;
   }
