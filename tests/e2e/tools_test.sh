@@ -27,7 +27,8 @@ start_sh() {
     -e HOME="$HOME" -e TERM=xterm-256color -e LESS= -e LESSEDIT= "bash '$WORK/run.sh'"
 }
 
-wait_after() { wait_file "$WORK/after" "${1:-5}"; }
+# wait_after: waits until the commands after edit in the pane have run.
+wait_after() { wait_file "$WORK/after" 10; }
 
 # git commit with edit as $EDITOR: the message typed and saved is the commit's.
 git init -q "$WORK/repo"

@@ -74,8 +74,8 @@ bool number(std::string_view& s, int& n) {
   return true;
 }
 
-// position reads +LINE, +LINE:COL or +LINE,COL (the form nano writes). Line and column 0 count as
-// 1, as the first line is what they can only mean.
+// position reads +LINE, +LINE:COL or +LINE,COL (the form nano writes). A line or column of 0 is
+// taken as 1 rather than refused: it can only mean the start.
 bool position(std::string_view arg, int& line, int& col) {
   arg.remove_prefix(1);
   int l = 0, c = 1;
