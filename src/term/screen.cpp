@@ -149,6 +149,10 @@ base::Result<screen::Event> Screen::PollEvent() {
   if (stop.stop_requested()) return std::unexpected(screen::EndOfInput());
   // A failed read stays failed: the error is kept for every later call.
   if (err_) return std::unexpected(*err_);
+  return take(lk);
+}
+
+screen::Event Screen::take(std::unique_lock<std::mutex>& lk) {
   screen::Event e = events_.front();
   events_.pop_front();
   lk.unlock();
@@ -171,11 +175,7 @@ base::Result<std::optional<screen::Event>> Screen::PollEventFor(std::chrono::mil
   if (stop.stop_requested()) return std::unexpected(screen::EndOfInput());
   if (!ready) return std::nullopt;
   if (err_) return std::unexpected(*err_);
-  screen::Event e = events_.front();
-  events_.pop_front();
-  lk.unlock();
-  qcv_.notify_all();
-  return e;
+  return take(lk);
 }
 
 bool Screen::send(const screen::Event& e, std::stop_token stop) {

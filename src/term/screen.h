@@ -64,6 +64,8 @@ class Screen : public screen::Terminal, public screen::TimedScreen {
   void readKeyEvents(keyTTY& keys, std::stop_token stop);
   void watchSize(std::stop_token stop);
   bool send(const screen::Event& e, std::stop_token stop);
+  // take hands out the first queued event (the queue's lock held in lk, and released).
+  screen::Event take(std::unique_lock<std::mutex>& lk);
   void fail(base::Error e);
   void resize(std::intptr_t cols, std::intptr_t rows);  // mu_ held
   // hello takes the terminal over; farewell gives it back, with the cursor's own shape when one

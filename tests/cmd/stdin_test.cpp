@@ -14,7 +14,9 @@ TEST(OpenText, IsUntitledAndStaysModifiedUntilSaved) {
   EXPECT_TRUE(ed->Modified());
   EXPECT_EQ(ed->saveBytes(), "a\r\nb\r\n");
 
-  const screen::Event x{.Key = screen::KeyRune, .Rune = 'x'};
+  screen::Event x;
+  x.Key = screen::KeyRune;
+  x.Rune = 'x';
   ASSERT_TRUE(ed->handle(x));
   EXPECT_TRUE(ed->Modified());
   ed->Undo();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 #include "event_names.h"
@@ -316,22 +317,34 @@ TEST(PollEvent, AWaitWithALimit) {
 }
 
 TEST(PollEvent, ResizeBlanksTheGrid) {
-  auto o = open(4, 2);
-  fill(*o.scr, {'x', 7, 0, 0});
-  ASSERT_TRUE(o.scr->Flush());
-  o.dev->resizeTo(3, 1);
-  auto e = o.scr->PollEvent();
-  ASSERT_TRUE(e.has_value());
-  screen::Event want;
-  want.Resize = true;
-  EXPECT_EQ(*e, want);
-  auto d = o.scr->Size();
-  EXPECT_EQ(d.w, 3);
-  EXPECT_EQ(d.h, 1);
-  // The grid is blank (every cell zero, shown as a space) and the next flush starts from a
-  // cleared terminal.
-  ASSERT_TRUE(o.scr->Flush());
-  EXPECT_EQ(o.dev->lastWrite(), civis + sgr0 + clear + cup(0, 0) + sgr0 + "\33[30m\33[40m   ");
+  // Both ways of waiting for an event bring the new size to the grids with the Resize event.
+  for (const bool limited : {false, true}) {
+    SCOPED_TRACE(limited ? "PollEventFor" : "PollEvent");
+    auto o = open(4, 2);
+    fill(*o.scr, {'x', 7, 0, 0});
+    ASSERT_TRUE(o.scr->Flush());
+    o.dev->resizeTo(3, 1);
+    std::optional<screen::Event> e;
+    if (limited) {
+      auto got = o.scr->PollEventFor(std::chrono::seconds(5));
+      ASSERT_TRUE(got.has_value() && got->has_value());
+      e = **got;
+    } else {
+      auto got = o.scr->PollEvent();
+      ASSERT_TRUE(got.has_value());
+      e = *got;
+    }
+    screen::Event want;
+    want.Resize = true;
+    EXPECT_EQ(*e, want);
+    auto d = o.scr->Size();
+    EXPECT_EQ(d.w, 3);
+    EXPECT_EQ(d.h, 1);
+    // The grid is blank (every cell zero, shown as a space) and the next flush starts from a
+    // cleared terminal.
+    ASSERT_TRUE(o.scr->Flush());
+    EXPECT_EQ(o.dev->lastWrite(), civis + sgr0 + clear + cup(0, 0) + sgr0 + "\33[30m\33[40m   ");
+  }
 }
 
 TEST(PollEvent, ASizeThatDidNotChangeGivesNoEvent) {
