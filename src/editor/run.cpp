@@ -55,6 +55,8 @@ base::Result<screen::Event> Editor::poll() {
 
 base::Status Editor::Run() {
   if (!scr) return base::fail("there is no screen");
+  // A new run reads the screen afresh: an end met by an earlier run says nothing of this one.
+  ended.store(false, std::memory_order_release);
   publish();
   offerRecovery();
   while (!quit) {
