@@ -38,8 +38,6 @@ start_edit() {
   rm -f "$WORK/code" "$WORK/stderr"
   {
     echo "cd '$WORK'"
-    # The editor is this script's child: edit_pid finds it by this id, never another test's.
-    echo "echo \$\$ >'$WORK/runpid'"
     printf "'%s'" "$EDIT"
     local a
     for a in "$@"; do printf " '%s'" "$a"; done
@@ -48,10 +46,21 @@ start_edit() {
     echo "stty -a >'$WORK/stty-after' 2>&1"
     echo "sleep 600"
   } >"$WORK/run.sh"
-  tmux -L "$SOCK" -f /dev/null new-session -d -x 80 -y 25 \
-    -e XDG_CONFIG_HOME="$XDG_CONFIG_HOME" -e XDG_CACHE_HOME="$XDG_CACHE_HOME" \
-    -e HOME="$HOME" -e TERM=xterm-256color ${NO_COLOR+-e NO_COLOR="$NO_COLOR"} \
-    "stty -a >'$WORK/stty-before' 2>&1; bash '$WORK/run.sh'"
+  # A server killed just before may still be going away ("server exited unexpectedly"): wait for
+  # it, and try again once when the new one is lost all the same.
+  local try i
+  for try in 1 2; do
+    for ((i = 0; i < 40; i++)); do
+      tmux -L "$SOCK" has-session 2>/dev/null || break
+      sleep 0.05
+    done
+    tmux -L "$SOCK" -f /dev/null new-session -d -x 80 -y 25 \
+      -e XDG_CONFIG_HOME="$XDG_CONFIG_HOME" -e XDG_CACHE_HOME="$XDG_CACHE_HOME" \
+      -e HOME="$HOME" -e TERM=xterm-256color ${NO_COLOR+-e NO_COLOR="$NO_COLOR"} \
+      "stty -a >'$WORK/stty-before' 2>&1; bash '$WORK/run.sh'" 2>/dev/null && return 0
+  done
+  fail "tmux would not start"
+  return 1
 }
 
 screen_text() { tmux -L "$SOCK" capture-pane -p; }
@@ -158,7 +167,22 @@ wait_file() {
 # mode PATH: the permission bits in octal.
 mode() { stat -c %a "$1"; }
 
-edit_pid() { pgrep -P "$(cat "$WORK/runpid")" -f "^$EDIT" | head -n 1; }
+# edit_pid: the first editor started in this script's own tmux server (never another test's).
+edit_pid() {
+  local panes pid p
+  panes=" $(tmux -L "$SOCK" list-panes -a -F '#{pane_pid}' 2>/dev/null | tr '\n' ' ') "
+  for pid in $(pgrep -f "^$EDIT"); do
+    p=$pid
+    while [ -n "$p" ] && [ "$p" -gt 1 ]; do
+      if [[ "$panes" == *" $p "* ]]; then
+        echo "$pid"
+        return 0
+      fi
+      p=$(ps -o ppid= -p "$p" 2>/dev/null | tr -d ' ')
+    done
+  done
+  return 1
+}
 
 finish() {
   if [ "$failures" -ne 0 ]; then
