@@ -3,6 +3,7 @@
 
 #include "editor/core/keys.h"
 #include "editor/editor.h"
+#include "support/mem_files.h"
 #include "support/scripted_screen.h"
 
 namespace editor {
@@ -97,13 +98,28 @@ TEST(Keys, PrefixesLastOneKey) {
 }
 
 TEST(Keys, ModernCtrlKThenDSavesOnlyInTheModernScheme) {
-  // Save has nothing to write to here; what shows is that the d was not typed.
-  Keyed modern(KeysModern);
-  modern.press({ctrl('k'), rune('d')});
-  EXPECT_EQ(modern.e->Text(), "");
-  Keyed ws(KeysWordStar);
-  ws.press({ctrl('k'), rune('d'), rune('d')});
-  EXPECT_EQ(ws.e->Text(), "d");
+  for (const KeyMode scheme : {KeysModern, KeysWordStar}) {
+    SCOPED_TRACE(String(scheme));
+    testsupport::MemFiles fs;
+    fs.put("/home/user/notes.txt", "old\n");
+    ScriptedScreen scr(80, 25);
+    Options o;
+    o.Keys = scheme;
+    o.KeysSet = true;
+    auto e = Editor::New(&scr, &fs, o);
+    ASSERT_TRUE(e->Open("notes.txt"));
+    e->layout();
+    for (const Event& ev : {rune('x'), ctrl('k'), rune('d')})
+      ASSERT_TRUE(e->handle(ev));
+    if (scheme == KeysModern) {
+      EXPECT_EQ(fs.get("/home/user/notes.txt"), "xold\n");
+      EXPECT_FALSE(e->Modified());
+    } else {
+      // WordStar's Ctrl+K,D is no save: the file is untouched and the d is not typed either.
+      EXPECT_EQ(fs.get("/home/user/notes.txt"), "old\n");
+      EXPECT_EQ(e->Text(), "xold");
+    }
+  }
 }
 
 TEST(Keys, CtrlPTypesControlCharacters) {

@@ -153,10 +153,16 @@ TEST(New, MonochromeUsesTheTerminalsOwnColours) {
 }
 
 TEST(New, KeysSwitchOverridesTheStoredScheme) {
+  struct Stored : Config {
+    base::Result<std::string> Load() override { return std::string("Keys=wordstar\n"); }
+    base::Status Save(const std::string&) override { return base::ok; }
+  } stored;
   Options o;
-  o.Keys = KeysWordStar;
-  o.KeysSet = true;
+  o.Config = &stored;
   EXPECT_EQ(Editor::New(nullptr, nullptr, o)->settings.keys, KeysWordStar);
+  o.Keys = KeysModern;
+  o.KeysSet = true;
+  EXPECT_EQ(Editor::New(nullptr, nullptr, o)->settings.keys, KeysModern);
   EXPECT_STREQ(String(KeysWordStar), "wordstar");
   EXPECT_STREQ(String(static_cast<KeyMode>(7)), "modern");
 }
