@@ -188,6 +188,10 @@ class Editor {
   // publish keeps the state after the event just handled for LastCopy.
   void publish();
   base::Status handle(const screen::Event& ev);
+  // step runs op as the event loop runs one event: a snapshot before, the read-only guard, and an
+  // undo step recorded for ev's kind when the document changed. handle is step with dispatch;
+  // tests run the operations whose key binding is not what they test through it.
+  base::Status step(const screen::Event& ev, const std::function<base::Status()>& op);
   base::Status dispatch(const screen::Event& ev);
   std::optional<action> menuKey(const screen::Event& ev);
   void layout();

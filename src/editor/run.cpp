@@ -117,6 +117,10 @@ base::Result<std::optional<screen::Event>> Editor::waitEvent() {
 }
 
 base::Status Editor::handle(const screen::Event& ev) {
+  return step(ev, [&] { return dispatch(ev); });
+}
+
+base::Status Editor::step(const screen::Event& ev, const std::function<base::Status()>& op) {
   const Buffer* before = buf.get();
   const std::uint64_t rev = buf->rev;
   const snapshot snap = takeSnapshot();
@@ -126,7 +130,7 @@ base::Status Editor::handle(const screen::Event& ev) {
   if (opts.ReadOnly) oldClip = clip;
   const bool oldClipLine = clipLine;
 
-  base::Status result = dispatch(ev);
+  base::Status result = op();
 
   const bool changed = buf.get() == before && buf->rev != rev && !undone;
   if (changed && opts.ReadOnly) {

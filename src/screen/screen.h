@@ -12,9 +12,10 @@
 
 namespace screen {
 
-// Key is a signed machine word. A Ctrl+letter arrives as KeyRune with the lower-case letter and
-// ModCtrl, never as a control code; a character typed without Ctrl or Alt carries no modifiers
-// (Shift is already in the character); Enter, Tab, Backspace and Esc arrive as their own keys.
+// Key numbers the keys (a pointer-sized signed integer underneath). A Ctrl+letter arrives as
+// KeyRune with the lower-case letter and ModCtrl, never as a control code; a character typed
+// without Ctrl or Alt carries no modifiers (Shift is already in the character); Enter, Tab,
+// Backspace and Esc arrive as their own keys.
 enum Key : std::intptr_t {
   KeyNone = 0,  // no key; a size-change event carries it
   KeyRune = 1,
@@ -170,7 +171,7 @@ class TimedScreen {
   virtual base::Result<std::optional<Event>> PollEventFor(std::chrono::milliseconds wait) = 0;
 };
 
-// Terminal is what the terminal package hands the program shell. Close gives the terminal back as
+// Terminal is what the terminal layer hands the program shell. Close gives the terminal back as
 // it was found; it may be called more than once, from any thread, and acts only the first time,
 // every later call returning the first call's result. A PollEvent waiting in another thread then
 // returns EndOfInput.

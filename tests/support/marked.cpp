@@ -74,13 +74,10 @@ std::string marked(const editor::Editor& e) {
 }
 
 void act(editor::Editor& e, const screen::Event& ev, const std::function<void()>& op) {
-  const auto* before = e.buf.get();
-  const std::uint64_t rev = e.buf->rev;
-  const editor::snapshot snap = e.takeSnapshot();
-  op();
-  if (e.buf.get() == before && e.buf->rev != rev && !e.undone) e.recordUndo(snap, ev);
-  e.undone = false;
-  e.flushClip();
+  (void)e.step(ev, [&]() -> base::Status {
+    op();
+    return base::ok;
+  });
 }
 
 }  // namespace testsupport

@@ -18,8 +18,8 @@ void setMarked(editor::Editor& e, std::string_view marked);
 // The editor's document with its cursor, and its anchor when `sel` is set.
 std::string marked(const editor::Editor& e);
 
-// act runs op as the event loop runs one event: a snapshot before, and an undo step recorded for
-// ev's kind when the document changed. For operations whose key binding is not what is tested.
+// act runs op through the editor's own `step`, as the event loop runs one event. For operations
+// whose key binding is not what is tested.
 void act(editor::Editor& e, const screen::Event& ev, const std::function<void()>& op);
 
 }  // namespace testsupport

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "screen/screen.h"
+#include "support/printers.h"
 
 namespace testsupport {
 

@@ -40,15 +40,15 @@ TEST_F(Decode, CharactersAndControlBytes) {
       {"Ctrl+backslash", "\x1c", false, {"Ctrl+\\"}},
       {"Ctrl+underscore", "\x1f", false, {"Ctrl+_"}},
       {"own keys", "\x08\x7f\t\r", false, {"Backspace", "Backspace", "Tab", "Enter"}},
-      {"UTF-8", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", false, {"U+233", "U+8364", "U+128512"}},
-      {"invalid UTF-8 is U+FFFD byte by byte", "\xff\x80", false, {"U+65533", "U+65533"}},
+      {"UTF-8", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", false, {"U+00E9", "U+20AC", "U+1F600"}},
+      {"invalid UTF-8 is U+FFFD byte by byte", "\xff\x80", false, {"U+FFFD", "U+FFFD"}},
       {"a character cut short waits", "a\xe2\x82", false, {"a"}, "\xe2\x82"},
-      {"and is forced by a pause", "\xe2\x82", true, {"U+65533", "U+65533"}},
+      {"and is forced by a pause", "\xe2\x82", true, {"U+FFFD", "U+FFFD"}},
       {"a cut that cannot continue",
        "\xe2"
        "a",
        false,
-       {"U+65533", "a"}},
+       {"U+FFFD", "a"}},
   });
 }
 
@@ -59,7 +59,7 @@ TEST_F(Decode, EscapeAndAlt) {
       {"ESC ESC gives one at once", "\33\33", false, {"Esc"}, "\33"},
       {"ESC ESC after a pause", "\33\33", true, {"Esc", "Esc"}},
       {"Alt+a", "\33a", false, {"Alt+a"}},
-      {"Alt+é", "\33\xc3\xa9", false, {"Alt+U+233"}},
+      {"Alt+é", "\33\xc3\xa9", false, {"Alt+U+00E9"}},
       {"Alt+é cut short waits", "\33\xc3", false, {}, "\33\xc3"},
       {"Alt+Ctrl+A", "\33\x01", false, {"Ctrl+Alt+a"}},
       {"Alt+Enter", "\33\r", false, {"Alt+Enter"}},
@@ -248,7 +248,7 @@ TEST_F(Decode, SplitOverReads) {
   auto first = dec.decode("\xe2\x82", false);
   EXPECT_TRUE(first.events.empty());
   auto second = dec.decode(first.rest + "\xac", false);
-  EXPECT_EQ(termtest::names(second.events), Names{"U+8364"});
+  EXPECT_EQ(termtest::names(second.events), Names{"U+20AC"});
   EXPECT_EQ(second.rest, "");
   // And so does a key sequence.
   auto a = dec.decode("\33[1", false);

@@ -276,7 +276,7 @@ TEST(PollEvent, DecodesInput) {
     ASSERT_TRUE(e.has_value());
     got.push_back(termtest::name(*e));
   }
-  EXPECT_EQ(got, (std::vector<std::string>{"a", "Ctrl+Up", "U+8364", "Press@9,4"}));
+  EXPECT_EQ(got, (std::vector<std::string>{"a", "Ctrl+Up", "U+20AC", "Press@9,4"}));
 }
 
 TEST(PollEvent, ALoneEscapeArrivesAfterThePause) {

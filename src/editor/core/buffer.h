@@ -6,7 +6,7 @@
 // that an event changed the document.
 //
 // Memory: a loaded text is kept as one block (the string handed to newBuffer, adopted without a
-// copy), and its lines are views into it, eight bytes each in the line index. Only lines that
+// copy), and its lines are views into it, six bytes each in the line index. Only lines that
 // were edited, and lines that could not be kept in place, own their text. The list of lines is a
 // persistent tree, so copying it (the undo snapshot taken before every event) is O(1), and an
 // edit copies one path of small nodes.

@@ -1,14 +1,17 @@
 // The list of lines as a persistent B+ tree.
 //
-// Leaves index up to leafMax lines with eight bytes each: a line of the loaded text is an offset
+// Leaves index up to leafMax lines with six bytes each (see Slots): a line of the loaded text is an offset
 // and a length in the store (the adopted text); any other line (edited, inserted, or one whose
 // offset does not fit) is an index into the leaf's `owned` list of Line values. Inner nodes hold
 // up to innerMax children, all of the same height.
 //
 // Nodes are shared between copies of the list (undo snapshots). A change first makes the nodes on
 // its path private: a node is copied when anybody else holds it, and changed in place otherwise,
-// so a run of changes inside one event copies each node at most once. The editor is
-// single-threaded, which is what makes the use count a sound test of "nobody else holds it".
+// so a run of changes inside one event copies each node at most once. Only the editor's thread
+// changes the list or makes new holders of its nodes; other threads (a recovery copy being
+// written, the termination watcher) only read a snapshot they were handed and later let it go.
+// So a use count of one, seen on the editor's thread, is a sound test of "nobody else holds it":
+// a count above one that drops meanwhile costs no more than a needless copy.
 #include <algorithm>
 #include <cassert>
 

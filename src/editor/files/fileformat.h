@@ -16,8 +16,8 @@ enum class encoding : std::uint8_t {
   cp437 = 1,
 };
 
-// format is the way one file is written. The zero value (UTF-8, no mark, LF, no final newline,
-// not fresh) is what a document has before any file was opened or created.
+// format is the way one file is written. A format made by default (UTF-8, no mark, LF, no final
+// newline, not fresh) is what a document has before any file was opened or created.
 struct format {
   encoding enc = encoding::utf8;
   bool bom = false;      // begins with EF BB BF; only ever set together with UTF-8
