@@ -38,6 +38,12 @@ Line::Line(std::u32string_view runes) {
 std::u32string Line::runes(std::size_t from, std::size_t to) const {
   to = std::min(to, size_);
   if (from >= to) return {};
+  if (rope()) {
+    std::u32string out;
+    out.reserve(to - from);
+    pieces(from, to, [&](std::size_t, const Line& p) { out += p.runes(); });
+    return out;
+  }
   std::u32string out(to - from, U'\0');
   if (elem_ == 4) {
     std::memcpy(out.data(), data_ + 4 * from, 4 * (to - from));
@@ -51,6 +57,10 @@ std::u32string Line::runes(std::size_t from, std::size_t to) const {
 }
 
 void Line::appendUtf8(std::string& out) const {
+  if (rope()) {
+    pieces(0, size_, [&](std::size_t, const Line& p) { p.appendUtf8(out); });
+    return;
+  }
   if (elem_ == 1) {
     // ASCII runs go through in one copy; they are found eight bytes at a time.
     std::size_t i = 0;
@@ -79,13 +89,7 @@ std::string Line::utf8() const {
   return out;
 }
 
-Line Line::slice(std::size_t from, std::size_t to) const {
-  to = std::min(to, size_);
-  if (from >= to) return {};
-  return view(keep_, data_ + from * elem_, to - from, elem_);
-}
-
-Line Line::concat(std::initializer_list<Line> parts) {
+Line Line::joinFlat(std::span<const Line> parts) {
   std::size_t n = 0;
   int elem = 1;
   for (const Line& p : parts) {
@@ -116,14 +120,32 @@ Line Line::concat(std::initializer_list<Line> parts) {
   return view(std::move(store), data, n, elem);
 }
 
-bool operator==(const Line& a, const Line& b) {
-  if (a.size_ != b.size_) return false;
-  if (a.data_ == b.data_ && a.elem_ == b.elem_) return true;
-  if (a.elem_ == b.elem_) return std::memcmp(a.data_, b.data_, a.size_ * a.elem_) == 0;
-  for (std::size_t i = 0; i < a.size_; ++i) {
-    if (a[i] != b[i]) return false;
+namespace {
+
+// Whether the flat lines a and b hold the same n code points from ai and bi on.
+bool sameRun(const Line& a, std::size_t ai, const Line& b, std::size_t bi, std::size_t n) {
+  if (a.elem() == b.elem()) {
+    const int e = a.elem();
+    return std::memcmp(a.elements() + ai * e, b.elements() + bi * e, n * e) == 0;
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    if (a[ai + k] != b[bi + k]) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool operator==(const Line& a, const Line& b) {
+  if (a.size_ != b.size_) return false;
+  if (a.keep_ == b.keep_ && a.data_ == b.data_ && a.elem_ == b.elem_) return true;
+  bool same = true;
+  a.pieces(0, a.size_, [&](std::size_t at, const Line& pa) {
+    b.pieces(at, at + pa.size(), [&](std::size_t bt, const Line& pb) {
+      same = same && sameRun(pa, bt - at, pb, 0, pb.size());
+    });
+  });
+  return same;
 }
 
 std::shared_ptr<Buffer> Buffer::newBuffer(std::string text) {
@@ -140,14 +162,20 @@ Line Buffer::Line(int i) const {
 namespace {
 
 std::uint64_t heldBytes(const editor::Line& l) {
-  return sizeof(editor::Line) + l.size() * static_cast<std::uint64_t>(l.elem());
+  return sizeof(editor::Line) + l.bytes();
+}
+
+// What replacing `was` by `now` leaves to the snapshots alone: an edited long line shares all
+// but a piece or two with the line it replaced.
+std::uint64_t heldBytes(const editor::Line& was, const editor::Line& now) {
+  return was.rope() ? sizeof(editor::Line) + was.bytesNotIn(now) : heldBytes(was);
 }
 
 }  // namespace
 
 void Buffer::setLine(int i, editor::Line line) {
   if (i < 0 || i >= Lines()) return;
-  dropped += heldBytes(lines_[static_cast<std::size_t>(i)]);
+  dropped += heldBytes(lines_[static_cast<std::size_t>(i)], line);
   lines_.set(static_cast<std::size_t>(i), std::move(line));
   ++rev;
 }

@@ -12,24 +12,49 @@
 // edit copies one path of small nodes.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace editor {
 
+// What the column code (text.cpp) remembers about one piece of a long line, for the tab stop it
+// was computed for: the width before the piece's first tab, whether it has one, and the advance
+// from the tab stop that first tab reaches to the piece's end. Those compose piece by piece
+// whatever column a piece starts at, so a column in a long line costs a walk over the pieces'
+// summaries and a scan inside one piece. Pieces are shared between lines on several threads, so
+// the summary is filled under its lock.
+struct PieceColumns {
+  std::mutex lock;
+  int tabStop = 0;  // 0: not computed yet
+  long before = 0;
+  bool hasTab = false;
+  long after = 0;
+};
+
 // Line is one line of code points without its line feed. Copies share the text.
 //
 // The text is stored with the narrowest element that holds every code point of the line: one
-// byte (code points below 256, Latin-1, not UTF-8), two bytes (below 65536) or four.
+// byte (code points below 256, Latin-1, not UTF-8), two bytes (below 65536) or four. A line of
+// ropeMin code points or more that an edit builds is kept in pieces instead (a rope: flat lines
+// of their own element size, each between pieceMin and pieceMax code points but for a few at the
+// edges of edits), so that an edit copies a piece or two and shares the rest with the line it
+// came from and with the undo snapshots.
 class Line {
  public:
+  static constexpr std::size_t ropeMin = std::size_t{1} << 16;
+  static constexpr std::size_t pieceMax = std::size_t{1} << 16;
+  static constexpr std::size_t pieceMin = pieceMax / 4;
+
   Line() = default;
   explicit Line(std::u32string_view runes);
 
@@ -37,6 +62,8 @@ class Line {
   bool empty() const { return size_ == 0; }
   char32_t operator[](std::size_t i) const {
     switch (elem_) {
+      case 0:
+        return ropeAt(i);
       case 1:
         return data_[i];
       case 2: {
@@ -58,20 +85,60 @@ class Line {
 
   // The code points from..to-1 (clamped), sharing this line's storage.
   Line slice(std::size_t from, std::size_t to = SIZE_MAX) const;
-  // The lines one after the other, in one new storage: the way edits build lines without going
-  // through a list of four-byte code points.
+  // The lines one after the other: the way edits build lines without going through a list of
+  // four-byte code points. A short result is one new storage; a long one shares the parts'
+  // storage and copies only the small pieces it merges.
   static Line concat(std::initializer_list<Line> parts);
+  static Line concat(std::span<const Line> parts);
 
-  // Bytes per code point: 1, 2 or 4.
+  // Bytes per code point: 1, 2 or 4; 0 for a line kept in pieces.
   int elem() const { return elem_; }
+  bool rope() const { return elem_ == 0; }
   // With elem() == 1, the code points as bytes (each byte is the code point, Latin-1); empty
   // otherwise. Drawing and searching read ASCII-like lines through it without decoding.
   std::string_view narrow() const {
     return elem_ == 1 ? std::string_view(reinterpret_cast<const char*>(data_), size_)
                       : std::string_view();
   }
-  // The stored elements, elem() bytes each in host order, for loops that read a whole line.
-  const unsigned char* elements() const { return data_; }
+  // The stored elements, elem() bytes each in host order, for loops that read a whole line;
+  // null for a line kept in pieces (read those through piece()).
+  const unsigned char* elements() const { return elem_ ? data_ : nullptr; }
+
+  // The line as flat lines: piece k starts at code point `start`; `cols` is its column summary
+  // (null for a flat line, which is its own single piece).
+  struct Piece {
+    std::size_t start;
+    const Line* text;
+    PieceColumns* cols;
+  };
+  std::size_t pieceCount() const;
+  Piece piece(std::size_t k) const;
+  // The piece that holds code point i (the last one for i >= size()).
+  std::size_t pieceOf(std::size_t i) const;
+  // pieces calls f(start, flat) for flat lines covering from..to-1 (clamped) in order, flat
+  // holding the code points from start on.
+  template <class F>
+  void pieces(std::size_t from, std::size_t to, F&& f) const {
+    if (to > size_) to = size_;
+    if (from >= to) return;
+    if (!rope()) {
+      f(from, from == 0 && to == size_ ? *this : slice(from, to));
+      return;
+    }
+    for (std::size_t k = pieceOf(from); from < to; ++k) {
+      const Piece p = piece(k);
+      const std::size_t end = std::min(to, p.start + p.text->size());
+      if (from == p.start && end == p.start + p.text->size()) {
+        f(from, *p.text);
+      } else {
+        f(from, p.text->slice(from - p.start, end - p.start));
+      }
+      from = end;
+    }
+  }
+  // Bytes of storage the line refers to; the part of it that `other` does not share.
+  std::uint64_t bytes() const;
+  std::uint64_t bytesNotIn(const Line& other) const;
 
   // Iterating yields code points by value, without allocating.
   class iterator {
@@ -122,10 +189,17 @@ class Line {
   }
 
  private:
-  std::shared_ptr<const void> keep_;  // owns the storage that data_ points into
+  struct Rope;
+  friend struct Rope;
+  const Rope& ropeOf() const;
+  char32_t ropeAt(std::size_t i) const;
+  // The flat lines one after the other in one new storage of the widest element among them.
+  static Line joinFlat(std::span<const Line> parts);
+
+  std::shared_ptr<const void> keep_;  // owns the storage that data_ points into (or the Rope)
   const unsigned char* data_ = nullptr;
   std::size_t size_ = 0;
-  std::uint8_t elem_ = 1;
+  std::uint8_t elem_ = 1;  // 0: a rope, keep_ holds its Rope
 };
 
 namespace linetree {

@@ -67,11 +67,57 @@ class matcher {
     return true;
   }
 
-  // next gives the first index in [from, limit) at which the text matches l, or -1.
+  // next gives the first index in [from, limit) at which the text matches l, or -1. A long line
+  // kept in pieces is scanned piece by piece, each match tested against the whole line so that
+  // one straddling two pieces is found.
   long next(const Line& l, std::size_t from, std::size_t limit) const {
     const std::size_t n = text_.size();
     if (n == 0 || n > l.size()) return -1;
     limit = std::min(limit, l.size() - n + 1);
+    if (!l.rope()) return scan(l, from, limit, [&](std::size_t i) { return at(l, i); });
+    for (std::size_t k = l.pieceOf(from); from < limit; ++k) {
+      const Line::Piece p = l.piece(k);
+      const std::size_t end = std::min(limit, p.start + p.text->size());
+      const long i = scan(*p.text, from - p.start, end - p.start,
+                          [&](std::size_t j) { return atPiece(l, p, j); });
+      if (i >= 0) return static_cast<long>(p.start) + i;
+      from = end;
+    }
+    return -1;
+  }
+
+  // prev gives the last index in [lowest, from] at which the text matches l, or -1.
+  long prev(const Line& l, long from, long lowest) const {
+    const long n = static_cast<long>(text_.size());
+    if (n == 0) return -1;
+    from = std::min(from, static_cast<long>(l.size()) - n);
+    lowest = std::max(lowest, 0L);
+    if (!l.rope()) {
+      return scanBack(l, from, lowest, [&](std::size_t i) { return at(l, i); });
+    }
+    while (from >= lowest) {
+      const Line::Piece p = l.piece(l.pieceOf(static_cast<std::size_t>(from)));
+      const long start = static_cast<long>(p.start);
+      const long i = scanBack(*p.text, from - start, std::max(lowest, start) - start,
+                              [&](std::size_t j) { return atPiece(l, p, j); });
+      if (i >= 0) return start + i;
+      from = start - 1;
+    }
+    return -1;
+  }
+
+ private:
+  // at for index j of piece p of l: inside the piece (with a character on either side for the
+  // whole-word test) the piece alone answers, without a lookup per character.
+  bool atPiece(const Line& l, const Line::Piece& p, std::size_t j) const {
+    if (j > 0 && j + text_.size() < p.text->size()) return at(*p.text, j);
+    return at(l, p.start + j);
+  }
+
+  // The first index in [from, limit) of the flat line l where the text's first character stands
+  // and match(index) holds, or -1.
+  template <class Match>
+  long scan(const Line& l, std::size_t from, std::size_t limit, Match match) const {
     if (const std::string_view b = l.narrow(); !b.empty()) {
       const auto* p = reinterpret_cast<const unsigned char*>(b.data());
       if (nFirst_ <= 2) {
@@ -90,44 +136,40 @@ class matcher {
             best = std::min(best, pos[k]);
           }
           if (best >= limit) return -1;
-          if (at(l, best)) return static_cast<long>(best);
+          if (match(best)) return static_cast<long>(best);
           i = best + 1;
         }
         return -1;
       }
       for (std::size_t i = from; i < limit; ++i) {
-        if (first_[p[i]] && at(l, i)) return static_cast<long>(i);
+        if (first_[p[i]] && match(i)) return static_cast<long>(i);
       }
       return -1;
     }
     for (std::size_t i = from; i < limit; ++i) {
-      if (fold(l[i]) == text_[0] && at(l, i)) return static_cast<long>(i);
+      if (fold(l[i]) == text_[0] && match(i)) return static_cast<long>(i);
     }
     return -1;
   }
 
-  // prev gives the last index in [lowest, from] at which the text matches l, or -1.
-  long prev(const Line& l, long from, long lowest) const {
-    const long n = static_cast<long>(text_.size());
-    if (n == 0) return -1;
-    from = std::min(from, static_cast<long>(l.size()) - n);
-    lowest = std::max(lowest, 0L);
+  // The last index in [lowest, from] of the flat line l, as scan finds them, or -1.
+  template <class Match>
+  long scanBack(const Line& l, long from, long lowest, Match match) const {
     if (const std::string_view b = l.narrow(); !b.empty()) {
       const auto* p = reinterpret_cast<const unsigned char*>(b.data());
       for (long i = from; i >= lowest; --i) {
-        if (first_[p[i]] && at(l, static_cast<std::size_t>(i))) return i;
+        if (first_[p[i]] && match(static_cast<std::size_t>(i))) return i;
       }
       return -1;
     }
     for (long i = from; i >= lowest; --i) {
-      if (fold(l[static_cast<std::size_t>(i)]) == text_[0] && at(l, static_cast<std::size_t>(i))) {
+      if (fold(l[static_cast<std::size_t>(i)]) == text_[0] && match(static_cast<std::size_t>(i))) {
         return i;
       }
     }
     return -1;
   }
 
- private:
   char32_t fold(char32_t r) const { return matchCase_ ? r : lower(r); }
 
   std::u32string text_;  // folded unless matchCase_
@@ -154,6 +196,10 @@ bool eachUntil(const LineList& lines, int from, int to, F&& f) {
 }
 
 void appendRunes(std::u32string& out, const Line& l, std::size_t from, std::size_t to) {
+  if (l.rope()) {
+    l.pieces(from, to, [&](std::size_t, const Line& p) { appendRunes(out, p, 0, p.size()); });
+    return;
+  }
   if (const std::string_view b = l.narrow(); !b.empty()) {
     for (std::size_t i = from; i < to; ++i)
       out.push_back(static_cast<unsigned char>(b[i]));
@@ -161,6 +207,37 @@ void appendRunes(std::u32string& out, const Line& l, std::size_t from, std::size
   }
   for (std::size_t i = from; i < to; ++i)
     out.push_back(l[i]);
+}
+
+// A long line kept in pieces with the n code points at each of `found` replaced by `to`: long runs
+// between matches are shared, short ones gathered with the replacements into new pieces, so the
+// line is never held as four bytes a code point.
+Line replacedPieces(const Line& l, const std::vector<std::size_t>& found, std::size_t n,
+                    const std::u32string& to) {
+  std::vector<Line> parts;
+  std::u32string pending;
+  auto flush = [&] {
+    if (!pending.empty()) parts.emplace_back(pending);
+    pending.clear();
+  };
+  auto keep = [&](std::size_t from, std::size_t end) {
+    if (end - from >= Line::pieceMin) {
+      flush();
+      parts.push_back(l.slice(from, end));
+    } else {
+      appendRunes(pending, l, from, end);
+    }
+  };
+  std::size_t done = 0;
+  for (std::size_t i : found) {
+    keep(done, i);
+    pending += to;
+    if (pending.size() >= Line::pieceMax) flush();
+    done = i + n;
+  }
+  keep(done, l.size());
+  flush();
+  return Line::concat(parts);
 }
 
 }  // namespace
@@ -368,6 +445,10 @@ long Editor::changeAll() {
     }
     if (found.empty()) return;
     count += static_cast<long>(found.size());
+    if (l.rope()) {
+      buf->setLine(static_cast<int>(row), replacedPieces(l, found, m.size(), to));
+      return;
+    }
     const std::string_view b = l.narrow();
     if (toNarrow && !b.empty()) {
       const std::size_t len = l.size() - found.size() * m.size() + found.size() * toBytes.size();
@@ -434,12 +515,9 @@ void Editor::verify() {
     }
     if (answer == "replace") {
       const Line old = buf->Line(l);
-      std::u32string line;
-      line.reserve(old.size() + to.size());
-      appendRunes(line, old, 0, static_cast<std::size_t>(i));
-      line += to;
-      appendRunes(line, old, static_cast<std::size_t>(i + whatLen), old.size());
-      const Line now(line);
+      const Line now = Line::concat(
+          {old.slice(0, static_cast<std::size_t>(i)), Line(to),
+           old.slice(static_cast<std::size_t>(i + whatLen))});
       buf->setLine(l, now);
       dirty = true;
       sel = false;

@@ -59,6 +59,10 @@ char* putUTF8(char* o, char32_t r) {
 // One line's characters, in pieces of at most a block so that a line of a gigabyte needs no
 // buffer of its size.
 void putLine(blockOut& b, const Line& line, encoding enc) {
+  if (line.rope()) {
+    line.pieces(0, line.size(), [&](std::size_t, const Line& p) { putLine(b, p, enc); });
+    return;
+  }
   constexpr std::size_t piece = writeBlock / 4;
   const std::string_view narrow = line.narrow();
   for (std::size_t from = 0; from < line.size() && b.ok(); from += piece) {
@@ -129,9 +133,11 @@ byteSource linesSource(LineList lines, format fmt) {
 std::size_t cp437Misses(const LineList& lines) {
   std::size_t misses = 0;
   lines.each(0, lines.size(), [&](std::size_t, const Line& line) {
-    for (std::size_t i = 0; i < line.size(); ++i) {
-      if (cp437Byte(line[i]) < 0) ++misses;
-    }
+    line.pieces(0, line.size(), [&](std::size_t, const Line& p) {
+      for (std::size_t i = 0; i < p.size(); ++i) {
+        if (cp437Byte(p[i]) < 0) ++misses;
+      }
+    });
   });
   return misses;
 }

@@ -1,0 +1,173 @@
+// Long lines kept in pieces: slicing and joining share the pieces and copy only small ones.
+//
+// A rope is a vector of flat pieces with their start indexes, not a tree: a 100 MB line has a few
+// thousand pieces, and copying their handles on an edit costs far less than drawing a frame,
+// while a lookup by index stays a binary search. Pieces are never changed once built, so a rope
+// may be read on any thread that holds it.
+#include <algorithm>
+
+#include "editor/core/buffer.h"
+
+namespace editor {
+
+struct Line::Rope {
+  std::vector<Line> text;  // flat, none empty
+  std::vector<std::shared_ptr<PieceColumns>> cols;
+  std::vector<std::size_t> starts;
+
+  struct Part {
+    Line text;
+    std::shared_ptr<PieceColumns> cols;  // null: a new piece, its summary not known
+  };
+
+  // Adds a line's pieces to parts: a rope's own, a flat line cut into pieceMax slices.
+  static void add(std::vector<Part>& parts, const Line& l) {
+    if (l.rope()) {
+      const Rope& r = l.ropeOf();
+      for (std::size_t k = 0; k < r.text.size(); ++k)
+        parts.push_back({r.text[k], r.cols[k]});
+      return;
+    }
+    for (std::size_t from = 0; from < l.size(); from += pieceMax)
+      parts.push_back({l.slice(from, from + pieceMax), nullptr});
+  }
+
+  // The parts as one line. A short result is flat: the one part itself when `share` allows it,
+  // else a copy. A long one is a rope in which every piece shorter than pieceMin has been merged
+  // with the one before it, so the number of pieces stays near size / pieceMin whatever the
+  // history of edits.
+  static Line build(std::vector<Part> parts, bool share) {
+    std::size_t n = 0;
+    for (const Part& p : parts)
+      n += p.text.size();
+    if (n == 0) return {};
+    if (n < ropeMin) {
+      std::vector<Line> flat;
+      flat.reserve(parts.size());
+      for (Part& p : parts) {
+        if (!p.text.empty()) flat.push_back(std::move(p.text));
+      }
+      if (share && flat.size() == 1) return flat[0];
+      return joinFlat(flat);
+    }
+    auto r = std::make_shared<Rope>();
+    r->text.reserve(parts.size());
+    r->cols.reserve(parts.size());
+    for (Part& p : parts) {
+      const std::size_t m = p.text.size();
+      if (m == 0) continue;
+      if (!r->text.empty() && (r->text.back().size() < pieceMin || m < pieceMin)) {
+        const Line both[2] = {r->text.back(), p.text};
+        const Line joined = joinFlat(both);
+        r->cols.back() = nullptr;
+        if (joined.size() <= pieceMax) {
+          r->text.back() = joined;
+          continue;
+        }
+        // Two halves of at least pieceMax / 2 each.
+        const std::size_t half = joined.size() / 2;
+        r->text.back() = joined.slice(0, half);
+        r->text.push_back(joined.slice(half));
+        r->cols.push_back(nullptr);
+        continue;
+      }
+      r->text.push_back(std::move(p.text));
+      r->cols.push_back(std::move(p.cols));
+    }
+    r->starts.reserve(r->text.size());
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < r->text.size(); ++k) {
+      if (!r->cols[k]) r->cols[k] = std::make_shared<PieceColumns>();
+      r->starts.push_back(at);
+      at += r->text[k].size();
+    }
+    Line l;
+    l.size_ = at;
+    l.elem_ = 0;
+    l.keep_ = std::move(r);
+    return l;
+  }
+};
+
+const Line::Rope& Line::ropeOf() const {
+  return *static_cast<const Rope*>(keep_.get());
+}
+
+std::size_t Line::pieceCount() const {
+  return rope() ? ropeOf().text.size() : 1;
+}
+
+Line::Piece Line::piece(std::size_t k) const {
+  if (!rope()) return {0, this, nullptr};
+  const Rope& r = ropeOf();
+  return {r.starts[k], &r.text[k], r.cols[k].get()};
+}
+
+std::size_t Line::pieceOf(std::size_t i) const {
+  if (!rope()) return 0;
+  const auto& s = ropeOf().starts;
+  const auto it = std::upper_bound(s.begin(), s.end(), i);
+  return it == s.begin() ? 0 : static_cast<std::size_t>(it - s.begin()) - 1;
+}
+
+char32_t Line::ropeAt(std::size_t i) const {
+  const Rope& r = ropeOf();
+  const std::size_t k = pieceOf(i);
+  return r.text[k][i - r.starts[k]];
+}
+
+Line Line::slice(std::size_t from, std::size_t to) const {
+  to = std::min(to, size_);
+  if (from >= to) return {};
+  if (!rope()) return view(keep_, data_ + from * elem_, to - from, elem_);
+  const Rope& r = ropeOf();
+  std::vector<Rope::Part> parts;
+  for (std::size_t k = pieceOf(from); k < r.text.size() && r.starts[k] < to; ++k) {
+    const std::size_t s = r.starts[k], e = s + r.text[k].size();
+    if (from <= s && e <= to) {
+      parts.push_back({r.text[k], r.cols[k]});
+    } else {
+      parts.push_back({r.text[k].slice(std::max(from, s) - s, std::min(to, e) - s), nullptr});
+    }
+  }
+  return Rope::build(std::move(parts), true);
+}
+
+Line Line::concat(std::initializer_list<Line> parts) {
+  return concat(std::span<const Line>(parts.begin(), parts.size()));
+}
+
+Line Line::concat(std::span<const Line> parts) {
+  std::vector<Rope::Part> all;
+  for (const Line& p : parts)
+    Rope::add(all, p);
+  return Rope::build(std::move(all), false);
+}
+
+std::uint64_t Line::bytes() const {
+  if (!rope()) return size_ * static_cast<std::uint64_t>(elem_);
+  std::uint64_t n = 0;
+  for (const Line& p : ropeOf().text)
+    n += p.bytes();
+  return n;
+}
+
+std::uint64_t Line::bytesNotIn(const Line& other) const {
+  // Storage is told apart by its owner: slices of one storage share it.
+  std::vector<const Line*> theirs;
+  if (other.rope()) {
+    for (const Line& p : other.ropeOf().text)
+      theirs.push_back(&p);
+  } else {
+    theirs.push_back(&other);
+  }
+  auto before = [](const Line* a, const Line* b) { return a->keep_.owner_before(b->keep_); };
+  std::sort(theirs.begin(), theirs.end(), before);
+  std::uint64_t n = 0;
+  pieces(0, size_, [&](std::size_t, const Line& p) {
+    if (!std::binary_search(theirs.begin(), theirs.end(), &p, before)) n += p.bytes();
+  });
+  return n;
+}
+
+}  // namespace editor
