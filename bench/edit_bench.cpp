@@ -2,6 +2,11 @@
 // record, on large documents and on one very long line.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
 #include "bench_util.h"
 #include "editor/core/text.h"
 #include "editor/editor.h"
@@ -142,5 +147,68 @@ void BM_UndoHistoryOfLargeDocument(benchmark::State& state) {
   state.counters["rss_growth_MB"] = (static_cast<double>(bench::currentRSS()) - before) / (1 << 20);
 }
 BENCHMARK(BM_UndoHistoryOfLargeDocument)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+}  // namespace
+
+namespace {
+
+// A screen that only keeps its cells, like the terminal's back grid.
+class GridScreen : public screen::Screen {
+ public:
+  GridScreen(int w, int h) : w_(w), h_(h), cells_(w * h) {}
+  screen::Caps Caps() override { return {16, false, false}; }
+  base::Status Flush() override { return base::ok; }
+  base::Result<screen::Event> PollEvent() override { return std::unexpected(screen::EndOfInput()); }
+  void SetCell(std::intptr_t x, std::intptr_t y, screen::Cell c) override {
+    if (x >= 0 && y >= 0 && x < w_ && y < h_) cells_[y * w_ + x] = c;
+  }
+  void ShowCursor(std::intptr_t, std::intptr_t, screen::Cursor) override {}
+  Dim Size() override { return {w_, h_}; }
+
+ private:
+  int w_, h_;
+  std::vector<screen::Cell> cells_;
+};
+
+// Typing 100 keys at the start (0), the middle (1) or the end (2) of one line of 100 MB of words
+// and tabs, each key handled as the event loop does (undo snapshot and record) and the frame
+// drawn: the median, 99th percentile and slowest time per key (the first key also turns the
+// loaded line into pieces), in milliseconds.
+void BM_TypeInHundredMegabyteLine(benchmark::State& state) {
+  static const std::string words = "the quick brown fox\tjumps over the lazy dog; ";
+  std::string text;
+  text.reserve(100u << 20);
+  while (text.size() < (100u << 20))
+    text += words;
+  GridScreen scr(80, 25);
+  auto e = editor::Editor::New(&scr, nullptr, {});
+  e->SetText(std::move(text));
+  e->layout();
+  const int len = static_cast<int>(e->buf->Line(0).size());
+  const int at[] = {0, len / 2, len};
+  e->cx = e->want = editor::indexCol(e->buf->Line(0), at[state.range(0)], e->tabStop);
+  e->cy = 0;
+  e->draw();
+  std::vector<double> ms;
+  for (auto _ : state) {
+    ms.clear();
+    for (int k = 0; k < 100; ++k) {
+      const auto t0 = std::chrono::steady_clock::now();
+      if (!e->handle(typed(U'a' + k % 26))) state.SkipWithError("handle failed");
+      e->draw();
+      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                       .count());
+    }
+  }
+  std::sort(ms.begin(), ms.end());
+  state.counters["median_ms"] = ms[ms.size() / 2];
+  state.counters["p99_ms"] = ms[(ms.size() * 99 + 99) / 100 - 1];  // nearest rank
+  state.counters["max_ms"] = ms.back();
+  state.counters["undo_steps"] = static_cast<double>(e->undo.undo.size());
+}
+BENCHMARK(BM_TypeInHundredMegabyteLine)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
