@@ -172,8 +172,9 @@ class GridScreen : public screen::Screen {
 
 // Typing 100 keys at the start (0), the middle (1) or the end (2) of one line of 100 MB of words
 // and tabs, each key handled as the event loop does (undo snapshot and record) and the frame
-// drawn: the median, 99th percentile and slowest time per key (the first key also turns the
-// loaded line into pieces), in milliseconds.
+// drawn: the median, 99th percentile and slowest time per key, in milliseconds (wall clock, so a
+// busy machine shows in the slowest keys). Placing the cursor before the first key walks the whole
+// line once; that walk is not timed.
 void BM_TypeInHundredMegabyteLine(benchmark::State& state) {
   static const std::string words = "the quick brown fox\tjumps over the lazy dog; ";
   std::string text;

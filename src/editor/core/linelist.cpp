@@ -455,11 +455,14 @@ LineList LineList::fromText(std::string text) {
       leaf = std::make_shared<Node>();
       leaf->slots.reserve(leafMax);
     }
+    // A long line is kept in pieces from the start (views, nothing copied), so that the column
+    // summaries the first walk over it leaves behind serve every later one.
+    auto pieces = [](Line l) { return l.size() >= Line::ropeMin ? Line::concat({l}) : l; };
     if (elem == 0) {
-      leaf->pushOwned(Line(runes));
+      leaf->pushOwned(pieces(Line(runes)));
     } else if (len > lenMask) {
       const auto* p = reinterpret_cast<const unsigned char*>(d + start);
-      leaf->pushOwned(Line::view(std::shared_ptr<const void>(store, p), p, len, elem));
+      leaf->pushOwned(pieces(Line::view(std::shared_ptr<const void>(store, p), p, len, elem)));
     } else {
       if (leaf->base == noBase) leaf->base = start;
       leaf->slots.push_back({static_cast<std::uint32_t>(start - leaf->base),
