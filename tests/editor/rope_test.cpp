@@ -267,9 +267,10 @@ TEST(Rope, ReplaceAllAcrossPiecesAndUndoIt) {
   EXPECT_TRUE(d.e->buf->Line(1) == before);
 }
 
-// Keys through the event loop on a long line: typing, deleting and moving at the start, at piece
-// edges and at the end. Undoing every step gives the loaded text back, redoing every step the
-// edited one, and the undo history is not thrown away for memory that the steps share.
+// Keys through the event loop on a long line: typing, deleting, splitting and joining, copying
+// and pasting a selection, and moving, at the start, at piece edges and at the end. Undoing every
+// step gives the loaded text back, redoing every step the edited one, and the undo history is not
+// thrown away for memory that the steps share.
 TEST(Rope, UndoOfEveryEditGivesTheStartBack) {
   std::mt19937 rng(5);
   std::string start = base::utf8::encode(randomText(rng, 3 * Line::ropeMin));
@@ -281,15 +282,17 @@ TEST(Rope, UndoOfEveryEditGivesTheStartBack) {
   e->SetText(start);
   e->layout();
   const screen::Event moves[] = {key(screen::KeyHome), key(screen::KeyEnd),
-                                 key(screen::KeyLeft), key(screen::KeyRight)};
+                                 key(screen::KeyLeft), key(screen::KeyRight),
+                                 key(screen::KeyRight, screen::ModShift)};
   for (int k = 0; k < 300; ++k) {
-    const Line l = e->buf->Line(0);
-    if (k % 25 == 0) {  // jump to a piece edge, or near one
+    if (k % 25 == 0) {  // jump to a piece edge, or near one, of a line kept in pieces
+      e->cy = static_cast<int>(rng() % e->buf->Lines());
+      const Line l = e->buf->Line(e->cy);
       const std::size_t i = l.piece(rng() % l.pieceCount()).start + rng() % 3;
-      e->cx = e->want = indexCol(l, static_cast<int>(i), e->tabStop);
-      e->cy = 0;
+      e->cx = e->want = indexCol(l, static_cast<int>(std::min(i, l.size())), e->tabStop);
+      e->sel = false;
     }
-    switch (rng() % 6) {
+    switch (rng() % 10) {
       case 0:
         e->handle(key(screen::KeyBackspace));
         break;
@@ -297,15 +300,20 @@ TEST(Rope, UndoOfEveryEditGivesTheStartBack) {
         e->handle(key(screen::KeyDel));
         break;
       case 2:
+      case 3:
         e->handle(moves[rng() % std::size(moves)]);
+        break;
+      case 4:
+        e->handle(rng() % 4 ? testsupport::ctrl('c') : key(screen::KeyEnter));
+        break;
+      case 5:
+        e->handle(testsupport::ctrl('v'));
         break;
       default:
         e->handle(rune(rng() % 2 ? U'\u65e5' : U'x'));
     }
-    ASSERT_EQ(e->buf->Lines(), 1);
   }
   const std::string edited = e->buf->String();
-  ASSERT_TRUE(e->buf->Line(0).rope());
   EXPECT_GE(e->undo.undo.size(), 20u) << "steps sharing their pieces count little";
   while (e->canUndo())
     e->Undo();
