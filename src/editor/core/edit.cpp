@@ -1,7 +1,7 @@
 // Editing at the cursor. Every change goes through setLine, insertLines or deleteLines, so the
 // revision tells the event loop that the event changed the document. Lines are built with
-// Line::slice and Line::concat, which copy a long line once instead of widening it to four bytes a
-// code point and back.
+// Line::slice and Line::concat, which copy a short line once instead of widening it to four bytes a
+// code point and back, and share all but a piece or two of a long one.
 #include <algorithm>
 
 #include "editor/core/text.h"
