@@ -512,3 +512,81 @@ LineList LineList::fromText(std::string text) {
 }
 
 }  // namespace editor
+
+// ---- Differences ---------------------------------------------------------------------------
+
+namespace editor {
+
+namespace {
+
+struct leafAt {
+  const Node* leaf;
+  std::size_t start;
+};
+
+void leavesOf(const Node& n, std::size_t start, std::vector<leafAt>& out) {
+  if (n.height == 0) {
+    if (n.count > 0) out.push_back({&n, start});
+    return;
+  }
+  for (const auto& k : n.kids) {
+    leavesOf(*k, start, out);
+    start += k->count;
+  }
+}
+
+// The leaf holding line i, searched from hint onwards in the given direction.
+std::size_t leafFor(const std::vector<leafAt>& ls, std::size_t i, std::size_t hint) {
+  while (hint + 1 < ls.size() && ls[hint + 1].start <= i)
+    ++hint;
+  while (hint > 0 && ls[hint].start > i)
+    --hint;
+  return hint;
+}
+
+}  // namespace
+
+LineList::change LineList::changedSince(const LineList& before) const {
+  std::vector<leafAt> now, was;
+  leavesOf(*root_, 0, now);
+  leavesOf(*before.root_, 0, was);
+  const std::size_t n = size(), m = before.size();
+  const std::size_t common = std::min(n, m);
+  auto same = [&](std::size_t a, std::size_t i, std::size_t b, std::size_t j) {
+    return lineOf(store_, *now[a].leaf, i - now[a].start) ==
+           lineOf(before.store_, *was[b].leaf, j - was[b].start);
+  };
+
+  // A leaf that is one node in both lists, at the same offset from the line compared, holds the
+  // same lines: nodes are copied before they change while anyone else holds them.
+  std::size_t head = 0;
+  for (std::size_t a = 0, b = 0; head < common;) {
+    a = leafFor(now, head, a);
+    b = leafFor(was, head, b);
+    if (now[a].leaf == was[b].leaf && now[a].start == was[b].start) {
+      head = now[a].start + now[a].leaf->count;
+      continue;
+    }
+    if (!same(a, head, b, head)) break;
+    ++head;
+  }
+  head = std::min(head, common);
+
+  std::size_t tail = 0;
+  for (std::size_t a = now.empty() ? 0 : now.size() - 1, b = was.empty() ? 0 : was.size() - 1;
+       tail < common - head;) {
+    const std::size_t i = n - 1 - tail, j = m - 1 - tail;
+    a = leafFor(now, i, a);
+    b = leafFor(was, j, b);
+    if (now[a].leaf == was[b].leaf && i - now[a].start == j - was[b].start) {
+      tail += i - now[a].start + 1;
+      continue;
+    }
+    if (!same(a, i, b, j)) break;
+    ++tail;
+  }
+  tail = std::min(tail, common - head);
+  return {head, n - tail, m - tail};
+}
+
+}  // namespace editor
