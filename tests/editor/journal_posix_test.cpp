@@ -57,39 +57,59 @@ void edit(LineList& l, std::mt19937& rng) {
   }
 }
 
-TEST(LineListDiff, TheChangedRangeIsExactlyWhereTheListsDiffer) {
-  const LineList start = LineList::fromText(numbered(5000));
-  for (unsigned seed = 0; seed < 60; ++seed) {
+std::vector<Line> vec(const LineList& l) {
+  std::vector<Line> out;
+  l.each(0, l.size(), [&](std::size_t, const Line& line) { out.push_back(line); });
+  return out;
+}
+
+// apply makes before into now by the changes, as a journal's reader does.
+std::vector<Line> apply(const LineList& before, const LineList& now,
+                        const std::vector<LineList::change>& changes) {
+  std::vector<Line> out = vec(before);
+  for (const LineList::change& c : changes) {
+    out.erase(out.begin() + static_cast<std::ptrdiff_t>(c.from),
+              out.begin() + static_cast<std::ptrdiff_t>(c.from + c.beforeTo - c.beforeFrom));
+    std::vector<Line> in;
+    for (std::size_t i = c.from; i < c.to; ++i)
+      in.push_back(now[i]);
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(c.from), in.begin(), in.end());
+  }
+  return out;
+}
+
+TEST(LineListDiff, TheChangesMakeTheEarlierListIntoTheLaterOne) {
+  const LineList start = LineList::fromText(numbered(200'000));
+  for (unsigned seed = 0; seed < 20; ++seed) {
     std::mt19937 rng(seed);
     LineList before = start;
     for (int r = 0; r < 3; ++r)
       edit(before, rng);
     LineList now = before;
     edit(now, rng);
-    const LineList::change c = now.changedSince(before);
-    const std::size_t n = now.size(), m = before.size();
-    ASSERT_LE(c.from, c.to) << seed;
-    ASSERT_LE(c.from, c.beforeTo) << seed;
-    ASSERT_EQ(n - c.to, m - c.beforeTo) << seed;
-    for (std::size_t i = 0; i < c.from; ++i)
-      ASSERT_EQ(now[i], before[i]) << seed << " line " << i;
-    for (std::size_t i = 0; i < n - c.to; ++i)
-      ASSERT_EQ(now[n - 1 - i], before[m - 1 - i]) << seed << " from the end " << i;
-    // The equal head is as long as it can be.
-    if (c.from < std::min(n, m)) {
-      EXPECT_FALSE(now[c.from] == before[c.from]) << seed;
+    const auto changes = now.changesSince(before);
+    ASSERT_EQ(apply(before, now, changes), vec(now)) << seed;
+    // Only about what changed: the lines of the leaf blocks the few edits touched, not the
+    // document.
+    std::size_t lines = 0;
+    for (const auto& c : changes) {
+      lines += c.to - c.from;
+      if (c.to > c.from && c.beforeTo > c.beforeFrom) {
+        EXPECT_FALSE(now[c.from] == before[c.beforeFrom]) << seed;
+        EXPECT_FALSE(now[c.to - 1] == before[c.beforeTo - 1]) << seed;
+      }
     }
+    EXPECT_LE(lines, 4u * 2 * 1024) << seed;
   }
 }
 
 TEST(LineListDiff, EqualTextInOtherNodesIsNoChange) {
   const LineList a = LineList::fromText(numbered(3000));
   const LineList b = LineList::fromText(numbered(3000));
-  const LineList::change c = b.changedSince(a);
-  EXPECT_EQ(c.from, c.to);
-  EXPECT_EQ(c.from, c.beforeTo);
-  EXPECT_EQ(LineList().changedSince(a).beforeTo, 3000u);
-  EXPECT_EQ(a.changedSince(LineList()).to, 3000u);
+  EXPECT_TRUE(b.changesSince(a).empty());
+  ASSERT_EQ(LineList().changesSince(a).size(), 1u);
+  EXPECT_EQ(LineList().changesSince(a)[0].beforeTo, 3000u);
+  EXPECT_EQ(a.changesSince(LineList())[0].to, 3000u);
 }
 
 class JournalStore : public testing::Test {
@@ -114,8 +134,7 @@ class JournalStore : public testing::Test {
     return s.value_or(RecoveryJournal::started{});
   }
   std::string append(RecoveryJournal::started& s, const LineList& last, const LineList& lines) {
-    const LineList::change c = lines.changedSince(last);
-    std::string rec = changeRecord(s.head, c.from, c.beforeTo - c.from, lines, c.from, c.to);
+    std::string rec = changeRecord(s.head, lines, lines.changesSince(last));
     EXPECT_FALSE(rec.empty());
     auto size = files.AppendRecovery(doc, s.head, s.size, rec);
     EXPECT_TRUE(size) << (size ? "" : size.error().text);
@@ -241,8 +260,7 @@ TEST_F(JournalStore, AnotherEditorsJournalIsNeverAppendedTo) {
   const std::string journal = read(".jnl");
   const LineList last = lines;
   lines.set(1, Line(U"mine"));
-  const LineList::change c = lines.changedSince(last);
-  const std::string rec = changeRecord(mine.head, c.from, c.beforeTo - c.from, lines, c.from, c.to);
+  const std::string rec = changeRecord(mine.head, lines, lines.changesSince(last));
   EXPECT_FALSE(files.AppendRecovery(doc, mine.head, mine.size, rec));
   EXPECT_EQ(read(".jnl"), journal);
   EXPECT_EQ(files.LoadRecovery(doc).value_or("?"), bytesOf(last, fmt));
@@ -270,7 +288,7 @@ TEST_F(JournalStore, ALineFeedInsideALineGetsWholeCopies) {
   auto s = start(lines, fmt);
   ASSERT_TRUE(s.journaled);
   lines.set(3, Line(U"a\nb"));
-  EXPECT_TRUE(changeRecord(s.head, 3, 1, lines, 3, 4).empty());
+  EXPECT_TRUE(changeRecord(s.head, lines, {{3, 4, 3, 4}}).empty());
   auto whole = start(lines, fmt);
   EXPECT_FALSE(whole.journaled);
   EXPECT_FALSE(std::filesystem::exists(file(".jnl")));

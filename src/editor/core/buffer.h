@@ -178,14 +178,14 @@ class LineList {
   bool valid() const;
   int depth() const;
 
-  // The lines that differ from an earlier copy of this list, as one range: lines from..to-1 here
-  // stand where before had from..beforeTo-1, and all others are equal. Blocks of lines that both
-  // lists still share are skipped without reading them, so after a few edits this costs what
-  // changed (and a walk over the leaf blocks), not the whole document.
+  // The lines that differ from an earlier copy of this list, as ranges in order: lines from..to-1
+  // here stand where before had beforeFrom..beforeTo-1, and all lines between the ranges are
+  // equal. Blocks of lines that both lists still share are matched without reading them, so after
+  // a few edits this costs what changed (and a walk over the leaf blocks), not the whole document.
   struct change {
-    std::size_t from = 0, to = 0, beforeTo = 0;
+    std::size_t from = 0, to = 0, beforeFrom = 0, beforeTo = 0;
   };
-  change changedSince(const LineList& before) const;
+  std::vector<change> changesSince(const LineList& before) const;
 
  private:
   struct Visitor {

@@ -14,6 +14,7 @@
 // a count above one that drops meanwhile costs no more than a needless copy.
 #include <algorithm>
 #include <cassert>
+#include <unordered_map>
 
 #include "base/utf8.h"
 #include "editor/core/buffer.h"
@@ -535,58 +536,44 @@ void leavesOf(const Node& n, std::size_t start, std::vector<leafAt>& out) {
   }
 }
 
-// The leaf holding line i, searched from hint onwards in the given direction.
-std::size_t leafFor(const std::vector<leafAt>& ls, std::size_t i, std::size_t hint) {
-  while (hint + 1 < ls.size() && ls[hint + 1].start <= i)
-    ++hint;
-  while (hint > 0 && ls[hint].start > i)
-    --hint;
-  return hint;
-}
-
 }  // namespace
 
-LineList::change LineList::changedSince(const LineList& before) const {
+std::vector<LineList::change> LineList::changesSince(const LineList& before) const {
   std::vector<leafAt> now, was;
   leavesOf(*root_, 0, now);
   leavesOf(*before.root_, 0, was);
-  const std::size_t n = size(), m = before.size();
-  const std::size_t common = std::min(n, m);
-  auto same = [&](std::size_t a, std::size_t i, std::size_t b, std::size_t j) {
-    return lineOf(store_, *now[a].leaf, i - now[a].start) ==
-           lineOf(before.store_, *was[b].leaf, j - was[b].start);
+  // A leaf that is one node in both lists holds the same lines in both: nodes are copied before
+  // they change while anyone else holds them, and never change order.
+  std::unordered_map<const Node*, std::size_t> where;
+  where.reserve(was.size());
+  for (std::size_t k = 0; k < was.size(); ++k)
+    where.emplace(was[k].leaf, k);
+  std::vector<change> out;
+  std::size_t a = 0, b = 0;  // ends of the last shared leaf, before and here
+  auto gap = [&](std::size_t aTo, std::size_t bTo) {
+    // Equal lines at either end of a gap (the rest of an edited leaf) are no change.
+    while (a < aTo && b < bTo && (*this)[b] == before[a]) {
+      ++a;
+      ++b;
+    }
+    while (a < aTo && b < bTo && (*this)[bTo - 1] == before[aTo - 1]) {
+      --aTo;
+      --bTo;
+    }
+    if (a < aTo || b < bTo) out.push_back({b, bTo, a, aTo});
   };
-
-  // A leaf that is one node in both lists, at the same offset from the line compared, holds the
-  // same lines: nodes are copied before they change while anyone else holds them.
-  std::size_t head = 0;
-  for (std::size_t a = 0, b = 0; head < common;) {
-    a = leafFor(now, head, a);
-    b = leafFor(was, head, b);
-    if (now[a].leaf == was[b].leaf && now[a].start == was[b].start) {
-      head = now[a].start + now[a].leaf->count;
-      continue;
-    }
-    if (!same(a, head, b, head)) break;
-    ++head;
+  std::size_t next = 0;  // shared leaves are looked for from here on in before
+  for (const leafAt& l : now) {
+    const auto it = where.find(l.leaf);
+    if (it == where.end() || it->second < next) continue;
+    const leafAt& w = was[it->second];
+    gap(w.start, l.start);
+    a = w.start + w.leaf->count;
+    b = l.start + l.leaf->count;
+    next = it->second + 1;
   }
-  head = std::min(head, common);
-
-  std::size_t tail = 0;
-  for (std::size_t a = now.empty() ? 0 : now.size() - 1, b = was.empty() ? 0 : was.size() - 1;
-       tail < common - head;) {
-    const std::size_t i = n - 1 - tail, j = m - 1 - tail;
-    a = leafFor(now, i, a);
-    b = leafFor(was, j, b);
-    if (now[a].leaf == was[b].leaf && i - now[a].start == j - was[b].start) {
-      tail += i - now[a].start + 1;
-      continue;
-    }
-    if (!same(a, i, b, j)) break;
-    ++tail;
-  }
-  tail = std::min(tail, common - head);
-  return {head, n - tail, m - tail};
+  gap(before.size(), size());
+  return out;
 }
 
 }  // namespace editor

@@ -182,25 +182,30 @@ bool journalSafe(std::uint64_t lines, std::uint64_t feeds, const format& fmt) {
   return feeds == lines || (lines > 0 && feeds == lines - 1);
 }
 
-std::string changeRecord(const journalHead& h, std::size_t from, std::size_t removed,
-                         const LineList& lines, std::size_t first, std::size_t last) {
+std::string changeRecord(const journalHead& h, const LineList& lines,
+                         const std::vector<LineList::change>& changes) {
   std::string payload;
-  putU64(payload, from);
-  putU64(payload, removed);
-  putU64(payload, last - first);
-  if (last > first) {
-    std::vector<Line> changed;
-    changed.reserve(last - first);
-    lines.each(first, last, [&](std::size_t, const Line& l) { changed.push_back(l); });
-    format plain;
-    plain.enc = h.fmt.enc;
-    const std::size_t at = payload.size();
-    writeLines(LineList(std::move(changed)), plain, [&](std::string_view block) {
-      payload.append(block);
-      return true;
-    });
-    const auto feeds = std::count(payload.begin() + static_cast<std::ptrdiff_t>(at), payload.end(), '\n');
-    if (static_cast<std::size_t>(feeds) != last - first - 1) return {};
+  putU64(payload, changes.size());
+  format plain;
+  plain.enc = h.fmt.enc;
+  for (const LineList::change& c : changes) {
+    putU64(payload, c.from);
+    putU64(payload, c.beforeTo - c.beforeFrom);
+    putU64(payload, c.to - c.from);
+    std::string text;
+    if (c.to > c.from) {
+      std::vector<Line> changed;
+      changed.reserve(c.to - c.from);
+      lines.each(c.from, c.to, [&](std::size_t, const Line& l) { changed.push_back(l); });
+      writeLines(LineList(std::move(changed)), plain, [&](std::string_view block) {
+        text.append(block);
+        return true;
+      });
+      const auto feeds = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+      if (feeds != c.to - c.from - 1) return {};
+    }
+    putU64(payload, text.size());
+    payload += text;
   }
   return record(h, kindChange, payload);
 }
@@ -274,32 +279,44 @@ base::Result<std::string> replayJournal(std::string_view baseBytes, std::string_
   std::uint64_t total = n0;
   for (const parsedRecord& r : records) {
     if (r.kind != kindChange) continue;
-    if (r.payload.size() < 24) return std::unexpected(refused(name));
-    const std::uint64_t from = getU64(r.payload, 0), removed = getU64(r.payload, 8),
-                        count = getU64(r.payload, 16);
-    if (from > total || removed > total - from) return std::unexpected(refused(name));
-    std::vector<std::string_view> ls;
-    if (count > 0) {
-      std::string_view rest = r.payload.substr(24);
-      for (;;) {
-        const std::size_t nl = rest.find('\n');
-        ls.push_back(rest.substr(0, nl));
-        if (nl == std::string_view::npos) break;
-        rest.remove_prefix(nl + 1);
+    std::string_view p = r.payload;
+    if (p.size() < 8) return std::unexpected(refused(name));
+    const std::uint64_t changes = getU64(p, 0);
+    p.remove_prefix(8);
+    for (std::uint64_t k = 0; k < changes; ++k) {
+      if (p.size() < 32) return std::unexpected(refused(name));
+      const std::uint64_t from = getU64(p, 0), removed = getU64(p, 8), count = getU64(p, 16),
+                          len = getU64(p, 24);
+      p.remove_prefix(32);
+      if (len > p.size() || from > total || removed > total - from) {
+        return std::unexpected(refused(name));
       }
-    } else if (r.payload.size() != 24) {
-      return std::unexpected(refused(name));
+      std::string_view text = p.substr(0, static_cast<std::size_t>(len));
+      p.remove_prefix(static_cast<std::size_t>(len));
+      std::vector<std::string_view> ls;
+      if (count > 0) {
+        for (;;) {
+          const std::size_t nl = text.find('\n');
+          ls.push_back(text.substr(0, nl));
+          if (nl == std::string_view::npos) break;
+          text.remove_prefix(nl + 1);
+        }
+      } else if (!text.empty()) {
+        return std::unexpected(refused(name));
+      }
+      if (ls.size() != count) return std::unexpected(refused(name));
+      const std::size_t a = splitAt(from);
+      const std::size_t b = splitAt(from + removed);
+      pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(a),
+                   pieces.begin() + static_cast<std::ptrdiff_t>(b));
+      if (count > 0) {
+        pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(a),
+                      {recLines.size(), 0, count});
+      }
+      recLines.push_back(std::move(ls));
+      total = total - removed + count;
     }
-    if (ls.size() != count) return std::unexpected(refused(name));
-    const std::size_t a = splitAt(from);
-    const std::size_t b = splitAt(from + removed);
-    pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(a),
-                 pieces.begin() + static_cast<std::ptrdiff_t>(b));
-    if (count > 0) {
-      pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(a), {recLines.size(), 0, count});
-    }
-    recLines.push_back(std::move(ls));
-    total = total - removed + count;
+    if (!p.empty()) return std::unexpected(refused(name));
   }
 
   // Where the base's lines that the pieces need begin, found in one pass over the base.

@@ -62,11 +62,12 @@ struct journalHead {
 std::string encodeHead(const journalHead& h);
 inline constexpr std::size_t headSize = 16 + 8 + 32 + 16 + 1 + 8 + 32;
 
-// changeRecord: lines from..from+removed-1 of the document become lines[first..last-1] of lines.
-// Empty when a changed line would give a line feed byte of its own in the document's encoding
-// (see journalSafe): such a change needs a new base.
-std::string changeRecord(const journalHead& h, std::size_t from, std::size_t removed,
-                         const LineList& lines, std::size_t first, std::size_t last);
+// changeRecord: the changes (LineList::changesSince) that make the text the journal holds into
+// lines, in one record, so that a copy is read back with all of them or none. Empty when a changed
+// line would give a line feed byte of its own in the document's encoding (see journalSafe): such
+// a change needs a new base.
+std::string changeRecord(const journalHead& h, const LineList& lines,
+                         const std::vector<LineList::change>& changes);
 // supersedeRecord tells the readers of a journal that the base `next` replaces its own.
 std::string supersedeRecord(const journalHead& h, const baseId& next);
 

@@ -77,14 +77,16 @@ base::Result<std::shared_ptr<const copyTrail>> writeCopy(RecoveryStore* store,
     if (last && last->name == name && last->fmt == fmt && last->journal.journaled &&
         last->journal.size - headSize <=
             last->journal.head.base.size / journalShare + journalSlack) {
-      const LineList::change c = lines.changedSince(last->lines);
+      const std::vector<LineList::change> changes = lines.changesSince(last->lines);
       auto next = std::make_shared<copyTrail>(*last);
       next->lines = lines;
-      if (c.from == c.to && c.from == c.beforeTo) return next;  // the same text again
+      if (changes.empty()) return next;  // the same text again
+      std::size_t changed = 0;
+      for (const LineList::change& c : changes)
+        changed += c.to - c.from;
       // A change of a large part of the document is cheaper as a new base.
-      if (c.to - c.from <= lines.size() / journalShare) {
-        const std::string record =
-            changeRecord(last->journal.head, c.from, c.beforeTo - c.from, lines, c.from, c.to);
+      if (changed <= lines.size() / journalShare) {
+        const std::string record = changeRecord(last->journal.head, lines, changes);
         if (!record.empty()) {
           // On failure (another editor wrote its own copy, or the journal cannot be written) a
           // new base is tried.
