@@ -141,6 +141,7 @@ enum drag : std::uint8_t {
 
 struct helpView;   // editor/ui/topics.h
 struct copyJob;    // editor/files/recovery.cpp
+struct copyTrail;  // editor/files/recovery.cpp
 struct published;  // editor/files/lastcopy.cpp
 
 // An action chosen by menuKey; it runs after menuKey returns.
@@ -490,6 +491,8 @@ class Editor {
   std::mutex handledMu;
   // A copy of a large document being written on a thread of its own; destroying it waits for it.
   std::shared_ptr<copyJob> copying;
+  // What the last copy of a large document holds, when it went to a journal; see recovery.cpp.
+  std::shared_ptr<const copyTrail> trail;
   bool clipOut = false;
   bool clipWarned = false;
   editor::drag drag = dragNone;

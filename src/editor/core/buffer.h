@@ -252,6 +252,15 @@ class LineList {
   bool valid() const;
   int depth() const;
 
+  // The lines that differ from an earlier copy of this list, as ranges in order: lines from..to-1
+  // here stand where before had beforeFrom..beforeTo-1, and all lines between the ranges are
+  // equal. Blocks of lines that both lists still share are matched without reading them, so after
+  // a few edits this costs what changed (and a walk over the leaf blocks), not the whole document.
+  struct change {
+    std::size_t from = 0, to = 0, beforeFrom = 0, beforeTo = 0;
+  };
+  std::vector<change> changesSince(const LineList& before) const;
+
  private:
   struct Visitor {
     virtual void operator()(std::size_t i, const Line& l) = 0;

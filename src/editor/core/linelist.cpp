@@ -14,6 +14,7 @@
 // a count above one that drops meanwhile costs no more than a needless copy.
 #include <algorithm>
 #include <cassert>
+#include <unordered_map>
 
 #include "base/utf8.h"
 #include "editor/core/buffer.h"
@@ -511,6 +512,70 @@ LineList LineList::fromText(std::string text) {
   LineList out;
   out.store_ = std::move(store);
   out.root_ = rootOf(std::move(leaves));
+  return out;
+}
+
+}  // namespace editor
+
+// ---- Differences ---------------------------------------------------------------------------
+
+namespace editor {
+
+namespace {
+
+struct leafAt {
+  const Node* leaf;
+  std::size_t start;
+};
+
+void leavesOf(const Node& n, std::size_t start, std::vector<leafAt>& out) {
+  if (n.height == 0) {
+    if (n.count > 0) out.push_back({&n, start});
+    return;
+  }
+  for (const auto& k : n.kids) {
+    leavesOf(*k, start, out);
+    start += k->count;
+  }
+}
+
+}  // namespace
+
+std::vector<LineList::change> LineList::changesSince(const LineList& before) const {
+  std::vector<leafAt> now, was;
+  leavesOf(*root_, 0, now);
+  leavesOf(*before.root_, 0, was);
+  // A leaf that is one node in both lists holds the same lines in both: nodes are copied before
+  // they change while anyone else holds them, and never change order.
+  std::unordered_map<const Node*, std::size_t> where;
+  where.reserve(was.size());
+  for (std::size_t k = 0; k < was.size(); ++k)
+    where.emplace(was[k].leaf, k);
+  std::vector<change> out;
+  std::size_t a = 0, b = 0;  // ends of the last shared leaf, before and here
+  auto gap = [&](std::size_t aTo, std::size_t bTo) {
+    // Equal lines at either end of a gap (the rest of an edited leaf) are no change.
+    while (a < aTo && b < bTo && (*this)[b] == before[a]) {
+      ++a;
+      ++b;
+    }
+    while (a < aTo && b < bTo && (*this)[bTo - 1] == before[aTo - 1]) {
+      --aTo;
+      --bTo;
+    }
+    if (a < aTo || b < bTo) out.push_back({b, bTo, a, aTo});
+  };
+  std::size_t next = 0;  // shared leaves are looked for from here on in before
+  for (const leafAt& l : now) {
+    const auto it = where.find(l.leaf);
+    if (it == where.end() || it->second < next) continue;
+    const leafAt& w = was[it->second];
+    gap(w.start, l.start);
+    a = w.start + w.leaf->count;
+    b = l.start + l.leaf->count;
+    next = it->second + 1;
+  }
+  gap(before.size(), size());
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "editor/editor.h"
+#include "editor/files/linewriter.h"
 
 namespace editor {
 
@@ -44,7 +45,13 @@ Editor::lastCopy Editor::LastCopy() {
   out.name = p->name;
   if (!p->needsCopy || !p->store) return out;
   try {
-    out.copied = p->store->SaveRecovery(p->name, fileBytes(p->lines.joined(), p->fmt));
+    // Streamed from the lines: a gigabyte's document is not joined into a second gigabyte at the
+    // moment the process is asked to end.
+    if (auto* stream = dynamic_cast<StreamWriter*>(p->store)) {
+      out.copied = stream->SaveRecoveryFrom(p->name, linesSource(p->lines, p->fmt));
+    } else {
+      out.copied = p->store->SaveRecovery(p->name, fileBytes(p->lines.joined(), p->fmt));
+    }
   } catch (const std::bad_alloc&) {
     out.copied = base::fail("not enough memory for a copy of " + p->name);
   }

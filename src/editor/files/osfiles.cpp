@@ -2,6 +2,8 @@
 // into the operating system live in osfiles_<platform>.cpp.
 #include "editor/files/osfiles.h"
 
+#include <array>
+#include <optional>
 #include <random>
 
 #include "base/sha256.h"
@@ -58,6 +60,7 @@ namespace {
 constexpr std::string_view copySuffix = ".ter";
 constexpr std::string_view nameSuffix = ".path";
 constexpr std::string_view ownerSuffix = ".owner";
+constexpr std::string_view journalSuffix = ".jnl";
 // A name file holds one path; anything larger is not one of ours.
 constexpr std::uint64_t nameLimit = 1 << 20;
 
@@ -92,6 +95,7 @@ base::Result<OSFiles::recoveryPaths> OSFiles::recoveryPath(const std::string& pa
       .name = joinPath(*dir, stem + std::string(nameSuffix)),
       .abs = std::move(*abs),
       .owner = joinPath(*dir, stem + std::string(ownerSuffix)),
+      .journal = joinPath(*dir, stem + std::string(journalSuffix)),
   };
 }
 
@@ -99,20 +103,120 @@ base::Status OSFiles::SaveRecovery(const std::string& path, const std::string& d
   return SaveRecoveryFrom(path, [&data](const byteSink& out) { return out(data); });
 }
 
-base::Status OSFiles::SaveRecoveryFrom(const std::string& path, const byteSource& src) {
-  auto paths = recoveryPath(path);
-  if (!paths) return std::unexpected(paths.error());
+namespace {
+
+// noteSuccessor tells the journal at path (if there is one) that the base `next` is about to take
+// the place of its own: a copy read after the base was renamed, but before the journal that
+// belongs to it followed, is then the new base alone, not a base with records that are not its.
+base::Status noteSuccessor(const std::string& path, const baseId& next) {
+  auto all = readRegular(path, noLimit, false);
+  if (!all) {
+    if (all.error().kind == base::ErrorKind::NotExist) return base::ok;
+    return std::unexpected(all.error());
+  }
+  const auto end = journalEnd(*all);
+  // A journal that cannot be read is of no use to anyone; it would only make the new base look
+  // damaged.
+  if (!end) return removeFile(path);
+  return appendAt(path, end->size, supersedeRecord(end->head, next));
+}
+
+std::array<std::uint8_t, 16> randomNonce() {
+  thread_local std::random_device dev;
+  std::array<std::uint8_t, 16> n{};
+  for (std::size_t i = 0; i < n.size(); i += 4) {
+    const std::uint32_t r = dev();
+    for (std::size_t k = 0; k < 4; ++k)
+      n[i + k] = static_cast<std::uint8_t>(r >> (8 * k));
+  }
+  return n;
+}
+
+}  // namespace
+
+base::Status OSFiles::writeBase(const recoveryPaths& paths, const byteSource& src, baseId& id,
+                                std::uint64_t& feeds) {
   auto dir = recoveryDir();
   if (!dir) return std::unexpected(dir.error());
   if (auto made = makeDirs(*dir, 0700); !made) return made;
   // Before anything private goes in: a folder made by someone else, or opened up, is not used.
   if (auto secured = secureFolder(*dir); !secured) return secured;
-  // The name file first: a copy is never listed without the name it belongs to. The owner last:
-  // until it is written, a copy that replaced another editor's still counts as that editor's,
-  // which can only keep it from being removed.
-  if (auto named = writeNew(paths->name, paths->abs, 0600); !named) return named;
-  if (auto copied = writeNewFrom(paths->copy, src, 0600); !copied) return copied;
+  // The name file first: a copy is never listed without the name it belongs to.
+  if (auto named = writeNew(paths.name, paths.abs, 0600); !named) return named;
+  std::optional<base::Error> noteFailed;
+  const byteSource hashed = [&](const byteSink& out) {
+    baseHasher h;
+    if (!src([&](std::string_view block) {
+          h.add(block);
+          return out(block);
+        })) {
+      return false;
+    }
+    id = h.finish();
+    feeds = h.lineFeeds();
+    if (auto noted = noteSuccessor(paths.journal, id); !noted) {
+      noteFailed = noted.error();
+      return false;
+    }
+    return true;
+  };
+  auto copied = writeNewFrom(paths.copy, hashed, 0600);
+  if (!copied && noteFailed) return std::unexpected(*noteFailed);
+  return copied;
+}
+
+base::Status OSFiles::SaveRecoveryFrom(const std::string& path, const byteSource& src) {
+  auto paths = recoveryPath(path);
+  if (!paths) return std::unexpected(paths.error());
+  baseId id;
+  std::uint64_t feeds = 0;
+  if (auto st = writeBase(*paths, src, id, feeds); !st) return st;
+  // A whole copy needs no journal; one left from a large document's copy was told of this one.
+  if (auto gone = removeFile(paths->journal); !gone && gone.error().kind != base::ErrorKind::NotExist) {
+    return gone;
+  }
+  // The owner last: until it is written, a copy that replaced another editor's still counts as
+  // that editor's, which can only keep it from being removed.
   return writeNew(paths->owner, processMark(), 0600);
+}
+
+base::Result<RecoveryJournal::started> OSFiles::SaveRecoveryBase(const std::string& path,
+                                                                 const byteSource& src,
+                                                                 const format& fmt,
+                                                                 std::uint64_t lines) {
+  auto paths = recoveryPath(path);
+  if (!paths) return std::unexpected(paths.error());
+  baseId id;
+  std::uint64_t feeds = 0;
+  if (auto st = writeBase(*paths, src, id, feeds); !st) return std::unexpected(st.error());
+  started s;
+  s.head = {.base = id, .nonce = randomNonce(), .fmt = fmt, .lines = lines};
+  if (journalSafe(lines, feeds, fmt)) {
+    const std::string head = encodeHead(s.head);
+    if (auto st = writeNew(paths->journal, head, 0600); !st) return std::unexpected(st.error());
+    s.size = head.size();
+    s.journaled = true;
+  } else if (auto gone = removeFile(paths->journal);
+             !gone && gone.error().kind != base::ErrorKind::NotExist) {
+    return std::unexpected(gone.error());
+  }
+  if (auto st = writeNew(paths->owner, processMark(), 0600); !st) {
+    return std::unexpected(st.error());
+  }
+  return s;
+}
+
+base::Result<std::uint64_t> OSFiles::AppendRecovery(const std::string& path,
+                                                    const journalHead& head, std::uint64_t size,
+                                                    std::string_view record) {
+  auto paths = recoveryPath(path);
+  if (!paths) return std::unexpected(paths.error());
+  // Only to this editor's own journal: another editor's records after ours would be lost.
+  auto got = readHead(paths->journal, headSize);
+  if (!got) return std::unexpected(got.error());
+  if (*got != encodeHead(head)) return base::fail("the copy of " + path + " was replaced");
+  if (auto st = appendAt(paths->journal, size, record); !st) return std::unexpected(st.error());
+  return size + record.size();
 }
 
 bool OSFiles::HoldsRecovery(const std::string& path) {
@@ -129,7 +233,14 @@ base::Result<std::string> OSFiles::LoadRecovery(const std::string& path) {
   auto paths = recoveryPath(path);
   if (!paths) return std::unexpected(paths.error());
   // Not through a link: nothing that someone put in the folder is read in its place.
-  return readRegular(paths->copy, noLimit, false);
+  auto copy = readRegular(paths->copy, noLimit, false);
+  if (!copy) return copy;
+  auto journal = readRegular(paths->journal, noLimit, false);
+  if (!journal) {
+    if (journal.error().kind == base::ErrorKind::NotExist) return copy;
+    return std::unexpected(journal.error());
+  }
+  return replayJournal(*copy, *journal, paths->abs);
 }
 
 base::Status OSFiles::RemoveRecovery(const std::string& path) {
@@ -143,6 +254,8 @@ base::Status OSFiles::RemoveRecovery(const std::string& path) {
   (void)removeFile(paths->name);
   (void)removeFile(paths->owner);
   auto removed = removeFile(paths->copy);
+  // After the copy: a journal alone is never offered, a base alone would be an older text.
+  (void)removeFile(paths->journal);
   if (!removed && removed.error().kind == base::ErrorKind::NotExist) return base::ok;
   return removed;
 }

@@ -14,11 +14,16 @@
 
 #include "base/error.h"
 #include "editor/files/files.h"
+#include "editor/files/journal.h"
 
 namespace editor {
 
 // A plain value without other state: copies are interchangeable, and each call stands alone.
-class OSFiles final : public Files, public Stater, public RecoveryStore, public StreamWriter {
+class OSFiles final : public Files,
+                      public Stater,
+                      public RecoveryStore,
+                      public StreamWriter,
+                      public RecoveryJournal {
  public:
   OSFiles() = default;
   explicit OSFiles(std::string recoveryDir) : RecoveryDir(std::move(recoveryDir)) {}
@@ -52,6 +57,10 @@ class OSFiles final : public Files, public Stater, public RecoveryStore, public 
   base::Status SaveRecovery(const std::string& path, const std::string& data) override;
   base::Status SaveRecoveryFrom(const std::string& path, const byteSource& src) override;
   bool HoldsRecovery(const std::string& path) override;
+  base::Result<started> SaveRecoveryBase(const std::string& path, const byteSource& src,
+                                         const format& fmt, std::uint64_t lines) override;
+  base::Result<std::uint64_t> AppendRecovery(const std::string& path, const journalHead& head,
+                                             std::uint64_t size, std::string_view record) override;
 
   // Where the recovery copy of a document lives: the copy (.ter), the name file (.path) holding
   // the document's absolute path, and that absolute path. Both files are named by the first 16
@@ -61,11 +70,16 @@ class OSFiles final : public Files, public Stater, public RecoveryStore, public 
     std::string name;
     std::string abs;
     std::string owner;  // the running editor that wrote the copy last (processMark)
+    std::string journal;  // the changes since the copy, for a large document (.jnl)
   };
   base::Result<recoveryPaths> recoveryPath(const std::string& path);
 
  private:
   base::Result<std::string> recoveryDir() const;
+  // writeBase writes the copy file from src, which the journal beside it (if any) is told of
+  // first; gives the copy's id and its line feeds.
+  base::Status writeBase(const recoveryPaths& paths, const byteSource& src, baseId& id,
+                         std::uint64_t& feeds);
 };
 
 // readRegular reads a whole regular file of at most limit bytes. Anything else at the path (a
@@ -116,6 +130,12 @@ bool plainFile(const std::string& path);
 // runs (a process number alone may be reused); processRunning answers that for a mark.
 std::string processMark();
 bool processRunning(std::string_view mark);
+
+// readHead reads at most the first n bytes of a regular file (a link is not followed).
+base::Result<std::string> readHead(const std::string& path, std::size_t n);
+// appendAt writes data into the existing file at path from byte `at` on, after dropping whatever
+// lay past `at`, and waits until it is on stable storage. A file shorter than `at` is refused.
+base::Status appendAt(const std::string& path, std::uint64_t at, std::string_view data);
 
 // removeFile deletes one file.
 base::Status removeFile(const std::string& path);

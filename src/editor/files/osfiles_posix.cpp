@@ -569,3 +569,47 @@ base::Status removeFile(const std::string& path) {
 }
 
 }  // namespace editor
+
+namespace editor {
+
+base::Result<std::string> readHead(const std::string& path, std::size_t n) {
+  fileDesc file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (file.get() < 0) return failOS("open", path);
+  struct stat st;
+  if (::fstat(file.get(), &st) != 0) return failOS("stat", path);
+  if (!S_ISREG(st.st_mode)) return std::unexpected(notRegular(path));
+  std::string out(n, '\0');
+  std::size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::read(file.get(), out.data() + got, n - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return failOS("read", path);
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  out.resize(got);
+  return out;
+}
+
+base::Status appendAt(const std::string& path, std::uint64_t at, std::string_view data) {
+  fileDesc file(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (file.get() < 0) return failOS("open", path);
+  struct stat st;
+  if (::fstat(file.get(), &st) != 0) return failOS("stat", path);
+  if (!S_ISREG(st.st_mode)) return std::unexpected(notRegular(path));
+  if (static_cast<std::uint64_t>(st.st_size) < at) {
+    return base::fail(path + " is shorter than the copy that was written to it");
+  }
+  // Whatever lies past `at` is a record that a failed write left cut short.
+  if (static_cast<std::uint64_t>(st.st_size) > at &&
+      ::ftruncate(file.get(), static_cast<off_t>(at)) != 0) {
+    return failOS("truncate", path);
+  }
+  if (::lseek(file.get(), static_cast<off_t>(at), SEEK_SET) < 0) return failOS("seek", path);
+  if (!writeAll(file.get(), data)) return failOS("write", path);
+  if (::fdatasync(file.get()) != 0) return failOS("sync", path);
+  if (file.close() != 0) return failOS("close", path);
+  return base::ok;
+}
+
+}  // namespace editor

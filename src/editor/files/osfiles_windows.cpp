@@ -426,3 +426,54 @@ base::Status removeFile(const std::string& path) {
 }
 
 }  // namespace editor
+
+namespace editor {
+
+base::Result<std::string> readHead(const std::string& path, std::size_t n) {
+  handle file(::CreateFileW(wide(path).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.ok()) return failOS("open", path, ::GetLastError());
+  std::string out(n, '\0');
+  std::size_t got = 0;
+  while (got < n) {
+    DWORD r = 0;
+    if (!::ReadFile(file.get(), out.data() + got, static_cast<DWORD>(n - got), &r, nullptr)) {
+      return failOS("read", path, ::GetLastError());
+    }
+    if (r == 0) break;
+    got += r;
+  }
+  out.resize(got);
+  return out;
+}
+
+base::Status appendAt(const std::string& path, std::uint64_t at, std::string_view data) {
+  handle file(::CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.ok()) return failOS("open", path, ::GetLastError());
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(file.get(), &size)) return failOS("stat", path, ::GetLastError());
+  if (static_cast<std::uint64_t>(size.QuadPart) < at) {
+    return base::fail(path + " is shorter than the copy that was written to it");
+  }
+  LARGE_INTEGER pos{};
+  pos.QuadPart = static_cast<LONGLONG>(at);
+  // Whatever lies past `at` is a record that a failed write left cut short.
+  if (!::SetFilePointerEx(file.get(), pos, nullptr, FILE_BEGIN) || !::SetEndOfFile(file.get())) {
+    return failOS("truncate", path, ::GetLastError());
+  }
+  while (!data.empty()) {
+    DWORD put = 0;
+    const DWORD n = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1 << 30));
+    if (!::WriteFile(file.get(), data.data(), n, &put, nullptr)) {
+      return failOS("write", path, ::GetLastError());
+    }
+    data.remove_prefix(put);
+  }
+  if (!::FlushFileBuffers(file.get())) return failOS("sync", path, ::GetLastError());
+  if (!file.close()) return failOS("close", path, ::GetLastError());
+  return base::ok;
+}
+
+}  // namespace editor

@@ -9,6 +9,12 @@
 // nothing) on a thread of its own, while editing goes on. Only one copy is under way at a time;
 // everything that removes copies or starts over waits for it first, and so does the last copy at
 // an abnormal end, which is always written before the editor returns.
+//
+// Even in the background, rewriting a copy of hundreds of megabytes every second while the user
+// types a few characters costs the disk what the whole file costs. So where the store can keep a
+// journal, a large document's copy is a base written once and then only the lines that changed
+// since the last copy, found by comparing the two snapshots of the lines (journal.h). When the
+// journal has grown past a share of the base, the next copy is a new base.
 #include <atomic>
 #include <chrono>
 #include <new>
@@ -17,6 +23,7 @@
 
 #include "editor/editor.h"
 #include "editor/files/linewriter.h"
+#include "editor/files/journal.h"
 #include "editor/files/osfiles.h"
 
 namespace editor {
@@ -39,6 +46,78 @@ bool sameBytes(const LineList& lines, const format& fmt, std::string_view bytes)
   return same && at == bytes.size();
 }
 
+// A journal longer than this share of its base (beyond a first megabyte) is folded into a new
+// base: replaying it would cost more than the base saves.
+constexpr std::uint64_t journalShare = 4;
+constexpr std::uint64_t journalSlack = 1 << 20;
+
+}  // namespace
+
+// copyTrail is the last copy of a large document written as a base and a journal: what it holds,
+// so that the next copy writes only what changed since. Never changed once made; the editor's
+// thread and a copy being written in the background share it.
+struct copyTrail {
+  std::string name;
+  format fmt;
+  LineList lines;
+  RecoveryJournal::started journal;
+};
+
+namespace {
+
+// writeCopy writes the copy of lines and gives what the next copy can build on: a trail when the
+// copy went to a journal, else none.
+base::Result<std::shared_ptr<const copyTrail>> writeCopy(RecoveryStore* store,
+                                                         std::shared_ptr<const copyTrail> last,
+                                                         const std::string& name,
+                                                         const LineList& lines, const format& fmt,
+                                                         bool large) {
+  auto* journal = dynamic_cast<RecoveryJournal*>(store);
+  if (large && journal) {
+    if (last && last->name == name && last->fmt == fmt && last->journal.journaled &&
+        last->journal.size - headSize <=
+            last->journal.head.base.size / journalShare + journalSlack) {
+      const std::vector<LineList::change> changes = lines.changesSince(last->lines);
+      auto next = std::make_shared<copyTrail>(*last);
+      next->lines = lines;
+      if (changes.empty()) return next;  // the same text again
+      std::size_t changed = 0;
+      for (const LineList::change& c : changes)
+        changed += c.to - c.from;
+      // A change of a large part of the document is cheaper as a new base.
+      if (changed <= lines.size() / journalShare) {
+        const std::string record = changeRecord(last->journal.head, lines, changes);
+        if (!record.empty()) {
+          // On failure (another editor wrote its own copy, or the journal cannot be written) a
+          // new base is tried.
+          if (auto size = journal->AppendRecovery(name, last->journal.head, last->journal.size,
+                                                  record)) {
+            next->journal.size = *size;
+            return next;
+          }
+        }
+      }
+    }
+    auto started = journal->SaveRecoveryBase(name, linesSource(lines, fmt), fmt, lines.size());
+    if (!started) return std::unexpected(started.error());
+    if (!started->journaled) return nullptr;
+    auto next = std::make_shared<copyTrail>();
+    next->name = name;
+    next->fmt = fmt;
+    next->lines = lines;
+    next->journal = *started;
+    return next;
+  }
+  base::Status st;
+  if (auto* stream = dynamic_cast<StreamWriter*>(store)) {
+    st = stream->SaveRecoveryFrom(name, linesSource(lines, fmt));
+  } else {
+    st = store->SaveRecovery(name, fileBytes(lines.joined(), fmt));
+  }
+  if (!st) return std::unexpected(st.error());
+  return nullptr;
+}
+
 }  // namespace
 
 struct copyJob {
@@ -49,8 +128,10 @@ struct copyJob {
   LineList lines;
   format fmt;
   std::uint64_t state = 0;
+  std::shared_ptr<const copyTrail> last;
 
   base::Status result;
+  std::shared_ptr<const copyTrail> trail;
   std::chrono::system_clock::time_point finished{};
   std::atomic<bool> done{false};
   std::thread worker;
@@ -66,10 +147,10 @@ struct copyJob {
   }
   void run() {
     try {
-      if (auto* stream = dynamic_cast<StreamWriter*>(store)) {
-        result = stream->SaveRecoveryFrom(name, linesSource(lines, fmt));
+      if (auto wrote = writeCopy(store, std::move(last), name, lines, fmt, true)) {
+        trail = std::move(*wrote);
       } else {
-        result = store->SaveRecovery(name, fileBytes(lines.joined(), fmt));
+        result = std::unexpected(wrote.error());
       }
     } catch (const std::bad_alloc&) {
       // Out of memory on this thread would end the program, and the changes with it.
@@ -115,30 +196,32 @@ void Editor::saveRecovery(bool force, bool due) {
     if (!store->HoldsRecovery(file.name)) {
       rec.state = 0;
       rec.mine = false;
+      trail.reset();
       due = true;
     }
   }
   if (undo.state == rec.state) return;
   if (!force && !due && now - rec.saved < copyInterval) return;
-  if (!force && buf->Lines() >= backgroundLines) {
+  const bool large = buf->Lines() >= backgroundLines;
+  if (!force && large) {
     copying = std::make_shared<copyJob>();
     copying->store = store;
     copying->name = file.name;
     copying->lines = buf->lines();
     copying->fmt = file.fmt;
     copying->state = undo.state;
+    copying->last = trail;
     if (copying->start()) return;
     copying.reset();
   }
-  auto* stream = dynamic_cast<StreamWriter*>(store);
-  if (auto st = stream ? stream->SaveRecoveryFrom(file.name, linesSource(buf->lines(), file.fmt))
-                       : store->SaveRecovery(file.name, saveBytes());
-      !st) {
+  auto wrote = writeCopy(store, trail, file.name, buf->lines(), file.fmt, large);
+  if (!wrote) {
     // rec stays as it was, so the next event tries again.
     rec.tried = now;
-    copyFailed(st.error());
+    copyFailed(wrote.error());
     return;
   }
+  trail = std::move(*wrote);
   rec.state = undo.state;
   rec.saved = rec.checked = now;
   rec.mine = true;
@@ -198,6 +281,7 @@ void Editor::collectCopy(bool wait) {
     copyFailed(job->result.error());
     return;
   }
+  trail = job->trail;
   rec.state = job->state;
   rec.saved = rec.checked = job->finished;
   rec.mine = true;
@@ -216,11 +300,13 @@ void Editor::removeRecovery(const std::string& path) {
   }
   rec.state = 0;
   rec.mine = false;
+  trail.reset();
 }
 
 void Editor::checkRecovery() {
   collectCopy(true);
   rec = {};
+  trail.reset();
   copyError.reset();
   RecoveryStore* store = recoveryStore();
   if (!store || file.name.empty()) return;
@@ -270,6 +356,7 @@ base::Status Editor::loadRecovery() {
   undo.state = undo.next;
   dirty = true;
   rec = {};
+  trail.reset();
   return base::ok;
 }
 
