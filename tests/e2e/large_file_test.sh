@@ -14,6 +14,12 @@ awk -v n="$LINES" 'BEGIN { for (i = 1; i <= n; i++)
   printf "%08d The quick brown fox jumps over the lazy dog, 012345678\n", i }' >"$WORK/big.txt"
 expect_eq "generated size" "$(stat -c %s "$WORK/big.txt")" "$((LINES * 64))"
 last=$(printf '%08d' "$LINES")
+# What the edits below make of it.
+{
+  printf 'START '
+  head -c -1 "$WORK/big.txt"
+  printf ' END\n'
+} >"$WORK/expected.txt"
 
 start_edit big.txt
 wait_for "│00000001 The quick" "$LIMIT"
@@ -33,11 +39,6 @@ done
 [[ $status =~ Saving\ BIG\.TXT\ \ [0-9]+% ]] || fail "no progress while saving: $status"
 wait_gone "Saving BIG.TXT" "$LIMIT"
 
-{
-  printf 'START '
-  head -c -1 "$WORK/big.txt"
-  printf ' END\n'
-} >"$WORK/expected.txt"
 cmp "$WORK/big.txt" "$WORK/expected.txt" || fail "the saved file differs from the expected one"
 rm -f "$WORK/expected.txt"
 

@@ -259,7 +259,7 @@ TEST_F(Progress, EscStopsReplaceAllWithOneUndoStepAndTheCount) {
   for (long i = 0; i < count; ++i)
     expect[static_cast<std::size_t>(i) * 17 + 12] = 'y';
   EXPECT_EQ(after, expect);
-  EXPECT_NE(e->ui.message.find(std::to_string(count) + " changes"), std::string::npos)
+  EXPECT_NE(e->ui.message.find(std::to_string(count) + " replaced"), std::string::npos)
       << e->ui.message;
 
   e->Undo();

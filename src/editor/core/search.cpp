@@ -407,8 +407,7 @@ long Editor::changeAll() {
     cx = snap(cy, cx);
   }
   if (shown.stopped()) {
-    ui.message = "Replace All cancelled: " + std::to_string(count) +
-                 (count == 1 ? " change" : " changes") + " made, one Undo takes them back";
+    ui.message = "Cancelled: " + std::to_string(count) + " replaced, Undo takes them back";
   }
   return count;
 }
