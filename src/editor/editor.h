@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,7 @@
 #include "editor/host.h"
 #include "editor/ui/dialog.h"
 #include "editor/ui/menu.h"
+#include "editor/ui/progress.h"
 #include "editor/ui/theme.h"
 #include "screen/clipboard.h"
 #include "screen/screen.h"
@@ -426,6 +428,11 @@ class Editor {
   // writeDocument writes the document to path as a save does: streamed from its lines where
   // `files` can take a stream, else as one block of bytes.
   base::Status writeDocument(const std::string& path);
+  // readShown reads a file to open it, showing the progress of a large one; Esc stops the read,
+  // which then fails with `stopped` set.
+  base::Result<std::string> readShown(const std::string& path, bool& stopped);
+  // shownName: a path's last element in capitals, as the window's title and progress show it.
+  std::string shownName(const std::string& path) const;
   // askEncoding: before a save in code page 437, when some characters cannot be written in it,
   // asks whether to save as UTF-8 instead. False when the save is cancelled.
   bool askEncoding();
@@ -496,6 +503,10 @@ class Editor {
   bool clipOut = false;
   bool clipWarned = false;
   editor::drag drag = dragNone;
+  // Long work: how it shows its progress, and the events read while it ran (Esc aside), which
+  // poll hands out before reading the screen again.
+  pacing pace;
+  std::deque<screen::Event> held;
 };
 
 // defaultSettings: White on Blue, scroll bars on, tab stops 8, the modern keys.

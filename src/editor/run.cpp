@@ -48,6 +48,11 @@ void Editor::SetReadOnly() {
 }
 
 base::Result<screen::Event> Editor::poll() {
+  if (!held.empty()) {
+    const screen::Event ev = held.front();
+    held.pop_front();
+    return ev;
+  }
   auto ev = scr->PollEvent();
   if (!ev && screen::IsEndOfInput(ev.error())) ended.store(true, std::memory_order_release);
   return ev;
@@ -106,7 +111,7 @@ base::Status Editor::Run() {
 
 base::Result<std::optional<screen::Event>> Editor::waitEvent() {
   auto* timed = dynamic_cast<screen::TimedScreen*>(scr);
-  if (auto wait = copyWait(); timed && wait) {
+  if (auto wait = copyWait(); timed && wait && held.empty()) {
     auto got = timed->PollEventFor(*wait);
     if (!got && screen::IsEndOfInput(got.error())) ended.store(true, std::memory_order_release);
     return got;

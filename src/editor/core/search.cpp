@@ -437,7 +437,10 @@ long Editor::changeAll() {
   std::vector<std::size_t> found;  // reused for every line
   std::u32string out;              // reused for every changed line of wider characters
   long count = 0;
+  // Esc stops the walk; what was changed before it stays, one undo step as the whole would be.
+  progress shown(*this, "Replacing", before.size(), true);
   before.each(0, before.size(), [&](std::size_t row, const Line& l) {
+    if (!shown.step(row)) return;
     found.clear();
     for (long i = m.next(l, 0, SIZE_MAX); i >= 0;
          i = m.next(l, found.back() + m.size(), SIZE_MAX)) {
@@ -483,6 +486,9 @@ long Editor::changeAll() {
     dirty = true;
     sel = false;
     cx = snap(cy, cx);
+  }
+  if (shown.stopped()) {
+    ui.message = "Cancelled: " + std::to_string(count) + " replaced, Undo takes them back";
   }
   return count;
 }

@@ -4,6 +4,10 @@
 // A failed command leaves the document as it was: a failed read never replaces it, and a failed
 // write keeps its name, its changes and its undo state (the file on disk is untouched, as every
 // write is a safe replace).
+#include <optional>
+
+#include "base/unicode.h"
+#include "base/utf8.h"
 #include "editor/editor.h"
 #include "editor/files/linewriter.h"
 #include "editor/files/osfiles.h"
@@ -31,11 +35,49 @@ std::string Editor::saveBytes() const {
   return fileBytes(Text(), file.fmt);
 }
 
+std::string Editor::shownName(const std::string& path) const {
+  std::u32string name = base::utf8::decode(pathBase(path));
+  for (char32_t& r : name)
+    r = base::unicode::toUpperSimple(r);
+  return base::utf8::encode(name);
+}
+
 base::Status Editor::writeDocument(const std::string& path) {
   if (auto* stream = dynamic_cast<StreamWriter*>(files)) {
-    return stream->WriteFileFrom(path, linesSource(buf->lines(), file.fmt));
+    const LineList& lines = buf->lines();
+    // The size of the file, near enough for a percentage: one byte a character and a line end.
+    std::uint64_t bytes = lines.size();
+    lines.each(0, lines.size(), [&](std::size_t, const Line& l) { bytes += l.size(); });
+    // A save is never stopped half-way: input waits until it is done.
+    progress shown(*this, "Saving " + shownName(path), bytes, false);
+    const byteSource src = linesSource(lines, file.fmt);
+    return stream->WriteFileFrom(path, [&](const byteSink& out) {
+      std::uint64_t done = 0;
+      return src([&](std::string_view block) {
+        done += block.size();
+        shown.step(done);
+        return out(block);
+      });
+    });
   }
   return files->WriteFile(path, saveBytes());
+}
+
+base::Result<std::string> Editor::readShown(const std::string& path, bool& stopped) {
+  stopped = false;
+  auto* paced = dynamic_cast<PacedReader*>(files);
+  if (!paced) return files->ReadFile(path);
+  // Made at the first word from the reader, which knows the file's size.
+  std::optional<progress> shown;
+  auto data = paced->ReadFileTold(path, [&](std::uint64_t done, std::uint64_t total) {
+    if (!shown) shown.emplace(*this, "Opening " + shownName(path), total, true);
+    return shown->step(done);
+  });
+  if (shown && shown->stopped()) {
+    stopped = true;
+    return base::fail("Opening " + path + " was cancelled");
+  }
+  return data;
 }
 
 bool Editor::askEncoding() {
@@ -65,7 +107,9 @@ base::Status Editor::Open(const std::string& path) {
   }
   auto abs = files->Abs(path);
   if (!abs) return std::unexpected(abs.error());
-  auto data = files->ReadFile(*abs);
+  bool stopped = false;
+  auto data = readShown(*abs, stopped);
+  if (stopped) return std::unexpected(data.error());
   if (data) {
     // One pass and no copy of the bytes: decoding works inside the buffer it is given, and the
     // document adopts the text.
@@ -120,7 +164,13 @@ void Editor::cmdOpen() {
   if (!askSave()) return;
   const std::string path = fileDialog(true);
   if (path.empty() || !files) return;
-  auto data = files->ReadFile(path);
+  bool stopped = false;
+  auto data = readShown(path, stopped);
+  if (stopped) {
+    // Nothing was read into the document: it stays as it was, and one line says so.
+    ui.message = "Open cancelled: " + shownName(path) + " was not loaded";
+    return;
+  }
   if (!data) {
     errBox(data.error().kind == base::ErrorKind::NotExist ? "File not found"
                                                           : describe(data.error()));

@@ -79,6 +79,20 @@ class RecoveryStore {
   }
 };
 
+// readProgress is told, as a file is read, how many of its bytes are in so far and how many it
+// holds; it answers false to stop the reading.
+using readProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
+
+// PacedReader reads a file as ReadFile does, telling `told` how far it has got, so that the
+// editor can show the progress of a large file and stop it at the user's word. A read that told
+// stopped fails, and nothing of it is kept.
+class PacedReader {
+ public:
+  virtual ~PacedReader() = default;
+  virtual base::Result<std::string> ReadFileTold(const std::string& path,
+                                                 const readProgress& told) = 0;
+};
+
 // byteSink takes a file's bytes block by block, in order; it answers false to stop the writing
 // (its own error is kept by whoever made it).
 using byteSink = std::function<bool(std::string_view)>;

@@ -31,6 +31,11 @@ base::Result<std::string> OSFiles::ReadFile(const std::string& path) {
   return readRegular(path, noLimit);
 }
 
+base::Result<std::string> OSFiles::ReadFileTold(const std::string& path,
+                                                const readProgress& told) {
+  return readRegular(path, noLimit, true, &told);
+}
+
 bool isTempOf(std::string_view entry, std::string_view base) {
   constexpr std::string_view mark = ".scribbly-";
   const std::size_t at = entry.rfind(mark);

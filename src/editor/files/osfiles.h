@@ -23,7 +23,8 @@ class OSFiles final : public Files,
                       public Stater,
                       public RecoveryStore,
                       public StreamWriter,
-                      public RecoveryJournal {
+                      public RecoveryJournal,
+                      public PacedReader {
  public:
   OSFiles() = default;
   explicit OSFiles(std::string recoveryDir) : RecoveryDir(std::move(recoveryDir)) {}
@@ -39,6 +40,8 @@ class OSFiles final : public Files,
   // Entries sorted by name, byte order; a link to a folder counts as a folder.
   Listing ReadDir(const std::string& dir) override;
   base::Result<std::string> ReadFile(const std::string& path) override;
+  base::Result<std::string> ReadFileTold(const std::string& path,
+                                         const readProgress& told) override;
   // Replaces the file through writeNew. A symbolic link is followed, so the file it points to is
   // replaced and the link stays; an existing file keeps its permission bits, a new one gets 0666
   // less the creation mask. Anything but a regular file at the path is refused before writing.
@@ -86,8 +89,9 @@ class OSFiles final : public Files,
 // folder, a device, a named pipe, a socket, or a link to one) is refused with "%s is not a regular
 // file" before a byte is read, so that no read blocks or goes on without end.
 // With follow false, a symbolic link at the path is refused like any other irregular file.
+// told, when given, hears how far the read has got every few megabytes, and may stop it.
 base::Result<std::string> readRegular(const std::string& path, std::uint64_t limit,
-                                      bool follow = true);
+                                      bool follow = true, const readProgress* told = nullptr);
 inline constexpr std::uint64_t noLimit = ~std::uint64_t{0};
 
 // notRegular is the error for a path that holds something other than a regular file.

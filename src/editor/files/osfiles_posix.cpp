@@ -340,7 +340,8 @@ Files::Listing OSFiles::ReadDir(const std::string& dir) {
   return out;
 }
 
-base::Result<std::string> readRegular(const std::string& path, std::uint64_t limit, bool follow) {
+base::Result<std::string> readRegular(const std::string& path, std::uint64_t limit, bool follow,
+                                      const readProgress* told) {
   // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come; the type is
   // then known from the open file itself, so nothing can be swapped in between.
   fileDesc file(::open(path.c_str(),
@@ -370,19 +371,28 @@ base::Result<std::string> readRegular(const std::string& path, std::uint64_t lim
   const auto size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
   std::string data;
   int err = 0;
+  bool stopped = false;
+  // Whoever follows the read hears of it in pieces small enough to answer a few times a second
+  // even from a slow disk; a read alone takes the largest the system allows.
+  const std::size_t piece = told ? std::size_t{1} << 23 : std::size_t{1} << 30;
   try {
     data.resize_and_overwrite(size, [&](char* buf, std::size_t n) {
       base::preferHugePages(buf, n);
       std::size_t got = 0;
       while (got < n) {
-        const ssize_t r = ::read(file.get(), buf + got, std::min<std::size_t>(n - got, 1 << 30));
+        const ssize_t r = ::read(file.get(), buf + got, std::min(n - got, piece));
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) err = errno;
         if (r <= 0) break;
         got += static_cast<std::size_t>(r);
+        if (told && !(*told)(got, n)) {
+          stopped = true;
+          break;
+        }
       }
       return got;
     });
+    if (stopped) return base::fail("read " + path + ": stopped");
     if (err != 0) return failOS("read", path, err);
     if (data.size() < size) return data;  // the file shrank while it was read
     if (!readAll(file.get(), data, limit)) {

@@ -212,7 +212,8 @@ Files::Listing OSFiles::ReadDir(const std::string& dir) {
   return out;
 }
 
-base::Result<std::string> readRegular(const std::string& path, std::uint64_t limit, bool follow) {
+base::Result<std::string> readRegular(const std::string& path, std::uint64_t limit, bool follow,
+                                      const readProgress* told) {
   handle file(::CreateFileW(
       wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, OPEN_EXISTING,
@@ -245,6 +246,11 @@ base::Result<std::string> readRegular(const std::string& path, std::uint64_t lim
       if (got == 0) break;
       if (data.size() + got > limit) return tooLarge();
       data.append(chunk, got);
+      // Told every few megabytes (the chunks are small).
+      if (told && data.size() % (std::size_t{1} << 23) < got &&
+          !(*told)(data.size(), static_cast<std::uint64_t>(size.QuadPart))) {
+        return base::fail("read " + path + ": stopped");
+      }
     }
   } catch (const std::bad_alloc&) {
     return tooLarge();
