@@ -1,4 +1,5 @@
-// The menu bar: its table, its geometry, its drawing and the modal loop that runs a command.
+// The menu bar: its table, its geometry, its drawing, its mouse and the modal loop that runs a
+// command.
 #include <algorithm>
 
 #include "base/utf8.h"
@@ -323,6 +324,51 @@ base::Status Editor::menuLoop(int first, bool pulled) {
     for (int k = 0; k < static_cast<int>(items.size()); ++k) {
       if (!items[k].sep && items[k].hot() == c && enabled(items[k])) return run(k);
     }
+  }
+}
+
+int Editor::menuAt(const std::vector<menu>& ms, int x) const {
+  const std::vector<int> xs = menuX(ms);
+  for (int i = 0; i < static_cast<int>(ms.size()); ++i) {
+    // The title with one space on each side.
+    if (x >= xs[i] && x <= xs[i] + labelWidth(ms[i].label) + 1) return i;
+  }
+  return -1;
+}
+
+int Editor::menuItemAt(const std::vector<menu>& ms, int m, int x, int y) const {
+  if (m < 0 || m >= static_cast<int>(ms.size())) return -1;
+  const auto [bx, bw] = menuGeometry(ms, m);
+  if (x <= bx || x >= bx + bw - 1 || y < 2) return -1;
+  const int k = y - 2;
+  const auto& items = ms[m].items;
+  if (k >= static_cast<int>(items.size()) || items[k].sep) return -1;
+  return k;
+}
+
+menuAnswer Editor::menuMouse(const std::vector<menu>& ms, int a, int i, bool pulled,
+                             const Event& ev) const {
+  const int x = static_cast<int>(ev.X), y = static_cast<int>(ev.Y);
+  const menuAnswer same{a, i, pulled};
+  const int g = pulled ? menuItemAt(ms, a, x, y) : -1;
+  switch (ev.Mouse) {
+    case screen::MousePress:
+    case screen::MouseDrag: {
+      const bool press = ev.Mouse == screen::MousePress;
+      if (const int t = y == 0 ? menuAt(ms, x) : -1; t >= 0) {
+        if (t == a && pulled) return press ? menuAnswer{a, i, false} : same;
+        // Dragging along the bar opens each menu in turn.
+        return {t, firstItem(ms[t]), true};
+      }
+      if (g >= 0) return {a, g, pulled};
+      if (press) return {a, i, pulled, -1, true};
+      return same;
+    }
+    case screen::MouseRelease:
+      if (g >= 0 && enabled(ms[a].items[g])) return {a, g, pulled, g, true};
+      return same;
+    default:
+      return same;
   }
 }
 
