@@ -339,6 +339,29 @@ std::span<const prefixBinding> qPrefixKeys() {
   return q;
 }
 
+std::string keyName(const keyPress& k) {
+  if (k.key == screen::KeyNone) return "";
+  const auto add = [&](std::string& out, Mod m, const char* name) {
+    if (k.mod & m) out += name;
+  };
+  std::string out;
+  if (k.key == screen::KeyRune) {
+    add(out, ModCtrl, "Ctrl+");
+    add(out, ModShift, "Shift+");
+    add(out, ModAlt, "Alt+");
+    const char32_t r = k.letter >= 'a' && k.letter <= 'z' ? k.letter - ('a' - 'A') : k.letter;
+    out += static_cast<char>(r);
+    return out;
+  }
+  add(out, ModShift, "Shift+");
+  add(out, ModCtrl, "Ctrl+");
+  add(out, ModAlt, "Alt+");
+  for (const keyBinding& b : common) {
+    if (b.key == k.key && !b.ctrl) return out + b.name;
+  }
+  return out + "?";
+}
+
 void Editor::editKey(const screen::Event& ev) {
   if (prefix != 0) {
     const char32_t p = prefix;

@@ -1,9 +1,11 @@
 // The key bindings of the editing window, kept as data: the handler looks keys up in these tables,
-// and the keyboard help is made from the same rows, so the two cannot drift apart.
+// the menus name their shortcuts through keyName, and the tests hold the keyboard topic's rows
+// to the same tables.
 #pragma once
 
 #include <array>
 #include <span>
+#include <string>
 
 #include "screen/screen.h"
 
@@ -46,5 +48,18 @@ struct prefixBinding {
 // WordStar's prefix.
 std::span<const prefixBinding> kPrefixKeys(bool wordStar);
 std::span<const prefixBinding> qPrefixKeys();
+
+// One key press as a shortcut: a letter (KeyRune, lower case) or a named key, with its
+// modifiers. KeyNone stands for no shortcut.
+struct keyPress {
+  screen::Key key = screen::KeyNone;
+  screen::Mod mod = 0;
+  char32_t letter = 0;
+};
+
+// keyName writes a key press as the menus and the help write keys: "Ctrl+Shift+S", "Alt+X",
+// "Shift+Del", "Shift+Alt+Backspace"; Shift comes first on a named key and after Ctrl on a
+// letter. A named key takes its name from commonKeys(). Empty for KeyNone.
+std::string keyName(const keyPress& k);
 
 }  // namespace editor
