@@ -14,11 +14,10 @@ namespace editor {
 class Editor;
 
 // A Ctrl+letter binding of one scheme; shift tells whether Shift was held. A letter that does
-// nothing has no `run` and an empty `help`.
+// nothing has no `run`. What the keys do is told once, in the keyboard topic (ui/key_rows.cpp).
 struct ctrlBinding {
   char32_t letter;  // a..z
   void (*run)(Editor& e, bool shift);
-  const char* help;
 };
 using ctrlTable = std::array<ctrlBinding, 26>;  // in letter order: row i is for 'a' + i
 
@@ -26,13 +25,12 @@ const ctrlTable& modernCtrlKeys();
 const ctrlTable& wordStarCtrlKeys();
 
 // A key that means the same in both schemes. `ctrl` tells which of the two rows of the key this
-// is; Shift and Alt are handled by `run`, and `help` says how.
+// is; Shift and Alt are handled by `run`.
 struct keyBinding {
   screen::Key key;
   bool ctrl;
   const char* name;  // as the help shows it, e.g. "Ctrl+Left"
   void (*run)(Editor& e, screen::Mod mods);
-  const char* help;
 };
 
 std::span<const keyBinding> commonKeys();
@@ -41,7 +39,6 @@ std::span<const keyBinding> commonKeys();
 struct prefixBinding {
   char32_t key;
   void (*run)(Editor& e);
-  const char* help;
 };
 
 // The prefix tables of a scheme: Ctrl+K differs between the schemes, Ctrl+Q exists only as
