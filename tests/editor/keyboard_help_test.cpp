@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
 #include <map>
 #include <optional>
 #include <regex>
@@ -10,7 +11,9 @@
 
 #include "editor/core/keys.h"
 #include "editor/editor.h"
+#include "editor/ui/menu.h"
 #include "editor/ui/topics.h"
+#include "support/mem_files.h"
 #include "support/scripted_screen.h"
 
 namespace editor {
@@ -172,12 +175,13 @@ struct outcome {
   friend bool operator==(const outcome&, const outcome&) = default;
 };
 
-// press tries a stroke on a document with work for every kind of key: words and indentation
-// round the cursor, a change to undo and an undone one to redo, bookmarks, a clipboard, and a
-// selection when asked for.
-outcome press(KeyMode scheme, bool selection, const stroke& s) {
+// pressed runs act on a document with work for every kind of key: words and indentation
+// round the cursor, a change to undo and an undone one to redo, bookmarks, a clipboard, files to
+// save to, and a selection when asked for.
+outcome pressed(KeyMode scheme, bool selection, const std::function<void(Editor&)>& act) {
   ScriptedScreen scr{80, 25};
-  auto e = Editor::New(&scr, nullptr, {});
+  testsupport::MemFiles files;
+  auto e = Editor::New(&scr, &files, {});
   e->settings.keys = scheme;
   std::string text;
   for (int i = 0; i < 90; ++i)
@@ -198,13 +202,19 @@ outcome press(KeyMode scheme, bool selection, const stroke& s) {
     e->ax = 2;
     e->ay = 43;
   }
-  for (const Event& ev : s)
-    (void)e->handle(ev);
+  act(*e);
   std::vector<int> marks;
   for (const mark& m : e->marks)
     marks.insert(marks.end(), {m.set, m.x, m.y});
   return {e->Text(), e->cx,   e->cy,   e->top,   e->left,   e->want, e->sel, e->ax,
           e->ay,     e->over, e->quit, e->dirty, e->prefix, e->clip, marks,  scr.text()};
+}
+
+outcome press(KeyMode scheme, bool selection, const stroke& s) {
+  return pressed(scheme, selection, [&](Editor& e) {
+    for (const Event& ev : s)
+      (void)e.handle(ev);
+  });
 }
 
 // Every key and key range the topic names anywhere, keys column or description.
@@ -359,6 +369,59 @@ TEST(KeyboardTopic, KeysInBracketsDoTheSame) {
     }
   }
   EXPECT_GT(pairs, 20);
+}
+
+// A menu's shortcut is the key that runs its item: in each scheme, pressing it does to the document
+// and to the screen what choosing the item does, with a selection and without (where the item is
+// enabled), and something that pressing nothing does not.
+TEST(MenuShortcuts, EachRunsItsItem) {
+  const outcome idle[] = {pressed(KeysModern, false, [](Editor&) {}),
+                          pressed(KeysModern, true, [](Editor&) {})};
+  int checked = 0;
+  for (const KeyMode scheme : {KeysModern, KeysWordStar}) {
+    SCOPED_TRACE(String(scheme));
+    for (const menu& m : menus()) {
+      for (const menuItem& it : m.items) {
+        const keyPress& k = scheme == KeysWordStar ? it.key : it.mkey;
+        if (it.sep || k.key == screen::KeyNone) continue;
+        const Event ev = k.key == screen::KeyRune ? ofRune(k.letter, k.mod) : ofKey(k.key, k.mod);
+        bool acts = false;
+        for (const bool selection : {false, true}) {
+          bool on = false;
+          const outcome chosen = pressed(scheme, selection, [&](Editor& e) {
+            on = e.enabled(it);
+            if (on) e.choose(it);
+          });
+          if (!on) continue;
+          EXPECT_EQ(press(scheme, selection, {ev}), chosen)
+              << it.label << ": " << keyName(k) << (selection ? " with a selection" : "");
+          acts = acts || chosen != idle[selection];
+          ++checked;
+        }
+        EXPECT_TRUE(acts) << it.label << ": " << keyName(k);
+      }
+    }
+  }
+  EXPECT_GT(checked, 30);
+}
+
+TEST(MenuShortcuts, NamesAsTheMenusShowThem) {
+  struct Case {
+    keyPress k;
+    const char* name;
+  };
+  const Case cases[] = {
+      {{}, ""},
+      {{screen::KeyRune, screen::ModCtrl, 'n'}, "Ctrl+N"},
+      {{screen::KeyRune, screen::ModCtrl | screen::ModShift, 's'}, "Ctrl+Shift+S"},
+      {{screen::KeyRune, screen::ModAlt, 'x'}, "Alt+X"},
+      {{screen::KeyDel, screen::ModShift, 0}, "Shift+Del"},
+      {{screen::KeyHome, screen::ModShift | screen::ModCtrl, 0}, "Shift+Ctrl+Home"},
+      {{screen::KeyBackspace, screen::ModShift | screen::ModAlt, 0}, "Shift+Alt+Backspace"},
+      {{screen::KeyF3, 0, 0}, "F3"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(keyName(c.k), c.name);
 }
 
 }  // namespace

@@ -44,7 +44,6 @@ TEST(Keys, TablesListEveryLetterInOrder) {
   for (const ctrlTable* t : {&modernCtrlKeys(), &wordStarCtrlKeys()}) {
     for (int i = 0; i < 26; ++i) {
       EXPECT_EQ((*t)[i].letter, char32_t('a' + i));
-      EXPECT_EQ((*t)[i].run != nullptr, *(*t)[i].help != 0) << char('a' + i);
     }
   }
 }

@@ -144,40 +144,34 @@ void f3Key(Editor& e, Mod m) {
 }
 
 constexpr keyBinding common[] = {
-    {screen::KeyEnter, false, "Enter", enterKey, "Breaks the line, keeping its indentation"},
-    {screen::KeyEnter, true, "Ctrl+Enter", ctrlEnterKey, "Goes to the start of the next line"},
-    {screen::KeyTab, false, "Tab", tabKey,
-     "Inserts spaces to the next tab stop, or indents the selected lines; Shift+Tab unindents"},
-    {screen::KeyTab, true, "Ctrl+Tab", tabKey, "As Tab"},
-    {screen::KeyBackspace, false, "Backspace", backspaceKey,
-     "Deletes the character left of the cursor; Alt+Backspace undoes, Shift+Alt+Backspace redoes"},
-    {screen::KeyBackspace, true, "Ctrl+Backspace", backspaceKey, "As Backspace"},
-    {screen::KeyUp, false, "Up", upKey, "Goes a line up; with Shift it selects"},
-    {screen::KeyUp, true, "Ctrl+Up", ctrlUpKey, "Scrolls the view a line up"},
-    {screen::KeyDown, false, "Down", downKey, "Goes a line down; with Shift it selects"},
-    {screen::KeyDown, true, "Ctrl+Down", ctrlDownKey, "Scrolls the view a line down"},
-    {screen::KeyLeft, false, "Left", leftKey, "Goes a character left; with Shift it selects"},
-    {screen::KeyLeft, true, "Ctrl+Left", ctrlLeftKey, "Goes a word left; with Shift it selects"},
-    {screen::KeyRight, false, "Right", rightKey, "Goes a character right; with Shift it selects"},
-    {screen::KeyRight, true, "Ctrl+Right", ctrlRightKey,
-     "Goes a word right; with Shift it selects"},
-    {screen::KeyHome, false, "Home", homeKey,
-     "Goes to the first character of the line that is not blank"},
-    {screen::KeyHome, true, "Ctrl+Home", ctrlHomeKey, "Goes to the start of the file"},
-    {screen::KeyEnd, false, "End", endKey, "Goes to the end of the line"},
-    {screen::KeyEnd, true, "Ctrl+End", ctrlEndKey, "Goes to the end of the file"},
-    {screen::KeyPgUp, false, "PgUp", pgUpKey, "Goes a window up; with Shift it selects"},
-    {screen::KeyPgUp, true, "Ctrl+PgUp", ctrlPgUpKey, "Scrolls a window width left"},
-    {screen::KeyPgDn, false, "PgDn", pgDnKey, "Goes a window down; with Shift it selects"},
-    {screen::KeyPgDn, true, "Ctrl+PgDn", ctrlPgDnKey, "Scrolls a window width right"},
-    {screen::KeyIns, false, "Ins", insKey,
-     "Switches between inserting and overtyping; Shift+Ins pastes"},
-    {screen::KeyIns, true, "Ctrl+Ins", ctrlInsKey, "Copies the selected text"},
-    {screen::KeyDel, false, "Del", delKey,
-     "Deletes the character at the cursor, or the selection; Shift+Del cuts"},
-    {screen::KeyDel, true, "Ctrl+Del", delKey, "As Del"},
-    {screen::KeyF3, false, "F3", f3Key, "Finds the text again; Shift+F3 finds it backwards"},
-    {screen::KeyF3, true, "Ctrl+F3", f3Key, "As F3"},
+    {screen::KeyEnter, false, "Enter", enterKey},
+    {screen::KeyEnter, true, "Ctrl+Enter", ctrlEnterKey},
+    {screen::KeyTab, false, "Tab", tabKey},
+    {screen::KeyTab, true, "Ctrl+Tab", tabKey},
+    {screen::KeyBackspace, false, "Backspace", backspaceKey},
+    {screen::KeyBackspace, true, "Ctrl+Backspace", backspaceKey},
+    {screen::KeyUp, false, "Up", upKey},
+    {screen::KeyUp, true, "Ctrl+Up", ctrlUpKey},
+    {screen::KeyDown, false, "Down", downKey},
+    {screen::KeyDown, true, "Ctrl+Down", ctrlDownKey},
+    {screen::KeyLeft, false, "Left", leftKey},
+    {screen::KeyLeft, true, "Ctrl+Left", ctrlLeftKey},
+    {screen::KeyRight, false, "Right", rightKey},
+    {screen::KeyRight, true, "Ctrl+Right", ctrlRightKey},
+    {screen::KeyHome, false, "Home", homeKey},
+    {screen::KeyHome, true, "Ctrl+Home", ctrlHomeKey},
+    {screen::KeyEnd, false, "End", endKey},
+    {screen::KeyEnd, true, "Ctrl+End", ctrlEndKey},
+    {screen::KeyPgUp, false, "PgUp", pgUpKey},
+    {screen::KeyPgUp, true, "Ctrl+PgUp", ctrlPgUpKey},
+    {screen::KeyPgDn, false, "PgDn", pgDnKey},
+    {screen::KeyPgDn, true, "Ctrl+PgDn", ctrlPgDnKey},
+    {screen::KeyIns, false, "Ins", insKey},
+    {screen::KeyIns, true, "Ctrl+Ins", ctrlInsKey},
+    {screen::KeyDel, false, "Del", delKey},
+    {screen::KeyDel, true, "Ctrl+Del", delKey},
+    {screen::KeyF3, false, "F3", f3Key},
+    {screen::KeyF3, true, "Ctrl+F3", f3Key},
 };
 
 // ---- Ctrl+letter
@@ -193,64 +187,62 @@ void asWordStar(Editor& e, bool shift) {
 }
 
 constexpr ctrlTable modern = {{
-    {'a', [](Editor& e, bool) { e.selectAll(); }, "Selects the whole file"},
-    {'b', nullptr, ""},
-    {'c', [](Editor& e, bool) { e.Copy(); }, "Copies the selected text"},
-    {'d', asWordStar<'d'>, "Goes a character right"},
-    {'e', asWordStar<'e'>, "Goes a line up"},
-    {'f', [](Editor& e, bool) { e.findDialog(); }, "Finds text"},
-    {'g', [](Editor& e, bool) { e.gotoDialog(); }, "Goes to a line"},
-    {'h', [](Editor& e, bool) { e.replaceDialog(); }, "Finds text and replaces it"},
-    {'i', nullptr, ""},
-    {'j', asWordStar<'j'>, "Goes to the start of the next line"},
-    {'k', startPrefix<'k'>, "Starts a command: Ctrl+K then D, Q, S, Y or a bookmark 0-3"},
-    {'l', asWordStar<'l'>, "Finds the text again"},
-    {'m', nullptr, ""},
-    {'n', [](Editor& e, bool) { e.cmdNew(); }, "Starts a new file"},
-    {'o', [](Editor& e, bool) { e.cmdOpen(); }, "Opens a file"},
-    {'p', [](Editor& e, bool) { e.cmdPrint(); }, "Prints the file"},
-    {'q', [](Editor& e, bool) { exitEditor(e); }, "Leaves the editor"},
-    {'r', [](Editor& e, bool) { e.replaceDialog(); }, "Finds text and replaces it"},
-    {'s', [](Editor& e, bool shift) { shift ? void(e.saveAs()) : e.cmdSave(); },
-     "Saves the file; with Shift under a new name"},
-    {'t', asWordStar<'t'>, "Deletes the rest of the word"},
-    {'u', nullptr, ""},
-    {'v', [](Editor& e, bool) { e.Paste(); }, "Pastes"},
-    {'w', asWordStar<'w'>, "Scrolls the view a line up"},
-    {'x', [](Editor& e, bool) { e.Cut(); }, "Cuts the selected text"},
-    {'y', [](Editor& e, bool) { e.Redo(); }, "Puts back what Undo took"},
-    {'z', [](Editor& e, bool shift) { shift ? e.Redo() : e.Undo(); },
-     "Takes back the last change; with Shift puts it back"},
+    {'a', [](Editor& e, bool) { e.selectAll(); }},
+    {'b', nullptr},
+    {'c', [](Editor& e, bool) { e.Copy(); }},
+    {'d', asWordStar<'d'>},
+    {'e', asWordStar<'e'>},
+    {'f', [](Editor& e, bool) { e.findDialog(); }},
+    {'g', [](Editor& e, bool) { e.gotoDialog(); }},
+    {'h', [](Editor& e, bool) { e.replaceDialog(); }},
+    {'i', nullptr},
+    {'j', asWordStar<'j'>},
+    {'k', startPrefix<'k'>},
+    {'l', asWordStar<'l'>},
+    {'m', nullptr},
+    {'n', [](Editor& e, bool) { e.cmdNew(); }},
+    {'o', [](Editor& e, bool) { e.cmdOpen(); }},
+    {'p', [](Editor& e, bool) { e.cmdPrint(); }},
+    {'q', [](Editor& e, bool) { exitEditor(e); }},
+    {'r', [](Editor& e, bool) { e.replaceDialog(); }},
+    {'s', [](Editor& e, bool shift) { shift ? void(e.saveAs()) : e.cmdSave(); }},
+    {'t', asWordStar<'t'>},
+    {'u', nullptr},
+    {'v', [](Editor& e, bool) { e.Paste(); }},
+    {'w', asWordStar<'w'>},
+    {'x', [](Editor& e, bool) { e.Cut(); }},
+    {'y', [](Editor& e, bool) { e.Redo(); }},
+    {'z', [](Editor& e, bool shift) { shift ? e.Redo() : e.Undo(); }},
 }};
 
 // WordStar's keys never extend a selection.
 constexpr ctrlTable wordStar = {{
-    {'a', [](Editor& e, bool) { wordLeft(e, false); }, "Goes a word left"},
-    {'b', nullptr, ""},
-    {'c', [](Editor& e, bool) { e.page(1, false); }, "Goes a window down"},
-    {'d', [](Editor& e, bool) { charRight(e, false); }, "Goes a character right"},
-    {'e', [](Editor& e, bool) { e.vertical(-1, false); }, "Goes a line up"},
-    {'f', [](Editor& e, bool) { wordRight(e, false); }, "Goes a word right"},
-    {'g', [](Editor& e, bool) { e.del(); }, "Deletes the character at the cursor"},
-    {'h', [](Editor& e, bool) { e.backspace(); }, "Deletes the character left of the cursor"},
-    {'i', nullptr, ""},
-    {'j', [](Editor& e, bool) { nextLineStart(e); }, "Goes to the start of the next line"},
-    {'k', startPrefix<'k'>, "Starts a command: Ctrl+K then a bookmark 0-3"},
-    {'l', [](Editor& e, bool) { e.repeatFind(); }, "Finds the text again"},
-    {'m', nullptr, ""},
-    {'n', [](Editor& e, bool) { e.splitHere(); }, "Breaks the line, the cursor stays"},
-    {'o', nullptr, ""},
-    {'p', startPrefix<'p'>, "Types the next key as a control character"},
-    {'q', startPrefix<'q'>, "Starts a command: Ctrl+Q then A, D, E, F, S, X, Y or a bookmark 0-3"},
-    {'r', [](Editor& e, bool) { e.page(-1, false); }, "Goes a window up"},
-    {'s', [](Editor& e, bool) { charLeft(e, false); }, "Goes a character left"},
-    {'t', [](Editor& e, bool) { e.deleteWordRest(); }, "Deletes the rest of the word"},
-    {'u', nullptr, ""},
-    {'v', [](Editor& e, bool) { e.over = !e.over; }, "Switches between inserting and overtyping"},
-    {'w', [](Editor& e, bool) { e.scroll(-1); }, "Scrolls the view a line up"},
-    {'x', [](Editor& e, bool) { e.vertical(1, false); }, "Goes a line down"},
-    {'y', [](Editor& e, bool) { e.cutLine(); }, "Cuts the line"},
-    {'z', [](Editor& e, bool) { e.scroll(1); }, "Scrolls the view a line down"},
+    {'a', [](Editor& e, bool) { wordLeft(e, false); }},
+    {'b', nullptr},
+    {'c', [](Editor& e, bool) { e.page(1, false); }},
+    {'d', [](Editor& e, bool) { charRight(e, false); }},
+    {'e', [](Editor& e, bool) { e.vertical(-1, false); }},
+    {'f', [](Editor& e, bool) { wordRight(e, false); }},
+    {'g', [](Editor& e, bool) { e.del(); }},
+    {'h', [](Editor& e, bool) { e.backspace(); }},
+    {'i', nullptr},
+    {'j', [](Editor& e, bool) { nextLineStart(e); }},
+    {'k', startPrefix<'k'>},
+    {'l', [](Editor& e, bool) { e.repeatFind(); }},
+    {'m', nullptr},
+    {'n', [](Editor& e, bool) { e.splitHere(); }},
+    {'o', nullptr},
+    {'p', startPrefix<'p'>},
+    {'q', startPrefix<'q'>},
+    {'r', [](Editor& e, bool) { e.page(-1, false); }},
+    {'s', [](Editor& e, bool) { charLeft(e, false); }},
+    {'t', [](Editor& e, bool) { e.deleteWordRest(); }},
+    {'u', nullptr},
+    {'v', [](Editor& e, bool) { e.over = !e.over; }},
+    {'w', [](Editor& e, bool) { e.scroll(-1); }},
+    {'x', [](Editor& e, bool) { e.vertical(1, false); }},
+    {'y', [](Editor& e, bool) { e.cutLine(); }},
+    {'z', [](Editor& e, bool) { e.scroll(1); }},
 }};
 
 // ---- After a prefix
@@ -265,42 +257,40 @@ void toMark(Editor& e) {
 }
 
 constexpr prefixBinding kModern[] = {
-    {'0', setMark<0>, "Sets bookmark 0"},
-    {'1', setMark<1>, "Sets bookmark 1"},
-    {'2', setMark<2>, "Sets bookmark 2"},
-    {'3', setMark<3>, "Sets bookmark 3"},
-    {'d', [](Editor& e) { e.cmdSave(); }, "Saves the file"},
-    {'q', exitEditor, "Leaves the editor"},
-    {'s', [](Editor& e) { e.saveAs(); }, "Saves the file under a new name"},
-    {'y', [](Editor& e) { e.cutLine(); }, "Cuts the line"},
+    {'0', setMark<0>},
+    {'1', setMark<1>},
+    {'2', setMark<2>},
+    {'3', setMark<3>},
+    {'d', [](Editor& e) { e.cmdSave(); }},
+    {'q', exitEditor},
+    {'s', [](Editor& e) { e.saveAs(); }},
+    {'y', [](Editor& e) { e.cutLine(); }},
 };
 
 constexpr prefixBinding kWordStar[] = {
-    {'0', setMark<0>, "Sets bookmark 0"},
-    {'1', setMark<1>, "Sets bookmark 1"},
-    {'2', setMark<2>, "Sets bookmark 2"},
-    {'3', setMark<3>, "Sets bookmark 3"},
+    {'0', setMark<0>},
+    {'1', setMark<1>},
+    {'2', setMark<2>},
+    {'3', setMark<3>},
 };
 
 // None of these extends a selection.
 constexpr prefixBinding q[] = {
-    {'a', [](Editor& e) { e.replaceDialog(); }, "Finds text and replaces it"},
-    {'d', [](Editor& e) { e.move(endCol(e, e.cy), e.cy, false); }, "Goes to the end of the line"},
-    {'e', [](Editor& e) { e.move(e.snap(e.top, e.want), e.top, false); },
-     "Goes to the top line of the window"},
-    {'f', [](Editor& e) { e.findDialog(); }, "Finds text"},
-    {'s', [](Editor& e) { e.move(0, e.cy, false); }, "Goes to the start of the line"},
+    {'a', [](Editor& e) { e.replaceDialog(); }},
+    {'d', [](Editor& e) { e.move(endCol(e, e.cy), e.cy, false); }},
+    {'e', [](Editor& e) { e.move(e.snap(e.top, e.want), e.top, false); }},
+    {'f', [](Editor& e) { e.findDialog(); }},
+    {'s', [](Editor& e) { e.move(0, e.cy, false); }},
     {'x',
      [](Editor& e) {
        const int row = std::min(e.top + e.winH - 1, e.buf->Lines() - 1);
        e.move(e.snap(row, e.want), row, false);
-     },
-     "Goes to the bottom line of the window"},
-    {'y', [](Editor& e) { e.cutToEnd(); }, "Cuts the rest of the line"},
-    {'0', toMark<0>, "Goes to bookmark 0"},
-    {'1', toMark<1>, "Goes to bookmark 1"},
-    {'2', toMark<2>, "Goes to bookmark 2"},
-    {'3', toMark<3>, "Goes to bookmark 3"},
+     }},
+    {'y', [](Editor& e) { e.cutToEnd(); }},
+    {'0', toMark<0>},
+    {'1', toMark<1>},
+    {'2', toMark<2>},
+    {'3', toMark<3>},
 };
 
 char32_t lower(char32_t r) {
@@ -337,6 +327,29 @@ std::span<const prefixBinding> kPrefixKeys(bool ws) {
 }
 std::span<const prefixBinding> qPrefixKeys() {
   return q;
+}
+
+std::string keyName(const keyPress& k) {
+  if (k.key == screen::KeyNone) return "";
+  const auto add = [&](std::string& out, Mod m, const char* name) {
+    if (k.mod & m) out += name;
+  };
+  std::string out;
+  if (k.key == screen::KeyRune) {
+    add(out, ModCtrl, "Ctrl+");
+    add(out, ModShift, "Shift+");
+    add(out, ModAlt, "Alt+");
+    const char32_t r = k.letter >= 'a' && k.letter <= 'z' ? k.letter - ('a' - 'A') : k.letter;
+    out += static_cast<char>(r);
+    return out;
+  }
+  add(out, ModShift, "Shift+");
+  add(out, ModCtrl, "Ctrl+");
+  add(out, ModAlt, "Alt+");
+  for (const keyBinding& b : common) {
+    if (b.key == k.key && !b.ctrl) return out + b.name;
+  }
+  return out + "?";
 }
 
 void Editor::editKey(const screen::Event& ev) {

@@ -1,5 +1,5 @@
-// The dialog engine: drawing a dialog, its keys, its modal loop, and the message boxes built on
-// it.
+// The dialog engine: drawing a dialog, its keys and its mouse, its modal loop, and the message
+// boxes built on it.
 #include <algorithm>
 
 #include "base/utf8.h"
@@ -398,6 +398,71 @@ std::string Editor::msgBox(const std::string& title, const std::vector<std::stri
 
 void Editor::errBox(const std::string& text) {
   msgBox("", {text}, {"OK", "&Help"});
+}
+
+std::pair<std::string, bool> Editor::dialogMouse(dialog& d, const Event& ev) {
+  const int n = static_cast<int>(d.items.size());
+  if (ev.Mouse == screen::MouseWheelUp || ev.Mouse == screen::MouseWheelDown) {
+    if (d.focus >= 0 && d.focus < n && d.items[d.focus]->kind == kindListBox) {
+      Event k;
+      k.Key = ev.Mouse == screen::MouseWheelUp ? screen::KeyUp : screen::KeyDown;
+      listKey(*d.items[d.focus], k);
+    }
+    return {};
+  }
+  if (ev.Mouse != screen::MousePress) return {};
+  const auto [x0, y0] = origin(d);
+  for (int k = 0; k < n; ++k) {
+    item& it = *d.items[k];
+    // (dx, dy) = (0, 1) is the item's first cell of text, right of and below its corner.
+    const int dy = static_cast<int>(ev.Y) - y0 - it.y;
+    const int dx = static_cast<int>(ev.X) - x0 - it.x - 1;
+    switch (it.kind) {
+      case kindTextField:
+        if (dy != 1 || dx < 0 || dx >= it.w) continue;
+        d.focus = k;
+        it.selAll = false;
+        // The clicked column, counted in display columns from the first shown character.
+        it.cur = std::max(it.off, 0);
+        for (int col = 0; it.cur < static_cast<int>(it.text.size());) {
+          col += runeWidth(it.text[static_cast<std::size_t>(it.cur)]);
+          if (col > dx) break;
+          ++it.cur;
+        }
+        return {};
+      case kindCheckBox:
+        if (dy != 1 || dx < 0 || dx >= labelWidth(it.label) + 4) continue;
+        d.focus = k;
+        it.checked = !it.checked;
+        return {};
+      case kindOptionGroup: {
+        const int o = dy - 1;
+        if (o < 0 || o >= static_cast<int>(it.options.size())) continue;
+        if (dx < 0 || dx >= labelWidth(it.options[o]) + 4) continue;
+        d.focus = k;
+        it.choice = o;
+        return {};
+      }
+      case kindListBox: {
+        const int r = dy - 1;
+        const int e = it.ltop + r;
+        if (r < 0 || r >= it.h || dx < 0 || dx >= it.w) continue;
+        if (e < 0 || e >= static_cast<int>(it.list.size())) continue;
+        d.focus = k;
+        const bool changed = it.pick != e;
+        it.pick = e;
+        if (changed && it.onPick) it.onPick();
+        return {};
+      }
+      case kindButton:
+        if (dy != 1 || dx < 0 || dx >= labelWidth(it.label) + 4) continue;
+        d.focus = k;
+        return {it.id, true};
+      case kindLabel:
+        continue;
+    }
+  }
+  return {};
 }
 
 }  // namespace editor

@@ -1,4 +1,5 @@
-// The menu bar: its table, its geometry, its drawing and the modal loop that runs a command.
+// The menu bar: its table, its geometry, its drawing, its mouse and the modal loop that runs a
+// command.
 #include <algorithm>
 
 #include "base/utf8.h"
@@ -7,6 +8,13 @@
 namespace editor {
 
 using screen::Event;
+using screen::KeyBackspace;
+using screen::KeyDel;
+using screen::KeyF3;
+using screen::KeyIns;
+using screen::ModAlt;
+using screen::ModCtrl;
+using screen::ModShift;
 
 char32_t menuItem::hot() const {
   return hotOf(label);
@@ -21,6 +29,19 @@ bool hasSelection(const Editor& e) {
   return e.hasSel();
 }
 
+// Shortcuts are written as the key presses they are, so the text a menu shows is the name of the
+// key that runs the item (the tests press each one against its item).
+constexpr keyPress none{};
+constexpr keyPress ctrl(char32_t letter, screen::Mod more = 0) {
+  return {screen::KeyRune, static_cast<screen::Mod>(screen::ModCtrl | more), letter};
+}
+constexpr keyPress alt(char32_t letter) {
+  return {screen::KeyRune, screen::ModAlt, letter};
+}
+constexpr keyPress named(screen::Key k, int mods = 0) {
+  return {k, static_cast<screen::Mod>(mods), 0};
+}
+
 menuItem separator() {
   menuItem it;
   it.sep = true;
@@ -32,69 +53,72 @@ std::vector<menu> buildMenus() {
   return {
       {"&File",
        {
-           {"&New", "", "Ctrl+N", "Removes the file from memory, to start a new one", false,
+           {"&New", none, ctrl('n'), "Removes the file from memory, to start a new one", false,
             [](E& e) { e.cmdNew(); }},
-           {"&Open...", "", "Ctrl+O", "Loads a file from disk", false, [](E& e) { e.cmdOpen(); }},
-           {"&Save", "", "Ctrl+S", "Saves the file", false, [](E& e) { e.cmdSave(); }},
-           {"Save &As...", "", "Ctrl+Shift+S", "Saves the file under a new name", false,
+           {"&Open...", none, ctrl('o'), "Loads a file from disk", false,
+            [](E& e) { e.cmdOpen(); }},
+           {"&Save", none, ctrl('s'), "Saves the file", false, [](E& e) { e.cmdSave(); }},
+           {"Save &As...", none, ctrl('s', ModShift), "Saves the file under a new name", false,
             [](E& e) { e.cmdSaveAs(); }},
            separator(),
-           {"&Print...", "", "Ctrl+P", "Prints all or part of the file", false,
+           {"&Print...", none, ctrl('p'), "Prints all or part of the file", false,
             [](E& e) { e.cmdPrint(); }},
            separator(),
-           {"E&xit", "", "Alt+X", "Leaves the editor", false, [](E& e) { e.cmdExit(); }},
+           {"E&xit", none, alt('x'), "Leaves the editor", false, [](E& e) { e.cmdExit(); }},
        }},
       {"&Edit",
        {
-           {"&Undo", "Alt+Bksp", "Ctrl+Z", "Takes back the last change", false,
+           {"&Undo", named(KeyBackspace, ModAlt), ctrl('z'), "Takes back the last change", false,
             [](E& e) { e.Undo(); }, [](const E& e) { return e.canUndo(); }},
-           {"Re&do", "Shift+Alt+Bksp", "Ctrl+Y", "Puts back what Undo took", false,
-            [](E& e) { e.Redo(); }, [](const E& e) { return e.canRedo(); }},
+           {"Re&do", named(KeyBackspace, ModShift | ModAlt), ctrl('y'), "Puts back what Undo took",
+            false, [](E& e) { e.Redo(); }, [](const E& e) { return e.canRedo(); }},
            separator(),
-           {"Cu&t", "Shift+Del", "Ctrl+X", "Moves the selected text to the Clipboard", false,
-            [](E& e) { e.Cut(); }, hasSelection},
-           {"&Copy", "Ctrl+Ins", "Ctrl+C", "Copies the selected text to the Clipboard", false,
-            [](E& e) { e.Copy(); }, hasSelection},
-           {"&Paste", "Shift+Ins", "Ctrl+V", "Puts the Clipboard's text at the cursor", false,
-            [](E& e) { e.Paste(); },
+           {"Cu&t", named(KeyDel, ModShift), ctrl('x'), "Moves the selected text to the Clipboard",
+            false, [](E& e) { e.Cut(); }, hasSelection},
+           {"&Copy", named(KeyIns, ModCtrl), ctrl('c'), "Copies the selected text to the Clipboard",
+            false, [](E& e) { e.Copy(); }, hasSelection},
+           {"&Paste", named(KeyIns, ModShift), ctrl('v'), "Puts the Clipboard's text at the cursor",
+            false, [](E& e) { e.Paste(); },
             [](const E& e) { return !e.clip.empty() || e.opts.Clipboard != nullptr; }},
-           {"Cl&ear", "Del", "Del", "Erases the selected text", false, [](E& e) { e.Clear(); },
-            hasSelection},
+           {"Cl&ear", named(KeyDel), named(KeyDel), "Erases the selected text", false,
+            [](E& e) { e.Clear(); }, hasSelection},
            separator(),
-           {"Select &All", "", "Ctrl+A", "Selects the whole file", false,
+           {"Select &All", none, ctrl('a'), "Selects the whole file", false,
             [](E& e) { e.selectAll(); }},
-           {"&Go To Line...", "", "Ctrl+G", "Moves the cursor to a line", false,
+           {"&Go To Line...", none, ctrl('g'), "Moves the cursor to a line", false,
             [](E& e) { e.gotoDialog(); }},
        }},
       {"&Search",
        {
-           {"&Find...", "", "Ctrl+F", "Finds text", false, [](E& e) { e.findDialog(); }},
-           {"Find &Next", "F3", "F3", "Finds the text of the last Find or Replace again", false,
+           {"&Find...", none, ctrl('f'), "Finds text", false, [](E& e) { e.findDialog(); }},
+           {"Find &Next", named(KeyF3), named(KeyF3),
+            "Finds the text of the last Find or Replace again", false,
             [](E& e) { e.repeatFind(); }},
-           {"Find &Previous", "Shift+F3", "Shift+F3",
+           {"Find &Previous", named(KeyF3, ModShift), named(KeyF3, ModShift),
             "Finds the text of the last Find or Replace again, backwards", false,
             [](E& e) { e.findPrevious(); }},
-           {"&Replace...", "", "Ctrl+H", "Finds text and replaces it", false,
+           {"&Replace...", none, ctrl('h'), "Finds text and replaces it", false,
             [](E& e) { e.replaceDialog(); }},
        }},
       {"&Options",
        {
-           {"&Display...", "", "", "Sets the colours, the scroll bars and the tab stops", false,
+           {"&Display...", none, none, "Sets the colours, the scroll bars and the tab stops", false,
             [](E& e) { e.displayDialog(); }},
-           {"&Keys...", "", "",
+           {"&Keys...", none, none,
             "Chooses the shortcut keys: modern, or WordStar's as in the Kestrel Editor", false,
             [](E& e) { e.keysDialog(); }},
        }},
       {"&Help",
        {
-           {"&Getting Started", "", "", "How to start using the editor", false,
+           {"&Getting Started", none, none, "How to start using the editor", false,
             [](E& e) { e.helpGettingStarted(); }},
-           {"&Keyboard", "", "", "The keys of the editor", false, [](E& e) { e.helpKeyboard(); }},
-           {"Key &Codes", "", "",
+           {"&Keyboard", none, none, "The keys of the editor", false,
+            [](E& e) { e.helpKeyboard(); }},
+           {"Key &Codes", none, none,
             "What each key sends on a terminal, the Windows console and a browser", false,
             [](E& e) { e.helpKeyCodes(); }},
            separator(),
-           {"&About...", "", "", "The version of Scribbly", false, [](E& e) { e.cmdAbout(); }},
+           {"&About...", none, none, "The version of Scribbly", false, [](E& e) { e.cmdAbout(); }},
        }},
   };
 }
@@ -162,7 +186,10 @@ std::string menuTopic(const menu& m, int item, bool pulled) {
 }
 
 std::string Editor::keyOf(const menuItem& it) const {
-  return settings.keys == KeysWordStar ? it.key : it.mkey;
+  std::string name = keyName(settings.keys == KeysWordStar ? it.key : it.mkey);
+  // The shortcut column is narrow.
+  if (name.ends_with("Backspace")) name.replace(name.size() - 9, 9, "Bksp");
+  return name;
 }
 
 bool Editor::enabled(const menuItem& it) const {
@@ -323,6 +350,51 @@ base::Status Editor::menuLoop(int first, bool pulled) {
     for (int k = 0; k < static_cast<int>(items.size()); ++k) {
       if (!items[k].sep && items[k].hot() == c && enabled(items[k])) return run(k);
     }
+  }
+}
+
+int Editor::menuAt(const std::vector<menu>& ms, int x) const {
+  const std::vector<int> xs = menuX(ms);
+  for (int i = 0; i < static_cast<int>(ms.size()); ++i) {
+    // The title with one space on each side.
+    if (x >= xs[i] && x <= xs[i] + labelWidth(ms[i].label) + 1) return i;
+  }
+  return -1;
+}
+
+int Editor::menuItemAt(const std::vector<menu>& ms, int m, int x, int y) const {
+  if (m < 0 || m >= static_cast<int>(ms.size())) return -1;
+  const auto [bx, bw] = menuGeometry(ms, m);
+  if (x <= bx || x >= bx + bw - 1 || y < 2) return -1;
+  const int k = y - 2;
+  const auto& items = ms[m].items;
+  if (k >= static_cast<int>(items.size()) || items[k].sep) return -1;
+  return k;
+}
+
+menuAnswer Editor::menuMouse(const std::vector<menu>& ms, int a, int i, bool pulled,
+                             const Event& ev) const {
+  const int x = static_cast<int>(ev.X), y = static_cast<int>(ev.Y);
+  const menuAnswer same{a, i, pulled};
+  const int g = pulled ? menuItemAt(ms, a, x, y) : -1;
+  switch (ev.Mouse) {
+    case screen::MousePress:
+    case screen::MouseDrag: {
+      const bool press = ev.Mouse == screen::MousePress;
+      if (const int t = y == 0 ? menuAt(ms, x) : -1; t >= 0) {
+        if (t == a && pulled) return press ? menuAnswer{a, i, false} : same;
+        // Dragging along the bar opens each menu in turn.
+        return {t, firstItem(ms[t]), true};
+      }
+      if (g >= 0) return {a, g, pulled};
+      if (press) return {a, i, pulled, -1, true};
+      return same;
+    }
+    case screen::MouseRelease:
+      if (g >= 0 && enabled(ms[a].items[g])) return {a, g, pulled, g, true};
+      return same;
+    default:
+      return same;
   }
 }
 

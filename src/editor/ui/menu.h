@@ -7,14 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/core/keys.h"
+
 namespace editor {
 
 class Editor;
 
 struct menuItem {
   std::string label;  // with "&" before its hot letter; empty for a separator
-  std::string key;    // the shortcut shown in the WordStar scheme; empty for none
-  std::string mkey;   // the shortcut shown in the modern scheme; empty for none
+  keyPress key;       // the shortcut shown in the WordStar scheme; KeyNone for none
+  keyPress mkey;      // the shortcut shown in the modern scheme; KeyNone for none
   std::string ref;    // the status-line hint while the item is highlighted
   bool sep = false;
   void (*do_)(Editor&) = nullptr;       // the command ("do" is a keyword)

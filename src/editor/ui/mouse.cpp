@@ -1,6 +1,6 @@
-// The mouse on the editing screen, in the menus and in dialogs. Only the left button and the
-// wheel exist. The editing screen remembers what a held button drags (`drag`); menus and dialogs
-// keep no mouse state of their own.
+// The mouse on the editing screen. Only the left button and the wheel exist. The editing screen
+// remembers what a held button drags (`drag`); the menus' and the dialogs' mouse, which keep no
+// state of their own, are in menu.cpp and dialog_run.cpp.
 #include <algorithm>
 
 #include "editor/core/text.h"
@@ -108,116 +108,6 @@ void Editor::scrollColumns(int d) {
   cx = std::clamp(cx, left, left + std::max(winW, 1) - 1);
   want = cx;
   sel = false;
-}
-
-int Editor::menuAt(const std::vector<menu>& ms, int x) const {
-  const std::vector<int> xs = menuX(ms);
-  for (int i = 0; i < static_cast<int>(ms.size()); ++i) {
-    // The title with one space on each side.
-    if (x >= xs[i] && x <= xs[i] + labelWidth(ms[i].label) + 1) return i;
-  }
-  return -1;
-}
-
-int Editor::menuItemAt(const std::vector<menu>& ms, int m, int x, int y) const {
-  if (m < 0 || m >= static_cast<int>(ms.size())) return -1;
-  const auto [bx, bw] = menuGeometry(ms, m);
-  if (x <= bx || x >= bx + bw - 1 || y < 2) return -1;
-  const int k = y - 2;
-  const auto& items = ms[m].items;
-  if (k >= static_cast<int>(items.size()) || items[k].sep) return -1;
-  return k;
-}
-
-menuAnswer Editor::menuMouse(const std::vector<menu>& ms, int a, int i, bool pulled,
-                             const Event& ev) const {
-  const int x = static_cast<int>(ev.X), y = static_cast<int>(ev.Y);
-  const menuAnswer same{a, i, pulled};
-  const int g = pulled ? menuItemAt(ms, a, x, y) : -1;
-  switch (ev.Mouse) {
-    case screen::MousePress:
-    case screen::MouseDrag: {
-      const bool press = ev.Mouse == screen::MousePress;
-      if (const int t = y == 0 ? menuAt(ms, x) : -1; t >= 0) {
-        if (t == a && pulled) return press ? menuAnswer{a, i, false} : same;
-        // Dragging along the bar opens each menu in turn.
-        return {t, firstItem(ms[t]), true};
-      }
-      if (g >= 0) return {a, g, pulled};
-      if (press) return {a, i, pulled, -1, true};
-      return same;
-    }
-    case screen::MouseRelease:
-      if (g >= 0 && enabled(ms[a].items[g])) return {a, g, pulled, g, true};
-      return same;
-    default:
-      return same;
-  }
-}
-
-std::pair<std::string, bool> Editor::dialogMouse(dialog& d, const Event& ev) {
-  const int n = static_cast<int>(d.items.size());
-  if (ev.Mouse == screen::MouseWheelUp || ev.Mouse == screen::MouseWheelDown) {
-    if (d.focus >= 0 && d.focus < n && d.items[d.focus]->kind == kindListBox) {
-      Event k;
-      k.Key = ev.Mouse == screen::MouseWheelUp ? screen::KeyUp : screen::KeyDown;
-      listKey(*d.items[d.focus], k);
-    }
-    return {};
-  }
-  if (ev.Mouse != screen::MousePress) return {};
-  const auto [x0, y0] = origin(d);
-  for (int k = 0; k < n; ++k) {
-    item& it = *d.items[k];
-    // (dx, dy) = (0, 1) is the item's first cell of text, right of and below its corner.
-    const int dy = static_cast<int>(ev.Y) - y0 - it.y;
-    const int dx = static_cast<int>(ev.X) - x0 - it.x - 1;
-    switch (it.kind) {
-      case kindTextField:
-        if (dy != 1 || dx < 0 || dx >= it.w) continue;
-        d.focus = k;
-        it.selAll = false;
-        // The clicked column, counted in display columns from the first shown character.
-        it.cur = std::max(it.off, 0);
-        for (int col = 0; it.cur < static_cast<int>(it.text.size());) {
-          col += runeWidth(it.text[static_cast<std::size_t>(it.cur)]);
-          if (col > dx) break;
-          ++it.cur;
-        }
-        return {};
-      case kindCheckBox:
-        if (dy != 1 || dx < 0 || dx >= labelWidth(it.label) + 4) continue;
-        d.focus = k;
-        it.checked = !it.checked;
-        return {};
-      case kindOptionGroup: {
-        const int o = dy - 1;
-        if (o < 0 || o >= static_cast<int>(it.options.size())) continue;
-        if (dx < 0 || dx >= labelWidth(it.options[o]) + 4) continue;
-        d.focus = k;
-        it.choice = o;
-        return {};
-      }
-      case kindListBox: {
-        const int r = dy - 1;
-        const int e = it.ltop + r;
-        if (r < 0 || r >= it.h || dx < 0 || dx >= it.w) continue;
-        if (e < 0 || e >= static_cast<int>(it.list.size())) continue;
-        d.focus = k;
-        const bool changed = it.pick != e;
-        it.pick = e;
-        if (changed && it.onPick) it.onPick();
-        return {};
-      }
-      case kindButton:
-        if (dy != 1 || dx < 0 || dx >= labelWidth(it.label) + 4) continue;
-        d.focus = k;
-        return {it.id, true};
-      case kindLabel:
-        continue;
-    }
-  }
-  return {};
 }
 
 }  // namespace editor

@@ -1,0 +1,144 @@
+// The Find, Replace and Go To Line dialogs, and Replace's question at each match.
+#include <string>
+
+#include "base/decimal.h"
+#include "base/utf8.h"
+#include "editor/core/search.h"
+#include "editor/core/text.h"
+#include "editor/editor.h"
+#include "editor/ui/items.h"
+
+namespace editor {
+
+namespace {
+
+constexpr int searchTextMax = 127;
+
+std::u32string fieldText(std::string_view utf8) {
+  std::u32string t = base::utf8::decode(utf8);
+  if (t.size() > searchTextMax) t.resize(searchTextMax);
+  return t;
+}
+
+}  // namespace
+
+dialog Editor::searchBox(const std::string& title, bool withReplace) const {
+  dialog d = dialogBox(title, 64, withReplace ? 13 : 10);
+  const int r = withReplace ? 6 : 3;
+  std::string offer = wordAt();
+  if (offer.empty()) offer = find.what;
+  // The fields' frames stand one column left of them, clear of the longer label.
+  d.add(labelItem(1, 1, "Find &What:"));
+  d.add(fieldItem(16, 1, 44, searchTextMax, "what", fieldText(offer)));
+  if (withReplace) {
+    d.add(labelItem(1, 4, "Re&place With:"));
+    d.add(fieldItem(16, 4, 44, searchTextMax, "to", fieldText(find.to)));
+  }
+  d.add(checkItem(2, r, "Match &Upper/Lowercase", "case", find.matchCase));
+  d.add(checkItem(34, r, "W&hole Word", "whole", find.wholeWord));
+  return d;
+}
+
+void Editor::takeOptions(const dialog& d) {
+  find.what = d.byID("what")->Text();
+  if (const item* to = d.byID("to")) find.to = to->Text();
+  find.matchCase = d.byID("case")->checked;
+  find.wholeWord = d.byID("whole")->checked;
+  find.used = true;
+}
+
+void Editor::findDialog() {
+  dialog d = searchBox("Find", false);
+  buttons(d, {"OK", "Cancel", "&Help"});
+  if (ask(d) != "ok") return;
+  if (d.byID("what")->text.empty()) return;
+  takeOptions(d);
+  findNext();
+}
+
+void Editor::replaceDialog() {
+  dialog d = searchBox("Replace", true);
+  buttons(d, {"Find and &Verify", "Replace &All", "Cancel", "&Help"});
+  const std::string answer = ask(d);
+  if (answer != "find and verify" && answer != "replace all") return;
+  if (d.byID("what")->text.empty()) return;
+  takeOptions(d);
+  if (answer == "replace all") {
+    errBox(changeAll() > 0 ? "Change complete" : "Match not found");
+  } else {
+    verify();
+  }
+}
+
+void Editor::verify() {
+  matchPos h = search(false);
+  if (!h.found) {
+    errBox("Match not found");
+    return;
+  }
+  const std::u32string to = base::utf8::decode(find.to);
+  const int whatLen = static_cast<int>(base::utf8::decode(find.what).size());
+  const int toLen = static_cast<int>(to.size());
+  int l0 = h.line, i0 = h.index;
+  bool wrapped = false;
+  for (;;) {
+    const int l = h.line, i = h.index;
+    selectMatch(l, i);
+    dialog q;
+    q.title = "Replace";
+    q.w = 53;  // the four buttons and their margins
+    q.h = 6;
+    q.help = "Replace";
+    q.ref = "F1=Help  Enter=Execute  Esc=Cancel  Tab=Next Field";
+    buttons(q, {"&Replace", "&Skip", "Cancel", "&Help"});
+    const auto [answer, err] = runDialog(q);
+    if (answer == "help") {
+      helpFor("Replace");
+      continue;
+    }
+    if (answer == "replace") {
+      const Line old = buf->Line(l);
+      const Line now = Line::concat(
+          {old.slice(0, static_cast<std::size_t>(i)), Line(to),
+           old.slice(static_cast<std::size_t>(i + whatLen))});
+      buf->setLine(l, now);
+      dirty = true;
+      sel = false;
+      cy = ay = l;
+      cx = ax = want = indexCol(now, i + toLen, tabStop);
+      // The starting point stays on the same text when the line shifts under it.
+      if (l == l0 && i < i0) i0 += toLen - whatLen;
+    } else if (answer != "skip") {
+      sel = false;
+      return;
+    }
+    const matchPos next = search(false);
+    if (!next.found) break;
+    if (next.line < l || (next.line == l && next.index <= i)) wrapped = true;
+    if (wrapped && (next.line > l0 || (next.line == l0 && next.index >= i0))) break;
+    h = next;
+  }
+  sel = false;
+  errBox("Change complete");
+}
+
+void Editor::gotoDialog() {
+  dialog d = dialogBox("Go To Line", 40, 9);
+  d.add(labelItem(1, 1, "&Line number:"));
+  d.add(fieldItem(16, 1, 10, 9, "line", base::utf8::decode(std::to_string(cy + 1))));
+  buttons(d, {"OK", "Cancel", "&Help"});
+  for (;;) {
+    if (ask(d) != "ok") return;
+    const auto n = base::parseDecimal(base::trimSpace(d.byID("line")->Text()));
+    const int lines = buf->Lines();
+    if (!n || *n < 1 || *n > lines) {
+      errBox("Line number must be from 1 to " + std::to_string(lines));
+      continue;
+    }
+    move(0, static_cast<int>(*n - 1), false);
+    want = 0;
+    return;
+  }
+}
+
+}  // namespace editor
