@@ -2,7 +2,7 @@
 // file, each handled as the event loop handles it (the edit and its undo record, the copy when it
 // falls due, the frame drawn and flushed to a scripted screen), with the copies going to a real
 // folder. Reported: the bytes the process wrote per second of typing (nearly all of them the
-// copies), the peak resident memory while typing and after opening, and the median and 99th
+// copies), and the same from the first completed copy on, the peak resident memory while typing and after opening, and the median and 99th
 // percentile time per key.
 //
 // "whole" runs the same with a store that can only write whole copies, as a large document was
@@ -15,6 +15,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -111,6 +113,8 @@ void typing(benchmark::State& state, std::size_t bytes, shape s, bool journal) {
     bench::resetPeak();
     const std::uint64_t wrote = bytesWritten();
     std::vector<double> keys;
+    // After the first copy, a document with a journal writes only what changed.
+    std::optional<std::pair<std::uint64_t, steady_clock::time_point>> firstCopy;
     const auto start = steady_clock::now();
     constexpr int count = 100;
     constexpr auto every = milliseconds(50);
@@ -140,6 +144,7 @@ void typing(benchmark::State& state, std::size_t bytes, shape s, bool journal) {
       e->draw();
       (void)scr.Flush();
       keys.push_back(duration<double, std::milli>(steady_clock::now() - t0).count());
+      if (!firstCopy && e->rec.state != 0) firstCopy = {bytesWritten(), steady_clock::now()};
     }
     // The copy of the last keys, as the loop writes it when no key comes for a second.
     e->collectCopy(true);
@@ -153,6 +158,11 @@ void typing(benchmark::State& state, std::size_t bytes, shape s, bool journal) {
     state.counters["key_p99_ms"] = keys[keys.size() * 99 / 100];
     state.counters["written_MB_per_s"] = written / seconds / 1e6;
     state.counters["typing_s"] = seconds;
+    if (firstCopy) {
+      state.counters["after_first_MB_per_s"] =
+          static_cast<double>(bytesWritten() - firstCopy->first) /
+          duration<double>(steady_clock::now() - firstCopy->second).count() / 1e6;
+    }
     state.counters["peak_typing_MB"] = static_cast<double>(bench::peakRSS()) / 1e6;
     state.counters["peak_open_MB"] = openPeak / 1e6;
     state.counters["kept"] = e->ChangesKept() ? 1 : 0;

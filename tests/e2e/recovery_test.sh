@@ -34,10 +34,11 @@ for sig in HUP TERM; do
   expect_eq "$sig: terminal given back" "$(grep -o -- '-icanon' "$WORK/stty-after")" ""
 done
 
-# A large document's copy is written in the background; the editor closed while one is under way
-# still leaves a copy of everything typed.
+# A large document's copy is written in the background, as a base and then a journal of what
+# changed; the editor closed while one is under way still leaves a copy of everything typed.
 rm -rf "$RECOVERY"
 seq 1 300000 | sed 's/^/line /' >"$WORK/big.txt"
+cp "$WORK/big.txt" "$WORK/big-orig.txt"
 start_edit big.txt
 wait_ready
 wait_for "line 1"
@@ -47,12 +48,73 @@ wait_for "XYZline 1"
 kill -HUP "$(edit_pid)"
 wait_exit 20
 expect_eq "large: exit code" "$CODE" 1
+
+# wait_journal SECONDS: waits until the journal holds a record (more than its header's 113 bytes).
+wait_journal() {
+  local i f
+  for ((i = 0; i < $1 * 20; i++)); do
+    for f in "$RECOVERY"/*.jnl; do
+      [ -f "$f" ] && [ "$(stat -c %s "$f")" -gt 113 ] && return 0
+    done
+    sleep 0.05
+  done
+  fail "the journal never held a record"
+  return 1
+}
+
+# recovered_is WANT NAME: takes the copy back at the question, saves, and compares the file.
+recovered_is() {
+  start_edit big.txt
+  wait_ready
+  wait_for "Recover them?" 20
+  keys y
+  wait_gone "Recover them?" 20
+  keys M-f
+  wait_for "Save As"
+  keys s
+  # A save removes the copy.
+  local i
+  for ((i = 0; i < 400; i++)); do
+    compgen -G "$RECOVERY/*.ter" >/dev/null || break
+    sleep 0.05
+  done
+  keys M-f
+  wait_for "Save As"
+  keys x
+  wait_exit 20
+  cmp -s "$WORK/big.txt" "$1" || fail "$2: what was taken back is not what was typed"
+}
+
 {
   printf XYZ
-  cat "$WORK/big.txt"
+  cat "$WORK/big-orig.txt"
 } >"$WORK/big-want.txt"
-cmp -s "$RECOVERY"/*.ter "$WORK/big-want.txt" || fail "large: the copy is not the typed text"
+recovered_is "$WORK/big-want.txt" "large, closed"
 
+# Killed outright after a copy, its base and journal give back everything up to that copy.
+start_edit big.txt
+wait_ready
+wait_for "XYZline 1"
+keys Q
+wait_file "$RECOVERY/*.jnl" 20
+keys R
+wait_journal 20
+kill -KILL "$(edit_pid)"
+wait_exit 20
+{
+  printf QRXYZ
+  cat "$WORK/big-orig.txt"
+} >"$WORK/big-want.txt"
+recovered_is "$WORK/big-want.txt" "large, killed"
+
+# The list names a document with a copy.
+start_edit big.txt
+wait_ready
+wait_for "QRXYZline 1"
+keys Z
+wait_file "$RECOVERY/*.ter" 20
+kill -HUP "$(edit_pid)"
+wait_exit 20
 run_cli /RECOVER
 expect_eq "/RECOVER code" "$CODE" 0
 expect_eq "/RECOVER list" "$OUT" "Files with changes that were not saved (edit /RECOVER file):

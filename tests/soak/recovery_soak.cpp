@@ -130,7 +130,7 @@ outcome runSeed(const std::string& doc, const std::string& work, unsigned seed) 
     if (n <= 0) break;
     said.append(buf, static_cast<std::size_t>(n));
   }
-  std::this_thread::sleep_for(milliseconds(100 + rng() % 2000));
+  std::this_thread::sleep_for(milliseconds(300 + rng() % 4000));
   ::kill(pid, SIGKILL);
   int status = 0;
   ::waitpid(pid, &status, 0);
