@@ -33,6 +33,18 @@ namespace {
 constexpr auto copyInterval = std::chrono::seconds(1);
 // From this many lines on (some 10 MB of ordinary text) a copy is written in the background.
 constexpr int backgroundLines = 200'000;
+// A document of few but long lines (a 100 MB line, say) costs as much to copy as one of many
+// lines: from this many code points on, its copy goes to the background too.
+constexpr std::size_t backgroundRunes = 10'000'000;
+
+// largeDocument: whether the document's copy is written in the background. Counting the code
+// points of fewer than backgroundLines lines takes a millisecond at most, once a copy falls due.
+bool largeDocument(const Buffer& b) {
+  if (b.Lines() >= backgroundLines) return true;
+  std::size_t runes = 0;
+  b.lines().each(0, b.lines().size(), [&](std::size_t, const Line& l) { runes += l.size(); });
+  return runes >= backgroundRunes;
+}
 
 // sameBytes: a save of the lines would write exactly these bytes. Compared block by block, so
 // that no second copy of a large document is made for it.
@@ -202,7 +214,7 @@ void Editor::saveRecovery(bool force, bool due) {
   }
   if (undo.state == rec.state) return;
   if (!force && !due && now - rec.saved < copyInterval) return;
-  const bool large = buf->Lines() >= backgroundLines;
+  const bool large = largeDocument(*buf);
   if (!force && large) {
     copying = std::make_shared<copyJob>();
     copying->store = store;
