@@ -431,6 +431,8 @@ class Editor {
   // readShown reads a file to open it, showing the progress of a large one; Esc stops the read,
   // which then fails with `stopped` set.
   base::Result<std::string> readShown(const std::string& path, bool& stopped);
+  // loadCopyShown loads the document's recovery copy, showing the progress of a large one.
+  base::Result<std::string> loadCopyShown(RecoveryStore& store);
   // shownName: a path's last element in capitals, as the window's title and progress show it.
   std::string shownName(const std::string& path) const;
   // askEncoding: before a save in code page 437, when some characters cannot be written in it,

@@ -4,6 +4,8 @@
 // for large ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,15 @@ class PacedFiles : public MemFiles, public StreamWriter, public PacedReader {
     for (std::size_t done = 0; done < data->size();) {
       done = std::min(data->size(), done + piece);
       if (!told(done, data->size())) return base::fail("read " + path + ": stopped");
+    }
+    return data;
+  }
+  base::Result<std::string> LoadRecoveryTold(const std::string& path,
+                                             const readProgress& told) override {
+    auto data = LoadRecovery(path);
+    for (std::size_t done = 0; data && done < data->size();) {
+      done = std::min(data->size(), done + piece);
+      if (!told(done, data->size())) return base::fail("read stopped");
     }
     return data;
   }
@@ -203,6 +214,20 @@ TEST_F(Progress, OpeningShowsTheNameAndFraction) {
   const auto rows = progressRows("Opening BIG.TXT  ");
   ASSERT_FALSE(rows.empty());
   EXPECT_NE(rows.front().find("Esc cancels"), std::string::npos);
+}
+
+TEST_F(Progress, RecoveringShowsTheNameAndFractionAndCannotBeStopped) {
+  fs.put("/home/user/big.txt", "old\n");
+  const std::string copy = numbered(200);
+  fs.copies["/home/user/big.txt"] = copy;
+  scr.script({key(screen::KeyEsc)});
+  ASSERT_TRUE(e->Recover("big.txt"));
+  EXPECT_EQ(e->Text() + "\n", copy);
+  EXPECT_TRUE(e->Modified());
+  const auto rows = progressRows("Recovering BIG.TXT  ");
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.back().find("Esc"), std::string::npos);
+  EXPECT_EQ(scr.pending(), 1u);
 }
 
 TEST_F(Progress, EscStopsAnOpenAndTheDocumentStaysAsItWas) {

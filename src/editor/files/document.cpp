@@ -35,6 +35,15 @@ std::string Editor::saveBytes() const {
   return fileBytes(Text(), file.fmt);
 }
 
+base::Result<std::string> Editor::loadCopyShown(RecoveryStore& store) {
+  // Not to be stopped: the user has just chosen to get the changes back.
+  std::optional<progress> shown;
+  return store.LoadRecoveryTold(file.name, [&](std::uint64_t done, std::uint64_t total) {
+    if (!shown) shown.emplace(*this, "Recovering " + shownName(file.name), total, false);
+    return shown->step(done);
+  });
+}
+
 std::string Editor::shownName(const std::string& path) const {
   std::u32string name = base::utf8::decode(pathBase(path));
   for (char32_t& r : name)

@@ -62,6 +62,10 @@ class SlashNamer {
   virtual bool SlashNames() = 0;
 };
 
+// readProgress is told, as a file is read, how many of its bytes are in so far and how many it
+// holds; it answers false to stop the reading.
+using readProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
+
 // RecoveryStore keeps the copies of unsaved changes, one per document path.
 class RecoveryStore {
  public:
@@ -71,6 +75,12 @@ class RecoveryStore {
   virtual base::Result<std::vector<std::string>> RecoveryFiles() = 0;
   virtual base::Status RemoveRecovery(const std::string& path) = 0;
   virtual base::Status SaveRecovery(const std::string& path, const std::string& data) = 0;
+  // LoadRecoveryTold is LoadRecovery telling `told` how far it has got, for a store that can.
+  virtual base::Result<std::string> LoadRecoveryTold(const std::string& path,
+                                                     const readProgress& told) {
+    (void)told;
+    return LoadRecovery(path);
+  }
   // HoldsRecovery: the copy of path is there and this process wrote it last. A store that cannot
   // tell answers true. RemoveRecovery leaves a copy that another running editor holds.
   virtual bool HoldsRecovery(const std::string& path) {
@@ -78,10 +88,6 @@ class RecoveryStore {
     return true;
   }
 };
-
-// readProgress is told, as a file is read, how many of its bytes are in so far and how many it
-// holds; it answers false to stop the reading.
-using readProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 
 // PacedReader reads a file as ReadFile does, telling `told` how far it has got, so that the
 // editor can show the progress of a large file and stop it at the user's word. A read that told

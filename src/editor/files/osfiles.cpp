@@ -248,6 +248,13 @@ base::Result<std::string> OSFiles::LoadRecovery(const std::string& path) {
   return replayJournal(*copy, *journal, paths->abs);
 }
 
+base::Result<std::string> OSFiles::LoadRecoveryTold(const std::string& path,
+                                                    const readProgress& told) {
+  auto paths = recoveryPath(path);
+  if (!paths) return std::unexpected(paths.error());
+  return readRegular(paths->copy, noLimit, false, &told);
+}
+
 base::Status OSFiles::RemoveRecovery(const std::string& path) {
   auto paths = recoveryPath(path);
   if (!paths) return std::unexpected(paths.error());

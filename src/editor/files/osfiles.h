@@ -55,6 +55,8 @@ class OSFiles final : public Files,
   base::Result<FileInfo> Stat(const std::string& path) override;
 
   base::Result<std::string> LoadRecovery(const std::string& path) override;
+  base::Result<std::string> LoadRecoveryTold(const std::string& path,
+                                             const readProgress& told) override;
   base::Result<std::vector<std::string>> RecoveryFiles() override;
   base::Status RemoveRecovery(const std::string& path) override;
   base::Status SaveRecovery(const std::string& path, const std::string& data) override;

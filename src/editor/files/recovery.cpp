@@ -353,7 +353,7 @@ base::Status Editor::loadRecovery() {
   if (!store || file.name.empty()) {
     return base::fail("This editor keeps no copies of changes that were not saved");
   }
-  auto data = store->LoadRecovery(file.name);
+  auto data = loadCopyShown(*store);
   if (!data) {
     if (data.error().kind == base::ErrorKind::NotExist) {
       return base::fail("No changes to recover for " + file.name);
