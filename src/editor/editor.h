@@ -105,6 +105,10 @@ struct snapshot {
   std::int64_t bytes = 0;     // what the step holds that the document does not (an estimate)
 };
 
+// The run of like keys an undo step grows by while they follow on where the last one ended;
+// `none` (any other event) always starts a step of its own.
+enum class undoRun : std::uint8_t { none, typing, backspace, del };
+
 struct undoState {
   std::vector<snapshot> undo;  // oldest first
   std::vector<snapshot> redo;
@@ -115,7 +119,7 @@ struct undoState {
   std::uint64_t state = 0;
   std::uint64_t clean = 0;
   std::uint64_t next = 0;
-  std::string kind;  // "type", "backspace", "delete" or empty
+  undoRun kind = undoRun::none;
   int endX = 0, endY = 0;
   int run = 0;
 };
@@ -269,7 +273,7 @@ class Editor {
   bool canRedo() const { return !undo.redo.empty(); }
   void resetUndo();
   void markClean();
-  static std::string undoKind(const screen::Event& ev);
+  static undoRun undoKind(const screen::Event& ev);
 
   // ---- Key bindings ---------------------------------------------------------------------
   void editKey(const screen::Event& ev);
