@@ -107,6 +107,10 @@ struct snapshot {
   std::int64_t bytes = 0;     // what the step holds that the document does not (an estimate)
 };
 
+// The run of like keys an undo step grows by while they follow on where the last one ended;
+// `none` (any other event) always starts a step of its own.
+enum class undoRun : std::uint8_t { none, typing, backspace, del };
+
 struct undoState {
   std::vector<snapshot> undo;  // oldest first
   std::vector<snapshot> redo;
@@ -117,7 +121,7 @@ struct undoState {
   std::uint64_t state = 0;
   std::uint64_t clean = 0;
   std::uint64_t next = 0;
-  std::string kind;  // "type", "backspace", "delete" or empty
+  undoRun kind = undoRun::none;
   int endX = 0, endY = 0;
   int run = 0;
 };
@@ -155,7 +159,7 @@ class Editor {
   // failed settings load leaves the defaults.
   static std::unique_ptr<Editor> New(screen::Screen* scr, Files* files, Options opts);
 
-  // ---- Offered to the program shell ------------------------------------------------------
+  // ---- Offered to the program shell (run.cpp, files/document.cpp, files/text_in.cpp) -----
   base::Status Open(const std::string& name);
   base::Status Recover(const std::string& name);
   // OpenText makes bytes read from elsewhere (standard input) the document: decoded as a file's,
@@ -168,7 +172,7 @@ class Editor {
   std::string Text() const;
   void SetText(std::string text);
 
-  // ---- For the program shell's termination watcher (any thread) ---------------------------
+  // ---- For the program shell's termination watcher, any thread (files/lastcopy.cpp) --------
   // Ending says the editor's thread has met the end of input and is on its way out in order.
   bool Ending() const { return ended.load(std::memory_order_acquire); }
   // LastCopy is for a watcher whose editor's thread does not answer (blocked in a file
@@ -182,7 +186,7 @@ class Editor {
   };
   lastCopy LastCopy();
 
-  // ---- Event loop ---------------------------------------------------------------------------
+  // ---- Event loop (run.cpp, files/lastcopy.cpp) ---------------------------------------------
   // waitEvent: the next event, or none when a recovery copy fell due before one came.
   base::Result<std::optional<screen::Event>> waitEvent();
   // poll is the one way every loop of the editor reads the next event: it notes the end of input,
@@ -199,7 +203,7 @@ class Editor {
   std::optional<action> menuKey(const screen::Event& ev);
   void layout();
 
-  // ---- Text buffer, columns and cursor movement -----------------------------------------
+  // ---- Text buffer, columns and cursor movement (core/move.cpp) -------------------------
   void move(int x, int y, bool extend);
   void show();
   // fitView lays the window out at the screen's size and brings the cursor back into it, with no
@@ -216,7 +220,7 @@ class Editor {
   void scroll(int dy);
   void scrollSide(int dir);
 
-  // ---- Editing --------------------------------------------------------------------------
+  // ---- Editing (core/edit.cpp) ----------------------------------------------------------
   void typeRune(char32_t r);
   void insertText(std::u32string_view text);
   Line padTo(int row, int col);
@@ -236,7 +240,7 @@ class Editor {
   static bool indentsWithTabs(const Buffer& b);
   void indent(int dir);
 
-  // ---- Selection and clipboard ----------------------------------------------------------
+  // ---- Selection and clipboard (core/selection.cpp, core/clipboard.cpp) -----------------
   bool hasSel() const;
   bool allSel() const;
   bool lineSel() const;
@@ -262,7 +266,7 @@ class Editor {
   void setClip(std::u32string text, bool wholeLines);
   void clipFailed(const base::Error& err);
 
-  // ---- Undo and redo --------------------------------------------------------------------
+  // ---- Undo and redo (core/undo.cpp) ----------------------------------------------------
   snapshot takeSnapshot() const;
   void recordUndo(const snapshot& before, const screen::Event& ev);
   void Undo();
@@ -272,9 +276,9 @@ class Editor {
   bool canRedo() const { return !undo.redo.empty(); }
   void resetUndo();
   void markClean();
-  static std::string undoKind(const screen::Event& ev);
+  static undoRun undoKind(const screen::Event& ev);
 
-  // ---- Key bindings ---------------------------------------------------------------------
+  // ---- Key bindings (core/keys.cpp, core/alt.cpp) ---------------------------------------
   void editKey(const screen::Event& ev);
   void modernCtrl(char32_t letter, bool shift);
   void ctrlKey(char32_t letter, bool shift);
@@ -282,7 +286,7 @@ class Editor {
   void gotoMark(int n);
   screen::Event altLetter(const screen::Event& ev, std::u32string_view hots) const;
 
-  // ---- Find, replace and go to line -----------------------------------------------------
+  // ---- Find, replace and go to line (core/search.cpp, ui/search_dialogs.cpp) ------------
   void findDialog();
   void repeatFind();
   void findPrevious();
@@ -300,7 +304,7 @@ class Editor {
   long changeAll();
   void verify();
 
-  // ---- Window drawing -------------------------------------------------------------------
+  // ---- Window drawing (ui/window.cpp, ui/draw.cpp) --------------------------------------
   // The primitives take screen coordinates and draw within ui.cols x ui.rows (set by layout);
   // cells beyond the terminal are dropped by the screen.
   int put(int x, int y, std::u32string_view text, role r);  // the column after the last cell
@@ -339,7 +343,7 @@ class Editor {
   shownSel selectionShown() const;
   void drawLine(int i, const shownSel& s);
 
-  // ---- Dialogs and message boxes --------------------------------------------------------
+  // ---- Dialogs and message boxes (ui/dialog_run.cpp, ui/dialog.cpp) ---------------------
   // runDialog answers with the id of the button that ended the dialog, "ok" for Enter without
   // a default button, or "cancel" for Esc and for a terminal error, which it also returns.
   std::pair<std::string, base::Status> runDialog(dialog& d);
@@ -354,8 +358,9 @@ class Editor {
   void drawDialog(const dialog& d);
   caret dialogCursor(const dialog& d) const;
   std::pair<std::string, bool> dialogKey(dialog& d, const screen::Event& ev);  // (id, ended)
+  std::pair<std::string, bool> dialogMouse(dialog& d, const screen::Event& ev);  // (id, ended)
 
-  // ---- Menus and mouse ------------------------------------------------------------------
+  // ---- Menus (ui/menu.cpp) -------------------------------------------------------------
   std::vector<int> menuX(const std::vector<menu>& ms) const;
   std::pair<int, int> menuGeometry(const std::vector<menu>& ms, int index) const;  // (x, w)
   void drawMenuBar(int highlighted, bool hots);  // highlighted: a menu's index, or -1 for none
@@ -364,18 +369,19 @@ class Editor {
   void choose(const menuItem& it);
   std::string keyOf(const menuItem& it) const;
   bool enabled(const menuItem& it) const;
+  int menuAt(const std::vector<menu>& ms, int x) const;
+  int menuItemAt(const std::vector<menu>& ms, int m, int x, int y) const;
+  menuAnswer menuMouse(const std::vector<menu>& ms, int a, int i, bool pulled,
+                       const screen::Event& ev) const;
+
+  // ---- The editing screen's mouse (ui/mouse.cpp) ----------------------------------------
   base::Status mouse(const screen::Event& ev);
   bool inText(int x, int y) const;
   void dragTo(int x, int y);
   void pressScrollBar(int x, int y);
   void scrollColumns(int d);
-  int menuAt(const std::vector<menu>& ms, int x) const;
-  int menuItemAt(const std::vector<menu>& ms, int m, int x, int y) const;
-  menuAnswer menuMouse(const std::vector<menu>& ms, int a, int i, bool pulled,
-                       const screen::Event& ev) const;
-  std::pair<std::string, bool> dialogMouse(dialog& d, const screen::Event& ev);  // (id, ended)
 
-  // ---- File dialog ----------------------------------------------------------------------
+  // ---- File dialog (ui/filedialog.cpp) --------------------------------------------------
   // The chosen path, or empty when the dialog was cancelled or there is no Files object. Only a
   // choice remembers the dialog's folder and pattern in `file`.
   std::string fileDialog(bool open);
@@ -388,7 +394,7 @@ class Editor {
   std::string pathClean(std::string_view p) const;
   bool pathIsAbs(std::string_view p) const;
 
-  // ---- Help -----------------------------------------------------------------------------
+  // ---- Help (ui/help.cpp) ---------------------------------------------------------------
   // helpFor runs the help viewer on a topic, or on a label that names one ("Save &As..."), until
   // it is closed; an unknown name shows "Getting Started".
   void helpFor(const std::string& topic);
@@ -398,7 +404,7 @@ class Editor {
   void helpKeyCodes();
   void cmdAbout();
 
-  // ---- Options and settings -------------------------------------------------------------
+  // ---- Options and settings (ui/settings.cpp) -------------------------------------------
   void loadSettings();
   void saveSettings();
   void applySettings();
@@ -407,7 +413,7 @@ class Editor {
   dialog displayBox();  // the Display dialog, filled from the settings
   dialog keysBox();     // the Keys dialog, filled from the settings
 
-  // ---- Document commands ----------------------------------------------------------------
+  // ---- Document commands (files/document.cpp) -------------------------------------------
   void cmdNew();
   void cmdOpen();
   void cmdSave();
@@ -439,7 +445,7 @@ class Editor {
   // asks whether to save as UTF-8 instead. False when the save is cancelled.
   bool askEncoding();
 
-  // ---- Recovery of unsaved changes ------------------------------------------------------
+  // ---- Recovery of unsaved changes (files/recovery.cpp) ---------------------------------
   RecoveryStore* recoveryStore() const;
   // force: now, whatever the time since the last copy, on this thread (the loop's end). due: the
   // interval has passed (the loop's wait for input ran out), though no event came.

@@ -1,5 +1,6 @@
-// The keyboard topic against the key handler: every key the topic names is bound, every binding
-// of the tables is named, and keys the topic gives as doing the same do the same to a document.
+// The keyboard topic and the menus' shortcuts against the key handler: every key the topic names is
+// bound, every binding of the tables is named, keys the topic gives as doing the same do the same
+// to a document, and each menu shortcut does what its item does.
 #include <gtest/gtest.h>
 
 #include <cctype>

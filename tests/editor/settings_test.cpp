@@ -3,6 +3,7 @@
 #include "editor/editor.h"
 #include "find_fixture.h"
 #include "support/scripted_screen.h"
+#include "support/settings_printer.h"
 
 namespace editor {
 namespace {

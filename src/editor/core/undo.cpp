@@ -24,16 +24,18 @@ snapshot Editor::takeSnapshot() const {
   return {buf->lines(), cx, cy, top, left, undo.state, buf->dropped, 0};
 }
 
-std::string Editor::undoKind(const screen::Event& ev) {
-  if (ev.Key == screen::KeyRune && !(ev.Mod & (screen::ModCtrl | screen::ModAlt))) return "type";
-  if (ev.Key == screen::KeyBackspace && ev.Mod == 0) return "backspace";
-  if (ev.Key == screen::KeyDel && ev.Mod == 0) return "delete";
-  return "";
+undoRun Editor::undoKind(const screen::Event& ev) {
+  if (ev.Key == screen::KeyRune && !(ev.Mod & (screen::ModCtrl | screen::ModAlt))) {
+    return undoRun::typing;
+  }
+  if (ev.Key == screen::KeyBackspace && ev.Mod == 0) return undoRun::backspace;
+  if (ev.Key == screen::KeyDel && ev.Mod == 0) return undoRun::del;
+  return undoRun::none;
 }
 
 void Editor::recordUndo(const snapshot& before, const screen::Event& ev) {
-  const std::string k = undoKind(ev);
-  const bool join = !k.empty() && k == undo.kind && before.cx == undo.endX &&
+  const undoRun k = undoKind(ev);
+  const bool join = k != undoRun::none && k == undo.kind && before.cx == undo.endX &&
                     before.cy == undo.endY && undo.run < maxRun && !undo.undo.empty();
   undo.redo.clear();
   ++undo.next;
@@ -98,7 +100,7 @@ void Editor::restore(const snapshot& s) {
   prefix = 0;
   undo.state = s.id;
   dirty = undo.state != undo.clean;
-  undo.kind.clear();
+  undo.kind = undoRun::none;
   show();
 }
 
@@ -107,7 +109,7 @@ void Editor::resetUndo() {
   undo.redo.clear();
   undo.lines = 0;
   undo.bytes = 0;
-  undo.kind.clear();
+  undo.kind = undoRun::none;
   undo.endX = undo.endY = 0;
   undo.run = 0;
   ++undo.next;
@@ -116,7 +118,7 @@ void Editor::resetUndo() {
 
 void Editor::markClean() {
   undo.clean = undo.state;
-  undo.kind.clear();
+  undo.kind = undoRun::none;
   dirty = false;
 }
 
