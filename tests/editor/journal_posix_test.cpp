@@ -325,6 +325,13 @@ TEST(JournalEditor, TypingInALargeDocumentAppendsOnlyWhatChanged) {
   ASSERT_EQ(::stat(copy.c_str(), &now), 0);
   EXPECT_EQ(now.st_ino, first.st_ino) << "the base was written again";
   EXPECT_LT(std::filesystem::file_size(journal), 4096u);
+
+  // Taken back the way a user does, through the offer's progress: base and journal, not the base
+  // alone.
+  auto r = Editor::New(&scr, &files, {});
+  ASSERT_TRUE(r->Recover(doc));
+  // Not EXPECT_EQ: its difference of two megabytes of lines takes minutes.
+  EXPECT_TRUE(r->saveBytes() == e->saveBytes()) << "the journal was not replayed";
 }
 
 }  // namespace

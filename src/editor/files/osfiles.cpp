@@ -235,24 +235,29 @@ bool OSFiles::HoldsRecovery(const std::string& path) {
 }
 
 base::Result<std::string> OSFiles::LoadRecovery(const std::string& path) {
+  return loadRecovery(path, nullptr);
+}
+
+base::Result<std::string> OSFiles::LoadRecoveryTold(const std::string& path,
+                                                    const readProgress& told) {
+  return loadRecovery(path, &told);
+}
+
+base::Result<std::string> OSFiles::loadRecovery(const std::string& path,
+                                                const readProgress* told) {
   auto paths = recoveryPath(path);
   if (!paths) return std::unexpected(paths.error());
   // Not through a link: nothing that someone put in the folder is read in its place.
-  auto copy = readRegular(paths->copy, noLimit, false);
+  auto copy = readRegular(paths->copy, noLimit, false, told);
   if (!copy) return copy;
+  // A large document's copy is a base and the journal of what changed since: the base alone
+  // would be an older text.
   auto journal = readRegular(paths->journal, noLimit, false);
   if (!journal) {
     if (journal.error().kind == base::ErrorKind::NotExist) return copy;
     return std::unexpected(journal.error());
   }
   return replayJournal(*copy, *journal, paths->abs);
-}
-
-base::Result<std::string> OSFiles::LoadRecoveryTold(const std::string& path,
-                                                    const readProgress& told) {
-  auto paths = recoveryPath(path);
-  if (!paths) return std::unexpected(paths.error());
-  return readRegular(paths->copy, noLimit, false, &told);
 }
 
 base::Status OSFiles::RemoveRecovery(const std::string& path) {

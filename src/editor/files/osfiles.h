@@ -81,6 +81,7 @@ class OSFiles final : public Files,
 
  private:
   base::Result<std::string> recoveryDir() const;
+  base::Result<std::string> loadRecovery(const std::string& path, const readProgress* told);
   // writeBase writes the copy file from src, which the journal beside it (if any) is told of
   // first; gives the copy's id and its line feeds.
   base::Status writeBase(const recoveryPaths& paths, const byteSource& src, baseId& id,
