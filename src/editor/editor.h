@@ -301,7 +301,8 @@ class Editor {
   bool takeWord();
   dialog searchBox(const std::string& title, bool withReplace) const;
   void takeOptions(const dialog& d);
-  long changeAll();
+  // changeAll replaces every match as one undo step; stopped tells whether Esc ended it early.
+  long changeAll(bool* stopped = nullptr);
   void verify();
 
   // ---- Window drawing (ui/window.cpp, ui/draw.cpp) --------------------------------------

@@ -26,8 +26,14 @@ using testsupport::ScriptedScreen;
 class WatchedScreen : public ScriptedScreen {
  public:
   std::vector<std::string> statusRows;
+  bool seen(std::string_view what) const {  // in any frame flushed so far
+    return std::any_of(frames.begin(), frames.end(),
+                       [&](const std::string& f) { return f.find(what) != std::string::npos; });
+  }
+  std::vector<std::string> frames;
   base::Status Flush() override {
     statusRows.push_back(row(Size().h - 1));
+    frames.push_back(text());
     return ScriptedScreen::Flush();
   }
   base::Result<std::optional<screen::Event>> PollEventFor(std::chrono::milliseconds wait) override {
@@ -295,6 +301,20 @@ TEST_F(Progress, EscStopsReplaceAllWithOneUndoStepAndTheCount) {
   auto got = e->poll();
   ASSERT_TRUE(got);
   EXPECT_EQ(*got, rune('z'));
+}
+
+// Stopped from its dialog, the status line tells how far it got; no box claims it completed.
+TEST_F(Progress, ReplaceAllStoppedFromItsDialogClaimsNoCompletion) {
+  std::string text = numbered(400);
+  text.pop_back();
+  e->SetText(text);
+  e->layout();
+  scr.script(testsupport::typed("x") + std::vector{key(screen::KeyTab)} +
+             testsupport::typed("y") + std::vector{testsupport::alt('a'), key(screen::KeyEsc)});
+  e->replaceDialog();
+  EXPECT_NE(e->Text(), text);
+  EXPECT_NE(e->ui.message.find(" replaced"), std::string::npos) << e->ui.message;
+  EXPECT_FALSE(scr.seen("Change complete"));
 }
 
 }  // namespace

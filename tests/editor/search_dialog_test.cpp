@@ -74,6 +74,9 @@ TEST(ReplaceDialog, ReplaceAllOnAMillionLines) {
   for (int i = 0; i < 1000000; ++i)
     text += i % 2 ? "foo bar\n" : "bar\n";
   Doc d(text);
+  // Slow builds take longer than the progress threshold, and the scripted input, used up, would
+  // stop the work as a closed terminal does.
+  d.e->pace.after = std::chrono::hours(1);
   d.keys(std::vector<Event>{ctrl('h')} + typed("bar") + std::vector<Event>{key(screen::KeyTab)} +
          typed("baz") + std::vector<Event>{alt('a'), enter});
   ASSERT_TRUE(d.e->Run());

@@ -365,7 +365,8 @@ void Editor::findPrevious() {
   selectMatch(h.line, h.index);
 }
 
-long Editor::changeAll() {
+long Editor::changeAll(bool* stopped) {
+  if (stopped) *stopped = false;
   if (find.what.empty()) return 0;
   const matcher m(base::utf8::decode(find.what), find.matchCase, find.wholeWord);
   const std::u32string to = base::utf8::decode(find.to);
@@ -432,7 +433,10 @@ long Editor::changeAll() {
     cx = snap(cy, cx);
   }
   if (shown.stopped()) {
-    ui.message = "Cancelled: " + std::to_string(count) + " replaced, Undo takes them back";
+    if (stopped) *stopped = true;
+    ui.message = count > 0 ? "Cancelled: " + std::to_string(count) +
+                                 " replaced, Undo takes them back"
+                           : "Cancelled: nothing replaced";
   }
   return count;
 }

@@ -64,7 +64,10 @@ void Editor::replaceDialog() {
   if (d.byID("what")->text.empty()) return;
   takeOptions(d);
   if (answer == "replace all") {
-    errBox(changeAll() > 0 ? "Change complete" : "Match not found");
+    bool stopped = false;
+    const long count = changeAll(&stopped);
+    // A run stopped with Esc has said on the status line how far it got.
+    if (!stopped) errBox(count > 0 ? "Change complete" : "Match not found");
   } else {
     verify();
   }
