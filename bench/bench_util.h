@@ -9,10 +9,37 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "screen/screen.h"
 
 namespace bench {
+
+// A screen that only keeps its cells, like the terminal's back grid.
+class GridScreen : public screen::Screen {
+ public:
+  GridScreen(int w, int h) : w_(w), h_(h), cells_(w * h) {}
+  screen::Caps Caps() override { return {16, false, false}; }
+  base::Status Flush() override { return base::ok; }
+  base::Result<screen::Event> PollEvent() override { return std::unexpected(screen::EndOfInput()); }
+  void SetCell(std::intptr_t x, std::intptr_t y, screen::Cell c) override {
+    if (x >= 0 && y >= 0 && x < w_ && y < h_) cells_[y * w_ + x] = c;
+  }
+  void ShowCursor(std::intptr_t, std::intptr_t, screen::Cursor) override {}
+  Dim Size() override { return {w_, h_}; }
+
+ private:
+  int w_, h_;
+  std::vector<screen::Cell> cells_;
+};
+
+
+// The event of a key without modifiers.
+inline screen::Event key(screen::Key k) {
+  screen::Event ev{};
+  ev.Key = k;
+  return ev;
+}
 
 // The event of a typed character.
 inline screen::Event typed(char32_t r) {

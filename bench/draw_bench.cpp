@@ -5,27 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "bench_util.h"
 #include "editor/editor.h"
 
 namespace {
 
-// A screen that only keeps its cells, like the terminal's back grid.
-class GridScreen : public screen::Screen {
- public:
-  GridScreen(int w, int h) : w_(w), h_(h), cells_(w * h) {}
-  screen::Caps Caps() override { return {16, false, false}; }
-  base::Status Flush() override { return base::ok; }
-  base::Result<screen::Event> PollEvent() override { return std::unexpected(screen::EndOfInput()); }
-  void SetCell(std::intptr_t x, std::intptr_t y, screen::Cell c) override {
-    if (x >= 0 && y >= 0 && x < w_ && y < h_) cells_[y * w_ + x] = c;
-  }
-  void ShowCursor(std::intptr_t, std::intptr_t, screen::Cursor) override {}
-  Dim Size() override { return {w_, h_}; }
-
- private:
-  int w_, h_;
-  std::vector<screen::Cell> cells_;
-};
+using bench::GridScreen;
 
 // Words and the odd tab, so that columns are not simply indexes.
 std::string longLine(std::size_t n) {
@@ -74,7 +59,7 @@ void BM_DrawEndOfLongLine(benchmark::State& state) {
   e->SetText(longLine(10'000'000));
   e->layout();
   e->move(0, 0, false);
-  e->handle({screen::KeyEnd});
+  e->handle(bench::key(screen::KeyEnd));
   for (auto _ : state)
     e->draw();
   state.counters["column"] = e->cx;
@@ -87,7 +72,7 @@ void BM_TypeAtEndOfLongLine(benchmark::State& state) {
   auto e = editor::Editor::New(&scr, nullptr, {});
   e->SetText(longLine(10'000'000));
   e->layout();
-  e->handle({screen::KeyEnd});
+  e->handle(bench::key(screen::KeyEnd));
   screen::Event key;
   key.Key = screen::KeyRune;
   key.Rune = 'x';

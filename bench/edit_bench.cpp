@@ -14,6 +14,7 @@
 
 namespace {
 
+using bench::GridScreen;
 using bench::typed;
 
 // Typing one character in the middle of a document of N lines, through handle.
@@ -151,24 +152,6 @@ BENCHMARK(BM_UndoHistoryOfLargeDocument)->Unit(benchmark::kMicrosecond)->Iterati
 }  // namespace
 
 namespace {
-
-// A screen that only keeps its cells, like the terminal's back grid.
-class GridScreen : public screen::Screen {
- public:
-  GridScreen(int w, int h) : w_(w), h_(h), cells_(w * h) {}
-  screen::Caps Caps() override { return {16, false, false}; }
-  base::Status Flush() override { return base::ok; }
-  base::Result<screen::Event> PollEvent() override { return std::unexpected(screen::EndOfInput()); }
-  void SetCell(std::intptr_t x, std::intptr_t y, screen::Cell c) override {
-    if (x >= 0 && y >= 0 && x < w_ && y < h_) cells_[y * w_ + x] = c;
-  }
-  void ShowCursor(std::intptr_t, std::intptr_t, screen::Cursor) override {}
-  Dim Size() override { return {w_, h_}; }
-
- private:
-  int w_, h_;
-  std::vector<screen::Cell> cells_;
-};
 
 // Typing 100 keys at the start (0), the middle (1) or the end (2) of one line of 100 MB of words
 // and tabs, each key handled as the event loop does (undo snapshot and record) and the frame

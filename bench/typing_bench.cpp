@@ -24,7 +24,6 @@
 #include "bench_util.h"
 #include "editor/editor.h"
 #include "editor/files/osfiles.h"
-#include "support/scripted_screen.h"
 
 namespace {
 
@@ -97,7 +96,7 @@ void typing(benchmark::State& state, std::size_t bytes, shape s, bool journal) {
     editor::OSFiles os(dir.dir + "/recovery");
     wholeCopies whole(dir.dir + "/recovery");
     editor::Files* files = journal ? static_cast<editor::Files*>(&os) : &whole;
-    testsupport::ScriptedScreen scr(80, 25);
+    bench::GridScreen scr(80, 25);
     bench::resetPeak();
     auto e = editor::Editor::New(&scr, files, {});
     if (!e->Open(path)) {
