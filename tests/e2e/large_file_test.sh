@@ -28,7 +28,8 @@ wait_for "│START 00000001 The quick"
 keys C-End " END"
 wait_for "$last The quick brown fox jumps over the lazy dog, 012345678 END"
 
-# The save shows how far it has got, then the usual status line again once it is done.
+# The save shows how far it has got, then the usual status line again once it is done. A file this
+# large shows it at least while it is synced to the disk, however quick the writing was.
 keys C-s
 status=""
 for ((i = 0; i < LIMIT * 20; i++)); do

@@ -212,6 +212,26 @@ TEST_F(Progress, SavingShowsTheNameAndFraction) {
   EXPECT_EQ(scr.pending(), 1u);
 }
 
+// Writing a large file can be quicker than the threshold while its sync to the disk is not: its
+// progress is on the screen before the sync, only for a file that large.
+TEST_F(Progress, ALargeSaveShowsItselfBeforeTheSyncHoweverQuick) {
+  const struct {
+    int lines;
+    bool shown;
+  } cases[] = {{70'000, false}, {2'000'000, true}};  // about 1 MB and 34 MB
+  for (const auto& c : cases) {
+    SetUp();
+    scr.statusRows.clear();
+    e->pace.now = [] { return pacing::clock::time_point{}; };  // no time passes
+    fs.put("/home/user/big.txt", "");
+    ASSERT_TRUE(e->Open("big.txt"));
+    e->SetText(numbered(c.lines));
+    e->layout();
+    ASSERT_TRUE(e->saveTo("/home/user/big.txt"));
+    EXPECT_EQ(!progressRows("Saving BIG.TXT  ").empty(), c.shown) << c.lines;
+  }
+}
+
 TEST_F(Progress, OpeningShowsTheNameAndFraction) {
   const std::string text = numbered(200);
   fs.put("/home/user/big.txt", text);

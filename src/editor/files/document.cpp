@@ -21,6 +21,10 @@ const std::vector<std::string> yesNoCancelHelp = {"&Yes", "&No", "Cancel", "&Hel
 const std::vector<std::string> yesNoCancel = {"&Yes", "&No", "Cancel"};
 const std::vector<std::string> yesNo = {"&Yes", "&No"};
 
+// From this size on, a save shows its progress before the file is synced to the disk, however
+// quick the writing was: the sync of that much takes a noticeable time on any disk.
+constexpr std::uint64_t syncShown = 32 << 20;
+
 }  // namespace
 
 format Editor::newFormat() const {
@@ -62,11 +66,15 @@ base::Status Editor::writeDocument(const std::string& path) {
     const byteSource src = linesSource(lines, file.fmt);
     return stream->WriteFileFrom(path, [&](const byteSink& out) {
       std::uint64_t done = 0;
-      return src([&](std::string_view block) {
+      const bool written = src([&](std::string_view block) {
         done += block.size();
         shown.step(done);
         return out(block);
       });
+      // The sync to the disk comes next and gives no steps: for a large file it can take longer
+      // than all the writing, and the screen would stand still.
+      if (written && bytes >= syncShown) shown.show(done);
+      return written;
     });
   }
   return files->WriteFile(path, saveBytes());

@@ -39,6 +39,9 @@ class progress {
   // pressed Esc, or the input ended (the terminal was closed).
   bool step(std::uint64_t done);
   bool stopped() const { return stopped_; }
+  // show draws the status line now, however short the work has been so far: for a last phase
+  // that gives no steps but is known to be long (a save's sync of a large file to the disk).
+  void show(std::uint64_t done) { drawStatus(done); }
   // Whether the status line showed the progress at least once.
   bool shown() const { return shown_; }
 
