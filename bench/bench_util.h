@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "screen/screen.h"
@@ -78,34 +79,25 @@ inline std::string numberedLines(std::size_t lines) {
   return s;
 }
 
-// Peak resident memory of this process in bytes (VmHWM), 0 where it cannot be read.
-inline std::size_t peakRSS() {
-  std::ifstream f("/proc/self/status");
-  std::string key;
-  while (f >> key) {
-    if (key == "VmHWM:") {
-      std::size_t kb = 0;
-      f >> kb;
-      return kb * 1024;
+// The number after `key` in a /proc file of "key: value" lines, 0 where it cannot be read.
+inline std::uint64_t procField(const char* path, std::string_view key) {
+  std::ifstream f(path);
+  std::string k;
+  while (f >> k) {
+    if (k == key) {
+      std::uint64_t n = 0;
+      f >> n;
+      return n;
     }
-    std::getline(f, key);
+    std::getline(f, k);
   }
   return 0;
 }
 
-inline std::size_t currentRSS() {
-  std::ifstream f("/proc/self/status");
-  std::string key;
-  while (f >> key) {
-    if (key == "VmRSS:") {
-      std::size_t kb = 0;
-      f >> kb;
-      return kb * 1024;
-    }
-    std::getline(f, key);
-  }
-  return 0;
-}
+// Peak resident memory of this process in bytes (VmHWM), 0 where it cannot be read.
+inline std::size_t peakRSS() { return procField("/proc/self/status", "VmHWM:") * 1024; }
+
+inline std::size_t currentRSS() { return procField("/proc/self/status", "VmRSS:") * 1024; }
 
 // Starts a new peak for peakRSS: the peak becomes the current resident size (Linux).
 inline void resetPeak() {

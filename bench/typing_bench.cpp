@@ -30,19 +30,7 @@ namespace {
 using namespace std::chrono;
 
 // Bytes this process has handed to write(2) so far, to any file.
-std::uint64_t bytesWritten() {
-  std::ifstream f("/proc/self/io");
-  std::string key;
-  while (f >> key) {
-    if (key == "wchar:") {
-      std::uint64_t n = 0;
-      f >> n;
-      return n;
-    }
-    std::getline(f, key);
-  }
-  return 0;
-}
+std::uint64_t bytesWritten() { return bench::procField("/proc/self/io", "wchar:"); }
 
 // OSFiles without its journal: every copy is the whole document.
 class wholeCopies final : public editor::Files,
