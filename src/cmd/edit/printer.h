@@ -45,8 +45,9 @@ struct commandRun {
   std::string output;
   std::string failure;
 };
-// sentTold hears how many bytes of the input the command has taken so far: after every `sentBlock`
-// bytes, and at least every `sentTick` while the command runs, however little it takes meanwhile.
+// sentTold hears how many bytes of the input the command has taken so far: after about every
+// `sentBlock` bytes, and about every `sentTickMs` while the command keeps the editor waiting (its
+// input not taken, or its end not come).
 using sentTold = std::function<void(std::uint64_t sent)>;
 constexpr std::size_t sentBlock = 256 << 10;
 constexpr int sentTickMs = 100;
