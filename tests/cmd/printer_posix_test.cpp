@@ -82,10 +82,10 @@ TEST_F(PrinterTest, PrintGivesTheTextOnStandardInput) {
 }
 
 TEST_F(PrinterTest, ALargeTextGoesWholeAndTheEditorHearsHowFarItHasGot) {
-  // The command holds the text up before it reads any, and takes a while to end after it has
-  // read all of it: the editor hears of both waits, with no more taken than was.
+  // The command holds the text up before it reads any, and after it has read all of it and
+  // closed its output takes a while to end: the editor hears of both waits.
   const std::string out = dir / "printed";
-  command("lpr", "/bin/sleep 0.5\n/bin/cat > '" + out + "'\n/bin/sleep 0.5");
+  command("lpr", "/bin/sleep 0.5\n/bin/cat > '" + out + "'\nexec >/dev/null 2>&1\n/bin/sleep 0.5");
   std::string text(8 << 20, '\0');  // 8 MB of every byte value
   std::uint32_t seed = 1;
   for (char& c : text) {
