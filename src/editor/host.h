@@ -2,6 +2,8 @@
 // editor then reports "no printer is set up" or keeps its default settings.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "base/error.h"
@@ -13,6 +15,15 @@ class Printer {
   virtual ~Printer() = default;
   // The error's text is shown to the user after "Printing failed: ".
   virtual base::Status Print(const std::string& text) = 0;
+  // PrintTold prints as Print does, telling `told` how many bytes of the text the printer has
+  // taken so far, as it takes them and every so often while it holds the rest up (a full pipe, a
+  // slow spooler), so that the editor can show how far a long print has got. A printer that
+  // cannot tell takes the text at once.
+  virtual base::Status PrintTold(const std::string& text,
+                                 const std::function<void(std::uint64_t sent)>& told) {
+    (void)told;
+    return Print(text);
+  }
 };
 
 class Config {

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "cmd/print_text.h"
 #include "support/env_scope.h"
@@ -76,6 +79,37 @@ TEST_F(PrinterTest, PrintGivesTheTextOnStandardInput) {
   const std::string text = textToPrint();
   EXPECT_TRUE(printer->Print(text));
   EXPECT_TRUE(dir.get("printed") == text);
+}
+
+TEST_F(PrinterTest, ALargeTextGoesWholeAndTheEditorHearsHowFarItHasGot) {
+  // The command holds the text up before it reads any, and after it has read all of it and
+  // closed its output takes a while to end: the editor hears of both waits.
+  const std::string out = dir / "printed";
+  command("lpr", "/bin/sleep 0.5\n/bin/cat > '" + out + "'\nexec >/dev/null 2>&1\n/bin/sleep 0.5");
+  std::string text(8 << 20, '\0');  // 8 MB of every byte value
+  std::uint32_t seed = 1;
+  for (char& c : text) {
+    seed = seed * 1103515245 + 12345;
+    c = static_cast<char>(seed >> 24);
+  }
+  std::vector<std::uint64_t> told;
+  auto st = newPrinter()->PrintTold(text, [&](std::uint64_t sent) { told.push_back(sent); });
+  ASSERT_TRUE(st) << st.error().text;
+  EXPECT_TRUE(dir.get("printed") == text);
+
+  ASSERT_FALSE(told.empty());
+  EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+  EXPECT_LE(told.back(), text.size());
+  // In steps of a block or so as the text goes, not once at the end.
+  std::uint64_t before = 0;
+  for (std::uint64_t sent : told) {
+    EXPECT_LT(sent - before, 2 * sentBlock);
+    before = sent;
+  }
+  const auto heard = [&](auto pred) { return std::count_if(told.begin(), told.end(), pred); };
+  EXPECT_GE(heard([&](std::uint64_t s) { return s == text.size(); }), 2) << "while it ends";
+  EXPECT_GE(heard([&](std::uint64_t s) { return s > 0 && s == told.front(); }), 2)
+      << "while it holds the text up";
 }
 
 TEST_F(PrinterTest, ACommandThatTalksBeforeReadingDoesNotBlock) {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include "cmd/edit/printer.h"
 #include "cmd/print_text.h"
@@ -42,7 +45,7 @@ class WinPrinterTest : public testing::Test {
   }
   ~WinPrinterTest() override {
     ::SetEnvironmentVariableW(L"PATH", oldPath.c_str());
-    for (const wchar_t* name : {L"STANDIN_OUT", L"STANDIN_SAY", L"STANDIN_EXIT"})
+    for (const wchar_t* name : {L"STANDIN_OUT", L"STANDIN_SAY", L"STANDIN_EXIT", L"STANDIN_WAIT"})
       ::SetEnvironmentVariableW(name, nullptr);
     std::error_code ec;
     fs::remove_all(dir, ec);
@@ -93,6 +96,31 @@ TEST_F(WinPrinterTest, PrintGivesTheTextOnStandardInput) {
   std::ostringstream got;
   got << in.rdbuf();
   EXPECT_TRUE(got.str() == text) << got.str().size() << " bytes printed";
+}
+
+TEST_F(WinPrinterTest, ALargeTextGoesWholeAndTheEditorHearsHowFarItHasGot) {
+  // The command holds the text up before it reads any: the editor hears of the wait.
+  command(L"lpr.exe");
+  const fs::path out = dir / L"printed";
+  ::SetEnvironmentVariableW(L"STANDIN_OUT", out.c_str());
+  ::SetEnvironmentVariableW(L"STANDIN_WAIT", L"500");
+  std::string text(4 << 20, '\0');
+  std::uint32_t seed = 1;
+  for (char& c : text) {
+    seed = seed * 1103515245 + 12345;
+    c = static_cast<char>(seed >> 24);
+  }
+  std::vector<std::uint64_t> told;
+  const base::Status st =
+      newPrinter()->PrintTold(text, [&](std::uint64_t sent) { told.push_back(sent); });
+  ASSERT_TRUE(st) << st.error().text;
+  std::ifstream in(out, std::ios::binary);
+  std::ostringstream got;
+  got << in.rdbuf();
+  EXPECT_TRUE(got.str() == text) << got.str().size() << " bytes printed";
+  EXPECT_GE(told.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+  EXPECT_LE(told.empty() ? 0 : told.back(), text.size());
 }
 
 TEST_F(WinPrinterTest, FailuresNameTheCommandAndGiveItsWords) {

@@ -1,6 +1,6 @@
 # File > Print through the real lpr of CUPS: a private cupsd with one queue whose device is a file,
 # made the default destination, so that what the editor hands to lpr can be read back byte for
-# byte. Skipped (exit 77) where cupsd, lpr or the pass-through filter are missing or cupsd will
+# byte, a short document and one of megabytes. Skipped (exit 77) where cupsd, lpr or the pass-through filter are missing or cupsd will
 # not start.
 . "$(dirname "$0")/lib.sh"
 
@@ -129,6 +129,31 @@ screen_text | grep -qi "not accepting" || fail "lpr's own message is not shown: 
 keys Enter
 wait_gone "Printing failed"
 
+keys C-q
+wait_exit
+expect_eq "exit code" "$CODE" 0
+
+# A document of 5 MB reaches the printer whole, handed over to lpr in steps.
+cupsaccept textfile 2>/dev/null || fail "cupsaccept failed"
+awk 'BEGIN { for (i = 1; i <= 80000; i++)
+  printf "%08d The quick brown fox jumps over the lazy dog, 012345678\n", i }' >"$WORK/big.txt"
+head -c -1 "$WORK/big.txt" >"$WORK/want.txt"
+rm -f "$C/out/printed.txt"
+tmux -L "$SOCK" kill-server
+start_edit big.txt
+wait_ready
+wait_for "│00000001 The quick" 20 || { finish; exit; }
+keys C-p
+wait_for "Complete Document"
+keys Enter
+wait_file "$C/out/printed.txt" 30
+for ((i = 0; i < 600; i++)); do
+  cmp -s "$C/out/printed.txt" "$WORK/want.txt" && break
+  sleep 0.05
+done
+cmp "$C/out/printed.txt" "$WORK/want.txt" >/dev/null ||
+  fail "the large printed text differs: $(cmp "$C/out/printed.txt" "$WORK/want.txt" 2>&1)"
+screen_text | grep -qF "Printing failed" && fail "the editor reported a failure: $(screen_text)"
 keys C-q
 wait_exit
 expect_eq "exit code" "$CODE" 0

@@ -16,7 +16,12 @@ std::string_view trimSpace(std::string_view s) {
 }  // namespace
 
 base::Status cmdPrinter::Print(const std::string& text) {
-  const commandRun run = runCommand(cmd, text);
+  return PrintTold(text, {});
+}
+
+base::Status cmdPrinter::PrintTold(const std::string& text,
+                                   const std::function<void(std::uint64_t sent)>& told) {
+  const commandRun run = runCommand(cmd, text, told);
   if (run.ok) return base::ok;
   std::string reason(trimSpace(run.output));
   if (reason.empty()) reason = run.failure;

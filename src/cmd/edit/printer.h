@@ -1,6 +1,8 @@
 // Printing through a print command found on the search path: lpr, else lp.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +20,10 @@ class cmdPrinter final : public editor::Printer {
   // standard input and waits for it. A failure reads "lpr: " followed by what the command said,
   // or, when it said nothing, how it failed.
   base::Status Print(const std::string& text) override;
+  // PrintTold hears of the text in blocks as the command takes it, and every so often while the
+  // command holds it up or, with all of it taken, has not yet ended.
+  base::Status PrintTold(const std::string& text,
+                         const std::function<void(std::uint64_t sent)>& told) override;
 
   std::string cmd;  // the full path of the print command
 };
@@ -39,6 +45,13 @@ struct commandRun {
   std::string output;
   std::string failure;
 };
-commandRun runCommand(const std::string& path, std::string_view input);
+// sentTold hears how many bytes of the input the command has taken so far: after about every
+// `sentBlock` bytes, and about every `sentTickMs` while the command keeps the editor waiting (its
+// input not taken, or its end not come).
+using sentTold = std::function<void(std::uint64_t sent)>;
+constexpr std::size_t sentBlock = 256 << 10;
+constexpr int sentTickMs = 100;
+// runCommand runs the command on the input; told, when given, hears how far it has got.
+commandRun runCommand(const std::string& path, std::string_view input, const sentTold& told = {});
 
 }  // namespace shell

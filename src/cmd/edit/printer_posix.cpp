@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -81,7 +83,7 @@ std::string waitFailure(int status) {
 
 }  // namespace
 
-commandRun runCommand(const std::string& path, std::string_view input) {
+commandRun runCommand(const std::string& path, std::string_view input, const sentTold& told) {
   commandRun run;
   int in[2], out[2];
   if (::pipe2(in, O_CLOEXEC) != 0) {
@@ -129,6 +131,19 @@ commandRun runCommand(const std::string& path, std::string_view input) {
     return run;
   }
 
+  // A print job of hundreds of megabytes, or a spooler slow to take it, may run for seconds:
+  // told hears how far it has got as it goes, and while it waits.
+  std::uint64_t sent = 0;
+  std::uint64_t toldSent = 0;
+  auto toldAt = std::chrono::steady_clock::now();
+  auto tell = [&] {
+    if (!told) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (sent - toldSent < sentBlock && now - toldAt < std::chrono::milliseconds(sentTickMs)) return;
+    toldSent = sent;
+    toldAt = now;
+    told(sent);
+  };
   {
     // Writing and reading take turns as the pipes allow: a command that answers before it has
     // read all of its input must not block the editor, nor the editor it.
@@ -140,16 +155,19 @@ commandRun runCommand(const std::string& path, std::string_view input) {
       nfds_t n = 0;
       if (toChild >= 0) fds[n++] = {toChild, POLLOUT, 0};
       if (fromChild >= 0) fds[n++] = {fromChild, POLLIN, 0};
-      if (::poll(fds, n, -1) < 0) {
+      const int ready = ::poll(fds, n, told ? sentTickMs : -1);
+      if (ready < 0) {
         if (errno == EINTR) continue;
         break;
       }
-      for (nfds_t i = 0; i < n; ++i) {
+      for (nfds_t i = 0; ready > 0 && i < n; ++i) {
         if (fds[i].revents == 0) continue;
         if (fds[i].fd == toChild) {
-          const ssize_t put =
-              ::write(toChild, input.data(), std::min<std::size_t>(input.size(), 1 << 16));
-          if (put > 0) input.remove_prefix(static_cast<std::size_t>(put));
+          const ssize_t put = ::write(toChild, input.data(), std::min(input.size(), sentBlock));
+          if (put > 0) {
+            input.remove_prefix(static_cast<std::size_t>(put));
+            sent += static_cast<std::uint64_t>(put);
+          }
           // A command that stops reading (EPIPE) is judged by how it ends, not by that.
           if ((put < 0 && errno != EAGAIN && errno != EINTR) || input.empty()) closeFd(toChild);
         } else {
@@ -159,17 +177,26 @@ commandRun runCommand(const std::string& path, std::string_view input) {
           if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) closeFd(fromChild);
         }
       }
+      tell();
     }
     closeFd(toChild);
     closeFd(fromChild);
   }
 
+  // A command that has closed its output may still be at work (a spooler copying the job).
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
+  int nap = 1;
+  while (true) {
+    const pid_t ended = ::waitpid(pid, &status, told ? WNOHANG : 0);
+    if (ended == pid) break;
+    if (ended < 0) {
+      if (errno == EINTR) continue;
       run.failure = std::string("can't wait for the command: ") + std::strerror(errno);
       return run;
     }
+    tell();
+    ::poll(nullptr, 0, nap);
+    nap = std::min(nap * 2, sentTickMs);
   }
   run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   if (!run.ok) run.failure = waitFailure(status);

@@ -1,5 +1,6 @@
 // The print command on Windows: found on PATH with the usual executable extensions, started
 // without a shell, the text on its standard input.
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -59,7 +60,7 @@ std::string findOnPath(std::string_view name) {
   return "";
 }
 
-commandRun runCommand(const std::string& path, std::string_view input) {
+commandRun runCommand(const std::string& path, std::string_view input, const sentTold& told) {
   commandRun run;
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE inRead, inWrite, outRead, outWrite;
@@ -98,25 +99,33 @@ commandRun runCommand(const std::string& path, std::string_view input) {
     return run;
   }
 
-  // The text goes in on a thread of its own, so that a command that answers before it has read
-  // everything cannot block the editor on a full pipe.
-  std::thread feed([inWrite, input] {
+  // The text goes in on a thread of its own and the output comes back on another, so that a
+  // command that answers before it has read everything cannot block the editor on a full pipe,
+  // and the editor hears how far the command has got while it waits for it to end.
+  std::atomic<std::uint64_t> sent{0};
+  std::thread feed([inWrite, input, &sent] {
     for (std::string_view rest = input; !rest.empty();) {
       DWORD put = 0;
-      const DWORD n = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 1 << 20));
+      const DWORD n = static_cast<DWORD>(std::min(rest.size(), sentBlock));
       if (!::WriteFile(inWrite, rest.data(), n, &put, nullptr)) break;
       rest.remove_prefix(put);
+      sent.fetch_add(put, std::memory_order_relaxed);
     }
     ::CloseHandle(inWrite);
   });
-  char chunk[4096];
-  DWORD got = 0;
-  while (::ReadFile(outRead, chunk, sizeof chunk, &got, nullptr) && got > 0) {
-    run.output.append(chunk, got);
+  std::thread drain([outRead, &run] {
+    char chunk[4096];
+    DWORD got = 0;
+    while (::ReadFile(outRead, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+      run.output.append(chunk, got);
+    }
+    ::CloseHandle(outRead);
+  });
+  while (::WaitForSingleObject(pi.hProcess, told ? sentTickMs : INFINITE) == WAIT_TIMEOUT) {
+    told(sent.load(std::memory_order_relaxed));
   }
-  ::CloseHandle(outRead);
+  drain.join();
   feed.join();
-  ::WaitForSingleObject(pi.hProcess, INFINITE);
   DWORD code = 1;
   if (!::GetExitCodeProcess(pi.hProcess, &code)) {
     run.failure = "can't wait for the command: " + lastErrorText();

@@ -279,7 +279,17 @@ void Editor::cmdPrint() {
     errBox("no printer is set up");
     return;
   }
-  if (auto st = opts.Printer->Print(text); !st) errBox("Printing failed: " + st.error().text);
+  // Not to be stopped: a print job half handed over can't be taken back.
+  const auto start = pace.now();
+  progress shown(*this, "Printing " + (file.name.empty() ? "Untitled" : shownName(file.name)),
+                 text.size(), false);
+  auto st = opts.Printer->PrintTold(text, [&](std::uint64_t sent) {
+    shown.step(sent);
+    // A printer that holds the text up tells of no new bytes for a while: its progress shows all
+    // the same once the work has run long enough.
+    if (!shown.shown() && pace.now() - start >= pace.after) shown.show(sent);
+  });
+  if (!st) errBox("Printing failed: " + st.error().text);
 }
 
 bool Editor::exists(const std::string& path) {
