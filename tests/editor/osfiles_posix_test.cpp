@@ -14,6 +14,7 @@
 
 #include "base/utf8.h"
 #include "editor/files/fileformat.h"
+#include "editor/files/wording.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
@@ -332,13 +333,6 @@ TEST(OSFiles, AbsCleans) {
   EXPECT_EQ(files.Abs("x/../y.txt").value_or("?"), std::string(cwd) + "/y.txt");
   EXPECT_EQ(files.Abs("").value_or("?"), std::string(cwd));
   EXPECT_TRUE(files.Drives().empty());
-}
-
-TEST(OSFiles, DescribeWordsTheKinds) {
-  EXPECT_EQ(describe({base::ErrorKind::NotExist, "open x: No such file"}), "Path not found");
-  EXPECT_EQ(describe({base::ErrorKind::Permission, "open x: denied"}), "Permission denied");
-  EXPECT_EQ(describe({base::ErrorKind::Other, "x is not a regular file"}),
-            "x is not a regular file");
 }
 
 TEST_F(OSFilesTest, MakeDirsCreatesParentsAndAcceptsExisting) {

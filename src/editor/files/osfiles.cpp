@@ -1,5 +1,5 @@
-// The platform-neutral half of OSFiles: the recovery store and the wording of errors. The calls
-// into the operating system live in osfiles_<platform>.cpp.
+// The platform-neutral half of OSFiles: the recovery store. The calls into the operating system
+// live in osfiles_<platform>.cpp.
 #include "editor/files/osfiles.h"
 
 #include <array>
@@ -47,17 +47,6 @@ bool isTempOf(std::string_view entry, std::string_view base) {
   const std::string_view named = entry.substr(1, at - 1);
   // A long name is cut short in its temporary name (tempName).
   return named == base || (entry.size() >= 240 && !named.empty() && base.starts_with(named));
-}
-
-std::string describe(const base::Error& err) {
-  switch (err.kind) {
-    case base::ErrorKind::NotExist:
-      return "Path not found";
-    case base::ErrorKind::Permission:
-      return "Permission denied";
-    default:
-      return err.text;
-  }
 }
 
 namespace {

@@ -153,8 +153,4 @@ std::string joinPath(std::string_view dir, std::string_view name);
 // userCacheDir is the user's cache folder: $XDG_CACHE_HOME, else ~/.cache.
 base::Result<std::string> userCacheDir();
 
-// describe is the user's wording of a file error: "Path not found", "Permission denied", or the
-// error's own text.
-std::string describe(const base::Error& err);
-
 }  // namespace editor

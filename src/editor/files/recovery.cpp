@@ -24,7 +24,7 @@
 #include "editor/editor.h"
 #include "editor/files/linewriter.h"
 #include "editor/files/journal.h"
-#include "editor/files/osfiles.h"
+#include "editor/files/wording.h"
 
 namespace editor {
 
