@@ -19,27 +19,12 @@
 #include <vector>
 
 #include "base/memory.h"
+#include "editor/files/oserror.h"
 #include "editor/files/osfiles.h"
 
 namespace editor {
 
 namespace {
-
-base::Error osError(std::string_view op, std::string_view path, int err) {
-  base::ErrorKind kind = base::ErrorKind::Other;
-  if (err == ENOENT || err == ENOTDIR) kind = base::ErrorKind::NotExist;
-  if (err == EACCES || err == EPERM) kind = base::ErrorKind::Permission;
-  std::string text(op);
-  text += ' ';
-  text += path;
-  text += ": ";
-  text += std::strerror(err);
-  return base::Error{kind, std::move(text)};
-}
-
-std::unexpected<base::Error> failOS(std::string_view op, std::string_view path, int err = errno) {
-  return std::unexpected(osError(op, path, err));
-}
 
 // A file descriptor closed when it goes out of scope, unless it was closed on purpose first.
 class fileDesc {

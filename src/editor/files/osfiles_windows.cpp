@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/win.h"
+#include "editor/files/oserror.h"
 #include "editor/files/osfiles.h"
 
 namespace editor {
@@ -14,38 +15,7 @@ namespace editor {
 namespace {
 
 using base::win::narrow;
-using base::win::systemText;
 using base::win::wide;
-
-base::Error osError(std::string_view op, std::string_view path, DWORD err) {
-  base::ErrorKind kind = base::ErrorKind::Other;
-  switch (err) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-      kind = base::ErrorKind::NotExist;
-      break;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-      kind = base::ErrorKind::Permission;
-      break;
-    default:
-      break;
-  }
-  std::string text(op);
-  text += ' ';
-  text += path;
-  text += ": ";
-  text += systemText(err);
-  return base::Error{kind, std::move(text)};
-}
-
-std::unexpected<base::Error> failOS(std::string_view op, std::string_view path,
-                                    DWORD err = ::GetLastError()) {
-  return std::unexpected(osError(op, path, err));
-}
 
 bool isSep(wchar_t c) {
   return c == L'\\' || c == L'/';
