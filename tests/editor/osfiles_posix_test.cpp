@@ -14,6 +14,7 @@
 
 #include "base/utf8.h"
 #include "editor/files/fileformat.h"
+#include "editor/files/paths.h"
 #include "editor/files/wording.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"

@@ -10,6 +10,7 @@
 
 #include "base/utf16.h"
 #include "editor/files/osfiles.h"
+#include "editor/files/paths.h"
 #include "editor/files/wording.h"
 
 namespace editor {
