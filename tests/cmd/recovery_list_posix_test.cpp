@@ -18,8 +18,8 @@ TEST(RecoveryList, AFolderThatCannotBeListedFails) {
   editor::OSFiles unlistable(dir / "cache/scribbly/recovery");
   EXPECT_EQ(listRecovery(unlistable, out, err), 1);
   EXPECT_EQ(out.str(), "");
-  EXPECT_EQ(err.str(), "edit /RECOVER: open " + dir / "cache/scribbly/recovery" +
-                           ": Not a directory\n");
+  EXPECT_EQ(err.str(),
+            "edit /RECOVER: open " + dir / "cache/scribbly/recovery" + ": Not a directory\n");
 
   out.str("");
   err.str("");

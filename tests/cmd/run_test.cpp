@@ -151,8 +151,8 @@ TEST_F(Run, AFileTheUserCannotWriteOpensReadOnly) {
     canWrite = c.canWrite;
     fs.copies.clear();
     EXPECT_EQ(run(c.args, {rune('x')}), c.readOnly ? 0 : 1);
-    EXPECT_EQ(askedWritable, c.asked ? std::vector<std::string>{"notes.txt"}
-                                     : std::vector<std::string>{});
+    EXPECT_EQ(askedWritable,
+              c.asked ? std::vector<std::string>{"notes.txt"} : std::vector<std::string>{});
     EXPECT_EQ(scr->text().find("File is read-only") != std::string::npos, c.readOnly)
         << scr->text();
     EXPECT_EQ(err.str().empty(), c.readOnly) << err.str();
