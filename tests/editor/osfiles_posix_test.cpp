@@ -16,6 +16,7 @@
 #include "editor/files/fileformat.h"
 #include "editor/files/paths.h"
 #include "editor/files/wording.h"
+#include "support/file_modes.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
@@ -23,23 +24,9 @@ namespace editor {
 namespace {
 
 using testing::ElementsAre;
+using testsupport::MaskScope;
+using testsupport::modeOf;
 using testsupport::TempDir;
-
-mode_t modeOf(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-  return st.st_mode;
-}
-
-// Sets the creation mask for one test and puts the old one back.
-class MaskScope {
- public:
-  explicit MaskScope(mode_t mask) : old_(::umask(mask)) {}
-  ~MaskScope() { ::umask(old_); }
-
- private:
-  mode_t old_;
-};
 
 class OSFilesTest : public testing::Test {
  protected:
