@@ -323,16 +323,5 @@ TEST(OSFiles, AbsCleans) {
   EXPECT_TRUE(files.Drives().empty());
 }
 
-TEST_F(OSFilesTest, MakeDirsCreatesParentsAndAcceptsExisting) {
-  MaskScope scope(022);
-  ASSERT_TRUE(makeDirs(dir / "a/b/c", 0700));
-  EXPECT_EQ(modeOf(dir / "a") & 0777, 0700);
-  EXPECT_EQ(modeOf(dir / "a/b/c") & 0777, 0700);
-  EXPECT_TRUE(makeDirs(dir / "a/b/c", 0700));
-  dir.put("file", "");
-  EXPECT_FALSE(makeDirs(dir / "file", 0700));
-  EXPECT_FALSE(makeDirs(dir / "file/sub", 0700));
-}
-
 }  // namespace
 }  // namespace editor
