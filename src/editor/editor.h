@@ -507,6 +507,9 @@ class Editor {
   std::mutex handledMu;
   // A copy of a large document being written on a thread of its own; destroying it waits for it.
   std::shared_ptr<copyJob> copying;
+  // Runs on the editor's thread just before it waits for a copy still being written: a test's
+  // store lets the copy end here, so the copy cannot end before the wait, nor after it.
+  std::function<void()> beforeCopyWait;
   // What the last copy of a large document holds, when it went to a journal; see recovery.cpp.
   std::shared_ptr<const copyTrail> trail;
   bool clipOut = false;

@@ -35,4 +35,22 @@ run_cli /RECOVER
 expect_eq "/RECOVER code" "$CODE" 0
 expect_eq "/RECOVER none" "$OUT" "No files to recover."
 
+# A recovery folder that cannot be listed may hide copies: the listing fails and says why.
+: >"$WORK/cache-file"
+XDG_CACHE_HOME=$WORK/cache-file run_cli /RECOVER
+expect_eq "/RECOVER unlistable code" "$CODE" 1
+expect_eq "/RECOVER unlistable stdout" "$OUT" ""
+expect_eq "/RECOVER unlistable message" "$ERR" \
+  "edit /RECOVER: open $WORK/cache-file/scribbly/recovery: Not a directory"
+
+# A file that refuses writing, whoever asks (the kernel's own settings do, even to root), opens
+# read-only: typing changes nothing, and leaving asks nothing.
+start_edit /proc/sys/kernel/osrelease
+wait_ready
+wait_for "File is read-only"
+keys x M-x
+wait_exit
+expect_eq "read-only start: code" "$CODE" 0
+expect_eq "read-only start: stderr" "$ERR" ""
+
 finish

@@ -14,6 +14,9 @@
 
 #include "base/utf8.h"
 #include "editor/files/fileformat.h"
+#include "editor/files/paths.h"
+#include "editor/files/wording.h"
+#include "support/file_modes.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
@@ -21,23 +24,9 @@ namespace editor {
 namespace {
 
 using testing::ElementsAre;
+using testsupport::MaskScope;
+using testsupport::modeOf;
 using testsupport::TempDir;
-
-mode_t modeOf(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-  return st.st_mode;
-}
-
-// Sets the creation mask for one test and puts the old one back.
-class MaskScope {
- public:
-  explicit MaskScope(mode_t mask) : old_(::umask(mask)) {}
-  ~MaskScope() { ::umask(old_); }
-
- private:
-  mode_t old_;
-};
 
 class OSFilesTest : public testing::Test {
  protected:
@@ -332,24 +321,6 @@ TEST(OSFiles, AbsCleans) {
   EXPECT_EQ(files.Abs("x/../y.txt").value_or("?"), std::string(cwd) + "/y.txt");
   EXPECT_EQ(files.Abs("").value_or("?"), std::string(cwd));
   EXPECT_TRUE(files.Drives().empty());
-}
-
-TEST(OSFiles, DescribeWordsTheKinds) {
-  EXPECT_EQ(describe({base::ErrorKind::NotExist, "open x: No such file"}), "Path not found");
-  EXPECT_EQ(describe({base::ErrorKind::Permission, "open x: denied"}), "Permission denied");
-  EXPECT_EQ(describe({base::ErrorKind::Other, "x is not a regular file"}),
-            "x is not a regular file");
-}
-
-TEST_F(OSFilesTest, MakeDirsCreatesParentsAndAcceptsExisting) {
-  MaskScope scope(022);
-  ASSERT_TRUE(makeDirs(dir / "a/b/c", 0700));
-  EXPECT_EQ(modeOf(dir / "a") & 0777, 0700);
-  EXPECT_EQ(modeOf(dir / "a/b/c") & 0777, 0700);
-  EXPECT_TRUE(makeDirs(dir / "a/b/c", 0700));
-  dir.put("file", "");
-  EXPECT_FALSE(makeDirs(dir / "file", 0700));
-  EXPECT_FALSE(makeDirs(dir / "file/sub", 0700));
 }
 
 }  // namespace

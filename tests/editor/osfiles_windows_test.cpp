@@ -10,6 +10,7 @@
 
 #include "base/utf16.h"
 #include "editor/files/osfiles.h"
+#include "editor/files/wording.h"
 
 namespace editor {
 namespace {
@@ -124,8 +125,6 @@ TEST_F(WinFiles, AbsoluteNamesWithDrivesAndBackslashes) {
   const std::string cwd = fs::current_path().string();
   EXPECT_EQ(files.Abs("a\\..\\b.txt").value_or("?"),
             cwd + (cwd.ends_with('\\') ? "" : "\\") + "b.txt");
-  EXPECT_EQ(joinPath("C:\\dir", "f"), "C:\\dir\\f");
-  EXPECT_EQ(joinPath("C:\\", "f"), "C:\\f");
 }
 
 TEST_F(WinFiles, DrivesThatAnswer) {

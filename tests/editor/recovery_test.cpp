@@ -4,7 +4,6 @@
 #include <chrono>
 #include <future>
 #include <mutex>
-#include <thread>
 
 #include "editor/editor.h"
 #include "support/mem_files.h"
@@ -320,13 +319,13 @@ TEST_F(LargeRecovery, TheCopyIsWrittenWhileEditingGoesOn) {
 
 TEST_F(LargeRecovery, ASaveWaitsForTheCopySoItDoesNotComeBack) {
   type('x');
-  std::thread opener([this] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    fs.open();
-  });
+  // The copy stays at the gate until the editor waits for it: a save that went on without
+  // waiting would remove the copy before it was written.
+  e->beforeCopyWait = [this] { fs.open(); };
   EXPECT_TRUE(e->saveTo(path));
-  opener.join();
-  EXPECT_EQ(fs.copies.count(path), 0u);
+  fs.open();
+  e->collectCopy(true);  // a copy the save left behind ends now
+  EXPECT_EQ(fs.copies.count(path), 0u) << "the copy came back after the save";
   EXPECT_EQ(fs.get(path), "x" + big);
 }
 
@@ -343,12 +342,9 @@ TEST_F(LargeRecovery, AFailedCopyIsReportedWhenItIsTakenIn) {
 TEST_F(LargeRecovery, ACopyOfTheDocumentLeftBehindCountsForNothing) {
   type('x');
   fs.put("/home/user/other.txt", "other\n");
-  std::thread opener([this] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    fs.open();
-  });
+  e->beforeCopyWait = [this] { fs.open(); };
   ASSERT_TRUE(e->Open("/home/user/other.txt"));
-  opener.join();
+  fs.open();
   e->collectCopy(true);
   EXPECT_EQ(e->rec.state, 0u);
   EXPECT_FALSE(e->rec.offered);

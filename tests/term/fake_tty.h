@@ -44,6 +44,9 @@ class FakeTTY : public term::tty {
     setSize(screen::Screen::Dim{w, h});
     resized_.raise();
   }
+  // settle waits until the screen's size thread has taken in every resize so far and waits for
+  // the next: whatever event a resize gives is then queued, and a later one cannot join it.
+  void settle() { resized_.settle(); }
 
   std::vector<std::string> writes() {
     std::lock_guard lk(mu_);
@@ -97,7 +100,39 @@ class FakeTTY : public term::tty {
   std::optional<screen::Screen::Dim> size_ = screen::Screen::Dim{80, 24};
   std::vector<std::string> writes_;
   int restores_ = 0;
-  term::flagSignal resized_;
+
+  // A flagSignal that also tells when its waiter is back waiting with nothing raised.
+  class settlingSignal : public term::resizeSignal {
+   public:
+    void raise() {
+      {
+        std::lock_guard lk(mu_);
+        raised_ = true;
+      }
+      cv_.notify_all();
+    }
+    bool wait(std::stop_token stop) override {
+      std::unique_lock lk(mu_);
+      waiting_ = true;
+      cv_.notify_all();
+      const bool got = cv_.wait(lk, stop, [&] { return raised_; });
+      waiting_ = false;
+      if (!got) return false;
+      raised_ = false;
+      return !stop.stop_requested();
+    }
+    void settle() {
+      std::unique_lock lk(mu_);
+      cv_.wait(lk, [&] { return waiting_ && !raised_; });
+    }
+
+   private:
+    std::mutex mu_;
+    std::condition_variable_any cv_;
+    bool raised_ = false;
+    bool waiting_ = false;
+  };
+  settlingSignal resized_;
 };
 
 }  // namespace termtest

@@ -350,6 +350,11 @@ TEST(PollEvent, ResizeBlanksTheGrid) {
 TEST(PollEvent, ASizeThatDidNotChangeGivesNoEvent) {
   auto o = open(4, 2);
   o.dev->resizeTo(4, 2);
+  // Taken in before the next resize: otherwise both would come as one event, right or wrong.
+  o.dev->settle();
+  auto none = o.scr->PollEventFor(std::chrono::milliseconds(0));
+  ASSERT_TRUE(none.has_value());
+  EXPECT_FALSE(none->has_value()) << "an event for a size that did not change";
   o.dev->resizeTo(5, 2);
   auto e = o.scr->PollEvent();
   ASSERT_TRUE(e.has_value());

@@ -1,11 +1,16 @@
 // The command line of edit: switches, the usage text, and the answers that print and stop.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "cmd/edit/watcher.h"
 #include "editor/editor.h"
+#include "screen/clipboard.h"
+#include "screen/screen.h"
 
 namespace shell {
 
@@ -41,7 +46,30 @@ base::Result<std::string> readStdin();
 // document and the line's text, with the line in the middle of the window where it can be.
 void place(editor::Editor& ed, int line, int col);
 
+// A terminal that the program has switched over, and the computer's clipboard as seen from it
+// (which may refer to the screen, and so goes first).
+struct terminal {
+  std::shared_ptr<screen::Terminal> scr;
+  std::unique_ptr<screen::Clipboard> clip;
+};
+
+// host is what run takes from the system: the streams, the files and the recovery copies, the
+// terminal, and the services handed to the editor. run(args) gives it the system's own.
+struct host {
+  std::ostream& out;
+  std::ostream& err;
+  editor::Files& files;
+  editor::RecoveryStore& recovery;
+  std::function<base::Result<std::string>()> readStdin;
+  std::function<bool(const std::string&)> writable;
+  std::function<std::unique_ptr<editor::Printer>()> printer;
+  std::function<std::unique_ptr<editor::Config>()> config;
+  std::function<base::Result<terminal>()> openTerminal;
+  std::function<std::unique_ptr<Watcher>(std::function<void()>)> watch;
+};
+
 // run is the whole life of the process; it returns the exit code.
 int run(const std::vector<std::string>& args);
+int run(const std::vector<std::string>& args, const host& h);
 
 }  // namespace shell

@@ -2,6 +2,7 @@
 
 #include "editor/files/names.h"
 #include "editor/files/osfiles.h"
+#include "editor/files/paths.h"
 
 namespace shell {
 

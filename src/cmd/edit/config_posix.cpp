@@ -1,7 +1,7 @@
 #include <cstdlib>
 
 #include "cmd/edit/config.h"
-#include "editor/files/osfiles.h"
+#include "editor/files/paths.h"
 
 namespace shell {
 

@@ -10,47 +10,45 @@
 #include "cmd/edit/config.h"
 #include "cmd/edit/notsaved.h"
 #include "cmd/edit/printer.h"
-#include "cmd/edit/watcher.h"
 #include "editor/files/osfiles.h"
 #include "term/term.h"
 
 namespace shell {
 
-int run(const std::vector<std::string>& args) {
-  parsed p = switches(args, std::cout, std::cerr);
+int run(const std::vector<std::string>& args, const host& h) {
+  parsed p = switches(args, h.out, h.err);
   if (p.stop) return p.code;
-  editor::OSFiles files;
-  if (p.opts.Recover && p.file.empty()) return listRecovery(files, std::cout, std::cerr);
+  if (p.opts.Recover && p.file.empty()) return listRecovery(h.recovery, h.out, h.err);
   // Standard input is read whole before the terminal is taken: when it is the keyboard, the user
   // types the text first.
   std::string piped;
   if (p.fromStdin) {
-    auto in = readStdin();
+    auto in = h.readStdin();
     if (!in) {
-      std::cerr << "edit: " << in.error().text << "\n";
+      h.err << "edit: " << in.error().text << "\n";
       return 1;
     }
     piped = std::move(*in);
   }
   // From here on the document has no name of its own.
   const std::string named = p.fromStdin ? std::string() : p.file;
-  auto printer = newPrinter();
-  auto config = newConfig();
+  auto printer = h.printer();
+  auto config = h.config();
   p.opts.Printer = printer.get();
   p.opts.Config = config.get();
 
-  auto opened = term::Open();
+  auto opened = h.openTerminal();
   if (!opened) {
-    std::cerr << "edit: " << opened.error().text << "\n";
+    h.err << "edit: " << opened.error().text << "\n";
     return 1;
   }
-  term::Screen& scr = **opened;
+  screen::Terminal& scr = *opened->scr;
   // The editor's thread ends in order once the screen is closed, unless it is blocked in a file
   // operation; the watcher gives it most of a second, then writes the copy and ends the process
   // itself, so that a request to end is always obeyed within about a second.
   std::atomic<editor::Editor*> edPtr{nullptr};
   std::atomic<bool> finished{false};
-  auto watcher = watch([&] {
+  auto watcher = h.watch([&] {
     (void)scr.Close();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -63,15 +61,14 @@ int run(const std::vector<std::string>& args) {
     if (editor::Editor* e = edPtr.load()) {
       const auto last = e->LastCopy();
       if (last.modified && !last.name.empty()) {
-        notSaved(std::cerr, last.name, last.copied);
+        notSaved(h.err, last.name, last.copied);
         code = 1;
       }
     }
     std::_Exit(code);
   });
-  auto clipboard = term::NewClipboard(scr);
-  p.opts.Clipboard = clipboard.get();
-  auto ed = editor::Editor::New(&scr, &files, p.opts);
+  p.opts.Clipboard = opened->clip.get();
+  auto ed = editor::Editor::New(&scr, &h.files, p.opts);
   edPtr.store(ed.get());
 
   auto shutdown = [&] {
@@ -88,10 +85,10 @@ int run(const std::vector<std::string>& args) {
     const base::Status st = p.opts.Recover ? ed->Recover(named) : ed->Open(named);
     if (!st) {
       shutdown();
-      std::cerr << "edit: " << st.error().text << "\n";
+      h.err << "edit: " << st.error().text << "\n";
       return 1;
     }
-    if (!p.opts.ReadOnly && !writable(named)) ed->SetReadOnly();
+    if (!p.opts.ReadOnly && !h.writable(named)) ed->SetReadOnly();
   }
   if (p.line > 0) place(*ed, p.line, p.col);
 
@@ -99,14 +96,37 @@ int run(const std::vector<std::string>& args) {
   shutdown();
   if (st) {
     if (!named.empty() && ed->Modified() && !ed->Quit()) {
-      notSaved(std::cerr, named, ed->ChangesKept());
+      notSaved(h.err, named, ed->ChangesKept());
       return 1;
     }
     return 0;
   }
-  std::cerr << "edit: " << st.error().text << "\n";
-  if (ed->Modified()) notSaved(std::cerr, named, ed->ChangesKept());
+  h.err << "edit: " << st.error().text << "\n";
+  if (ed->Modified()) notSaved(h.err, named, ed->ChangesKept());
   return 1;
+}
+
+int run(const std::vector<std::string>& args) {
+  editor::OSFiles files;
+  const host h{
+      .out = std::cout,
+      .err = std::cerr,
+      .files = files,
+      .recovery = files,
+      .readStdin = readStdin,
+      .writable = writable,
+      .printer = newPrinter,
+      .config = newConfig,
+      .openTerminal = []() -> base::Result<terminal> {
+        auto scr = term::Open();
+        if (!scr) return std::unexpected(scr.error());
+        std::shared_ptr<term::Screen> shared = std::move(*scr);
+        auto clip = term::NewClipboard(*shared);
+        return terminal{std::move(shared), std::move(clip)};
+      },
+      .watch = watch,
+  };
+  return run(args, h);
 }
 
 }  // namespace shell

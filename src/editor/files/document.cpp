@@ -11,6 +11,7 @@
 #include "editor/editor.h"
 #include "editor/files/linewriter.h"
 #include "editor/files/osfiles.h"
+#include "editor/files/wording.h"
 #include "editor/ui/items.h"
 
 namespace editor {

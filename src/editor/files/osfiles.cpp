@@ -1,5 +1,5 @@
-// The platform-neutral half of OSFiles: the recovery store and the wording of errors. The calls
-// into the operating system live in osfiles_<platform>.cpp.
+// The platform-neutral half of OSFiles: the recovery store. The calls into the operating system
+// live in osfiles_<platform>.cpp.
 #include "editor/files/osfiles.h"
 
 #include <array>
@@ -7,21 +7,9 @@
 #include <random>
 
 #include "base/sha256.h"
+#include "editor/files/paths.h"
 
 namespace editor {
-
-std::string tempName(std::string_view base) {
-  thread_local std::mt19937 rng(std::random_device{}());
-  const std::string tail = ".scribbly-" + std::to_string(rng());
-  constexpr std::size_t nameMax = 255;
-  std::size_t keep = std::min(base.size(), nameMax - 1 - tail.size());
-  // Back to the start of a UTF-8 sequence, so that no half character is left.
-  while (keep > 0 && keep < base.size() && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80)
-    --keep;
-  std::string name = ".";
-  name.append(base.substr(0, keep));
-  return name + tail;
-}
 
 base::Error notRegular(const std::string& path) {
   return base::Error{base::ErrorKind::Other, path + " is not a regular file"};
@@ -34,30 +22,6 @@ base::Result<std::string> OSFiles::ReadFile(const std::string& path) {
 base::Result<std::string> OSFiles::ReadFileTold(const std::string& path,
                                                 const readProgress& told) {
   return readRegular(path, noLimit, true, &told);
-}
-
-bool isTempOf(std::string_view entry, std::string_view base) {
-  constexpr std::string_view mark = ".scribbly-";
-  const std::size_t at = entry.rfind(mark);
-  if (at == std::string_view::npos || !entry.starts_with('.')) return false;
-  const std::string_view digits = entry.substr(at + mark.size());
-  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
-    return false;
-  }
-  const std::string_view named = entry.substr(1, at - 1);
-  // A long name is cut short in its temporary name (tempName).
-  return named == base || (entry.size() >= 240 && !named.empty() && base.starts_with(named));
-}
-
-std::string describe(const base::Error& err) {
-  switch (err.kind) {
-    case base::ErrorKind::NotExist:
-      return "Path not found";
-    case base::ErrorKind::Permission:
-      return "Permission denied";
-    default:
-      return err.text;
-  }
 }
 
 namespace {

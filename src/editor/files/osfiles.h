@@ -108,24 +108,6 @@ base::Error notRegular(const std::string& path);
 base::Status writeNew(const std::string& path, std::string_view data, unsigned perm);
 base::Status writeNewFrom(const std::string& path, const byteSource& src, unsigned perm);
 
-// A leftover of a save that was killed half-way: a temporary file of the file named base whose
-// writer no longer runs. The next save of that file removes such leftovers.
-bool isTempOf(std::string_view entry, std::string_view base);
-
-// tempName is the name of the temporary file that a save of the file named base writes first:
-// "." + base + ".scribbly-" + a random number. Where that would pass the 255 bytes a file name
-// may hold, base is cut short (at the start of a character) so that a file with a long name can
-// still be saved.
-std::string tempName(std::string_view base);
-
-// makeDirs creates the folder and any missing parents with the permission bits perm (less the
-// creation mask); a folder that exists already is fine.
-base::Status makeDirs(const std::string& path, unsigned perm);
-
-// secureFolder makes a folder that is to hold private files the user's alone: one that others may
-// enter, read or write is closed to them (0700), and one that belongs to another user is refused.
-base::Status secureFolder(const std::string& path);
-
 // absent: nothing at all is at the path (as opposed to a path that cannot be reached, such as one
 // that passes through a regular file).
 bool absent(const std::string& path);
@@ -146,15 +128,5 @@ base::Status appendAt(const std::string& path, std::uint64_t at, std::string_vie
 
 // removeFile deletes one file.
 base::Status removeFile(const std::string& path);
-
-// joinPath puts a folder and a name together with the platform's separator.
-std::string joinPath(std::string_view dir, std::string_view name);
-
-// userCacheDir is the user's cache folder: $XDG_CACHE_HOME, else ~/.cache.
-base::Result<std::string> userCacheDir();
-
-// describe is the user's wording of a file error: "Path not found", "Permission denied", or the
-// error's own text.
-std::string describe(const base::Error& err);
 
 }  // namespace editor

@@ -19,27 +19,13 @@
 #include <vector>
 
 #include "base/memory.h"
+#include "editor/files/oserror.h"
 #include "editor/files/osfiles.h"
+#include "editor/files/paths.h"
 
 namespace editor {
 
 namespace {
-
-base::Error osError(std::string_view op, std::string_view path, int err) {
-  base::ErrorKind kind = base::ErrorKind::Other;
-  if (err == ENOENT || err == ENOTDIR) kind = base::ErrorKind::NotExist;
-  if (err == EACCES || err == EPERM) kind = base::ErrorKind::Permission;
-  std::string text(op);
-  text += ' ';
-  text += path;
-  text += ": ";
-  text += std::strerror(err);
-  return base::Error{kind, std::move(text)};
-}
-
-std::unexpected<base::Error> failOS(std::string_view op, std::string_view path, int err = errno) {
-  return std::unexpected(osError(op, path, err));
-}
 
 // A file descriptor closed when it goes out of scope, unless it was closed on purpose first.
 class fileDesc {
@@ -264,23 +250,6 @@ base::Status overwrite(const std::string& path, const std::string& target, const
 
 }  // namespace
 
-std::string joinPath(std::string_view dir, std::string_view name) {
-  std::string out(dir);
-  if (!out.empty() && out.back() != '/') out += '/';
-  out += name;
-  return out;
-}
-
-base::Result<std::string> userCacheDir() {
-  // Relative values are ignored, as the base-directory rules ask: the copies would otherwise
-  // depend on the folder the editor was started in.
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  if (xdg && xdg[0] == '/') return std::string(xdg);
-  const char* home = std::getenv("HOME");
-  if (home && home[0] != '\0') return joinPath(home, ".cache");
-  return base::fail("can't find the user's cache folder: neither $XDG_CACHE_HOME nor $HOME is set");
-}
-
 base::Result<std::string> OSFiles::Abs(const std::string& path) {
   if (path.starts_with('/')) return clean(path);
   std::string cwd(PATH_MAX, '\0');
@@ -489,37 +458,6 @@ base::Status writeNew(const std::string& path, std::string_view data, unsigned p
 
 base::Status writeNewFrom(const std::string& path, const byteSource& src, unsigned perm) {
   return replaceFile(path, src, perm, nullptr);
-}
-
-base::Status makeDirs(const std::string& path, unsigned perm) {
-  if (::mkdir(path.c_str(), static_cast<mode_t>(perm)) == 0) return base::ok;
-  int err = errno;
-  if (err == ENOENT) {
-    const std::size_t slash = path.find_last_not_of('/') == std::string::npos
-                                  ? std::string::npos
-                                  : path.rfind('/', path.find_last_not_of('/'));
-    if (slash != std::string::npos && slash > 0) {
-      if (auto parent = makeDirs(path.substr(0, slash), perm); !parent) return parent;
-      if (::mkdir(path.c_str(), static_cast<mode_t>(perm)) == 0) return base::ok;
-      err = errno;
-    }
-  }
-  struct stat st;
-  if (err == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return base::ok;
-  return failOS("mkdir", path, err);
-}
-
-base::Status secureFolder(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return failOS("stat", path);
-  if (!S_ISDIR(st.st_mode)) return base::fail(path + " is not a folder");
-  if (st.st_uid != ::geteuid()) {
-    return base::fail("the folder " + path + " belongs to another user");
-  }
-  if ((st.st_mode & 077) != 0 && ::chmod(path.c_str(), st.st_mode & 07700) != 0) {
-    return failOS("chmod", path);
-  }
-  return base::ok;
 }
 
 bool plainFile(const std::string& path) {

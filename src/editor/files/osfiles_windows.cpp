@@ -7,51 +7,19 @@
 #include <vector>
 
 #include "base/win.h"
+#include "editor/files/oserror.h"
 #include "editor/files/osfiles.h"
+#include "editor/files/paths.h"
 
 namespace editor {
 
 namespace {
 
 using base::win::narrow;
-using base::win::systemText;
 using base::win::wide;
-
-base::Error osError(std::string_view op, std::string_view path, DWORD err) {
-  base::ErrorKind kind = base::ErrorKind::Other;
-  switch (err) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-      kind = base::ErrorKind::NotExist;
-      break;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-      kind = base::ErrorKind::Permission;
-      break;
-    default:
-      break;
-  }
-  std::string text(op);
-  text += ' ';
-  text += path;
-  text += ": ";
-  text += systemText(err);
-  return base::Error{kind, std::move(text)};
-}
-
-std::unexpected<base::Error> failOS(std::string_view op, std::string_view path,
-                                    DWORD err = ::GetLastError()) {
-  return std::unexpected(osError(op, path, err));
-}
 
 bool isSep(wchar_t c) {
   return c == L'\\' || c == L'/';
-}
-bool isSep8(char c) {
-  return c == '\\' || c == '/';
 }
 
 // A handle closed when it goes out of scope, unless it was closed on purpose first.
@@ -108,20 +76,6 @@ std::optional<std::string> finalPath(const std::string& path) {
 }
 
 }  // namespace
-
-std::string joinPath(std::string_view dir, std::string_view name) {
-  std::string out(dir);
-  if (!out.empty() && !isSep8(out.back())) out += '\\';
-  out += name;
-  return out;
-}
-
-base::Result<std::string> userCacheDir() {
-  const std::wstring dir = base::win::getEnv(L"LocalAppData");
-  if (dir.empty())
-    return base::fail("can't find the user's cache folder: %LocalAppData% is not set");
-  return narrow(dir);
-}
 
 base::Result<std::string> OSFiles::Abs(const std::string& path) {
   std::wstring w = wide(path);
@@ -355,31 +309,6 @@ base::Status writeNewFrom(const std::string& path, const byteSource& src, unsign
     ::SetLastError(err);
     return fail("rename");
   }
-  return base::ok;
-}
-
-base::Status makeDirs(const std::string& path, unsigned) {
-  if (::CreateDirectoryW(wide(path).c_str(), nullptr)) return base::ok;
-  DWORD err = ::GetLastError();
-  if (err == ERROR_PATH_NOT_FOUND) {
-    std::size_t end = path.find_last_not_of("\\/");
-    const std::size_t cut = end == std::string::npos ? end : path.find_last_of("\\/", end);
-    if (cut != std::string::npos && cut > 0 && !(cut == 2 && path[1] == ':')) {
-      if (auto parent = makeDirs(path.substr(0, cut), 0); !parent) return parent;
-      if (::CreateDirectoryW(wide(path).c_str(), nullptr)) return base::ok;
-      err = ::GetLastError();
-    }
-  }
-  const DWORD attrs = ::GetFileAttributesW(wide(path).c_str());
-  if ((err == ERROR_ALREADY_EXISTS || err == ERROR_ACCESS_DENIED) &&
-      attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) {
-    return base::ok;
-  }
-  return failOS("mkdir", path, err);
-}
-
-// The folder under the user's local application data is the user's own already.
-base::Status secureFolder(const std::string&) {
   return base::ok;
 }
 

@@ -24,7 +24,7 @@
 #include "editor/editor.h"
 #include "editor/files/linewriter.h"
 #include "editor/files/journal.h"
-#include "editor/files/osfiles.h"
+#include "editor/files/wording.h"
 
 namespace editor {
 
@@ -285,6 +285,7 @@ base::Status Editor::ChangesKept() const {
 void Editor::collectCopy(bool wait) {
   if (!copying || (!wait && !copying->done.load(std::memory_order_acquire))) return;
   const std::shared_ptr<copyJob> job = std::move(copying);
+  if (beforeCopyWait && !job->done.load(std::memory_order_acquire)) beforeCopyWait();
   if (job->worker.joinable()) job->worker.join();
   // A copy of a document that is no longer the one being edited counts for nothing here.
   if (job->name != file.name) return;
