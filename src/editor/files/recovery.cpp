@@ -13,8 +13,9 @@
 // Even in the background, rewriting a copy of hundreds of megabytes every second while the user
 // types a few characters costs the disk what the whole file costs. So where the store can keep a
 // journal, a large document's copy is a base written once and then only the lines that changed
-// since the last copy, found by comparing the two snapshots of the lines (journal.h). When the
-// journal has grown past a share of the base, the next copy is a new base.
+// since the last copy, found by comparing the two snapshots of the lines (journal.h); in a long
+// line, only the characters that changed. When the journal has grown past a share of the base, or
+// holds many records, the next copy is a new base.
 #include <atomic>
 #include <chrono>
 #include <new>
