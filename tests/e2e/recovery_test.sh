@@ -128,7 +128,8 @@ wait_journal 20
 kill -KILL "$(edit_pid)"
 wait_exit 20
 expect_eq "long line: the base was kept" "$(stat -c %i "$RECOVERY"/*.ter)" "$base_ino"
-[ "$(stat -c %s "$RECOVERY"/*.jnl)" -lt 1000 ] || fail "long line: the journal holds more than what was typed"
+[ "$(stat -c %s "$RECOVERY"/*.jnl)" -lt 1000 ] ||
+  fail "long line: the journal holds more than what was typed"
 {
   printf Q
   head -c 12000000 /dev/zero | tr '\0' 'a'

@@ -60,8 +60,8 @@ void edit(LineList& l, std::mt19937& rng) {
 // A long line of every kind of character: Latin-1, wide, combining, astral, tabs. The places a
 // journal records within it are bytes, which depend on the encoding of everything before them.
 std::u32string mixed(std::mt19937& rng, std::size_t n) {
-  static constexpr char32_t alphabet[] = {U'a', U'b', U' ', U'\t', U'\u00e9', U'\u65e5',
-                                          U'\u0301', U'\U0001F600'};
+  static constexpr char32_t alphabet[] = {U'a',      U'b',      U' ',      U'\t',
+                                          U'\u00e9', U'\u65e5', U'\u0301', U'\U0001F600'};
   std::u32string s;
   while (s.size() < n) {
     const std::size_t run = 1 + rng() % 200;
@@ -239,7 +239,8 @@ TEST_F(JournalStore, TypingInLongLinesIsReadBackAsASaveWouldWriteItInEveryFormat
     std::mt19937 rng(5);
     // Long lines first and last (beside the mark and the final line end), short ones between.
     LineList lines(std::vector<Line>{Line::concat({Line(mixed(rng, 300'000))}), Line(U"short"),
-                                     Line(U"\u00e9t\u00e9"), Line::concat({Line(mixed(rng, 90'000))})});
+                                     Line(U"\u00e9t\u00e9"),
+                                     Line::concat({Line(mixed(rng, 90'000))})});
     auto s = start(lines, tc.fmt);
     ASSERT_TRUE(s.journaled);
     const std::uint64_t base = std::filesystem::file_size(file(".ter"));
@@ -286,12 +287,14 @@ TEST_F(JournalStore, ARecordCutAtAnyByteOrDamagedGivesTheCopyBeforeIt) {
     void (*second)(LineList&);
   } cases[] = {
       {"lines inserted",
-       [](LineList& l) { l.insert(2000, {Line(U"second"), Line(U"change")}); }},
+       [](LineList& l) {
+         l.insert(2000, {Line(U"second"), Line(U"change")});
+       }},
       {"within a long line, and a line beside it",
        [](LineList& l) {
          const Line was = l[1500];
-         l.set(1500, Line::concat({was.slice(0, 70'000), Line(U"\u65e5\U0001F600"),
-                                   was.slice(70'003)}));
+         l.set(1500,
+               Line::concat({was.slice(0, 70'000), Line(U"\u65e5\U0001F600"), was.slice(70'003)}));
          l.set(1501, Line(U"beside"));
        }},
   };
@@ -477,7 +480,8 @@ TEST_F(JournalStore, ALineFeedInsideALineGetsWholeCopies) {
     auto s = start(lines, fmt);
     ASSERT_TRUE(s.journaled);
     const LineList last = lines;
-    lines.set(3, Line::concat({last[3].slice(0, width / 2), Line(U"a\nb"), last[3].slice(width / 2)}));
+    lines.set(3,
+              Line::concat({last[3].slice(0, width / 2), Line(U"a\nb"), last[3].slice(width / 2)}));
     EXPECT_TRUE(changeRecord(s.head, lines, last, {{3, 4, 3, 4}}).empty());
     auto whole = start(lines, fmt);
     EXPECT_FALSE(whole.journaled);

@@ -200,8 +200,8 @@ TEST(Rope, CommonEdgesAreThoseOfTheCodePoints) {
   std::u32string other = text;
   other[text.size() / 2] = U'\U0001F600';
   const std::pair<std::u32string, std::u32string> pairs[] = {
-      {text, text}, {text, other}, {text, text.substr(5)}, {U"abc", U"abd"}, {U"", U"x"},
-      {U"\u00e9\u0301", U"\u00e9\u0301\u0301"}};
+      {text, text},     {text, other}, {text, text.substr(5)},
+      {U"abc", U"abd"}, {U"", U"x"},   {U"\u00e9\u0301", U"\u00e9\u0301\u0301"}};
   for (const auto& [a, b] : pairs) {
     for (const Line& la : {Line(a), ropeOf(a)}) {
       const Line::Edges got = Line::commonEdges(la, ropeOf(b));

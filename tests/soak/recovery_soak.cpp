@@ -1,9 +1,10 @@
 // Recovery copies under SIGKILL: for each seed a child process runs the editor on a document large
 // enough for copies with a journal (one of many lines, and one of a single line of millions of
 // characters, whose copies record changes within the line), types and pastes at random with copies
-// falling due all the time (among them new bases, written whole), and is killed at a random moment. What the recovery
-// store then gives back must be the document as the last completed copy held it, or as a copy that
-// was under way held it; never an older text, a mixture, or nothing once a copy was completed.
+// falling due all the time (among them new bases, written whole), and is killed at a random moment.
+// What the recovery store then gives back must be the document as the last completed copy held it,
+// or as a copy that was under way held it; never an older text, a mixture, or nothing once a copy
+// was completed.
 //
 // The child tells the parent on a pipe, before each copy may start, the digest of the text it is
 // about to copy ("S"), and after a copy is complete, the digest of the text it holds ("D").
@@ -15,12 +16,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <cstdint>
 #include <map>
 #include <random>
 #include <set>

@@ -161,8 +161,7 @@ std::size_t sameRun(const Line& a, std::size_t i, const Line& b, std::size_t j, 
 }
 
 // The same from the end: how many code points before a's i and b's j are equal, up to n.
-std::size_t sameRunBack(const Line& a, std::size_t i, const Line& b, std::size_t j,
-                        std::size_t n) {
+std::size_t sameRunBack(const Line& a, std::size_t i, const Line& b, std::size_t j, std::size_t n) {
   std::size_t k = 0;
   while (k < n && a[i - 1 - k] == b[j - 1 - k])
     ++k;

@@ -210,8 +210,8 @@ std::uint64_t encodedSize(const Line& l, std::size_t from, std::size_t to, encod
     n += p.size();
     if (p.elem() == 1) {
       const std::string_view s = p.narrow();
-      n += static_cast<std::uint64_t>(
-          std::count_if(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+      n += static_cast<std::uint64_t>(std::count_if(
+          s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
       return;
     }
     for (const char32_t r : p)
@@ -362,7 +362,8 @@ void rangeOf(const segments& segs, std::uint64_t x, std::uint64_t y, segments& o
   std::uint64_t at = 0;
   for (const std::string_view s : segs) {
     const std::uint64_t a = std::max(at, x), b = std::min(at + s.size(), y);
-    if (a < b) out.push_back(s.substr(static_cast<std::size_t>(a - at), static_cast<std::size_t>(b - a)));
+    if (a < b)
+      out.push_back(s.substr(static_cast<std::size_t>(a - at), static_cast<std::size_t>(b - a)));
     at += s.size();
   }
 }
