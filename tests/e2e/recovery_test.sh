@@ -62,9 +62,11 @@ wait_journal() {
   return 1
 }
 
-# recovered_is WANT NAME: takes the copy back at the question, saves, and compares the file.
+# recovered_is WANT NAME [FILE]: takes the copy back at the question, saves, and compares the
+# file (big.txt unless told).
 recovered_is() {
-  start_edit big.txt
+  local file=${3:-big.txt}
+  start_edit "$file"
   wait_ready
   wait_for "Recover them?" 20
   keys y
@@ -82,7 +84,7 @@ recovered_is() {
   wait_for "Save As"
   keys x
   wait_exit 20
-  cmp -s "$WORK/big.txt" "$1" || fail "$2: what was taken back is not what was typed"
+  cmp -s "$WORK/$file" "$1" || fail "$2: what was taken back is not what was typed"
 }
 
 {
@@ -106,6 +108,34 @@ wait_exit 20
   cat "$WORK/big-orig.txt"
 } >"$WORK/big-want.txt"
 recovered_is "$WORK/big-want.txt" "large, killed"
+
+# A document of one line of 12 million characters has a journal too: what is typed in the line
+# after the first copy goes to the journal as the characters typed, not as the line.
+rm -rf "$RECOVERY"
+{
+  head -c 12000000 /dev/zero | tr '\0' 'a'
+  echo
+} >"$WORK/line.txt"
+start_edit line.txt
+wait_ready
+wait_for "aaaaaaaa"
+keys Q
+wait_file "$RECOVERY/*.jnl" 20
+base_ino=$(stat -c %i "$RECOVERY"/*.ter)
+keys End
+keys R
+wait_journal 20
+kill -KILL "$(edit_pid)"
+wait_exit 20
+expect_eq "long line: the base was kept" "$(stat -c %i "$RECOVERY"/*.ter)" "$base_ino"
+[ "$(stat -c %s "$RECOVERY"/*.jnl)" -lt 1000 ] ||
+  fail "long line: the journal holds more than what was typed"
+{
+  printf Q
+  head -c 12000000 /dev/zero | tr '\0' 'a'
+  printf 'R\n'
+} >"$WORK/line-want.txt"
+recovered_is "$WORK/line-want.txt" "long line, killed" line.txt
 
 # The list names a document with a copy.
 start_edit big.txt

@@ -149,6 +149,69 @@ TEST(Rope, EditsGiveTheSameLineAsFlatText) {
   EXPECT_EQ(walked, model);
 }
 
+// The edges two texts share, code point by code point: the longest common start, then the longest
+// common end of what is left.
+Line::Edges bruteEdges(const std::u32string& a, const std::u32string& b) {
+  const std::size_t shorter = std::min(a.size(), b.size());
+  Line::Edges e;
+  while (e.prefix < shorter && a[e.prefix] == b[e.prefix])
+    ++e.prefix;
+  while (e.prefix + e.suffix < shorter && a[a.size() - 1 - e.suffix] == b[b.size() - 1 - e.suffix])
+    ++e.suffix;
+  return e;
+}
+
+// commonEdges skips the pieces two snapshots share by their storage; what it finds must still be
+// what comparing every code point finds, whatever the edit, wherever it was, and whether the two
+// share pieces, share none, or are flat.
+TEST(Rope, CommonEdgesAreThoseOfTheCodePoints) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 12; ++round) {
+    const std::u32string text = randomText(rng, Line::ropeMin + rng() % (4 * Line::ropeMin));
+    const Line was = ropeOf(text);
+    for (const std::size_t pos : positions(was, rng)) {
+      const std::size_t at = std::min(pos, text.size());
+      // Typing (nothing removed), deleting, or replacing by the same or other code points; now
+      // and then a second edit elsewhere, so that two differing places are bracketed.
+      std::u32string model = text;
+      Line now = was;
+      for (int k = 0; k < (rng() % 4 == 0 ? 2 : 1); ++k) {
+        const std::size_t a = k == 0 ? at : rng() % (model.size() + 1);
+        const std::size_t b = std::min(model.size(), a + (rng() % 3 == 0 ? 0 : rng() % 5));
+        const std::u32string put =
+            rng() % 4 == 0 ? model.substr(a, b - a) : randomText(rng, rng() % 4);
+        now = Line::concat({now.slice(0, a), Line(put), now.slice(b)});
+        model.replace(a, b - a, put);
+      }
+      SCOPED_TRACE("round " + std::to_string(round) + " at " + std::to_string(at));
+      const Line::Edges want = bruteEdges(text, model);
+      const Line::Edges got = Line::commonEdges(was, now);
+      ASSERT_EQ(got.prefix, want.prefix);
+      ASSERT_EQ(got.suffix, want.suffix);
+      const Line::Edges back = Line::commonEdges(now, was);
+      const Line::Edges wantBack = bruteEdges(model, text);
+      ASSERT_EQ(back.prefix, wantBack.prefix);
+      ASSERT_EQ(back.suffix, wantBack.suffix);
+    }
+  }
+  // Equal text in storage of its own, flat against pieces, and short flat lines.
+  std::mt19937 r2(3);
+  const std::u32string text = randomText(r2, 3 * Line::ropeMin);
+  std::u32string other = text;
+  other[text.size() / 2] = U'\U0001F600';
+  const std::pair<std::u32string, std::u32string> pairs[] = {
+      {text, text},     {text, other}, {text, text.substr(5)},
+      {U"abc", U"abd"}, {U"", U"x"},   {U"\u00e9\u0301", U"\u00e9\u0301\u0301"}};
+  for (const auto& [a, b] : pairs) {
+    for (const Line& la : {Line(a), ropeOf(a)}) {
+      const Line::Edges got = Line::commonEdges(la, ropeOf(b));
+      const Line::Edges want = bruteEdges(a, b);
+      EXPECT_EQ(got.prefix, want.prefix) << a.size() << " " << b.size();
+      EXPECT_EQ(got.suffix, want.suffix) << a.size() << " " << b.size();
+    }
+  }
+}
+
 TEST(Rope, ShortResultsAreFlatAndEqualityNeedsEveryCodePoint) {
   const std::u32string s(Line::ropeMin + 10, U'a');
   const Line rope = ropeOf(s);

@@ -1,8 +1,10 @@
 // Recovery copies under SIGKILL: for each seed a child process runs the editor on a document large
-// enough for copies with a journal, types and pastes at random with copies falling due all the
-// time (among them new bases, written whole), and is killed at a random moment. What the recovery
-// store then gives back must be the document as the last completed copy held it, or as a copy that
-// was under way held it; never an older text, a mixture, or nothing once a copy was completed.
+// enough for copies with a journal (one of many lines, and one of a single line of millions of
+// characters, whose copies record changes within the line), types and pastes at random with copies
+// falling due all the time (among them new bases, written whole), and is killed at a random moment.
+// What the recovery store then gives back must be the document as the last completed copy held it,
+// or as a copy that was under way held it; never an older text, a mixture, or nothing once a copy
+// was completed.
 //
 // The child tells the parent on a pipe, before each copy may start, the digest of the text it is
 // about to copy ("S"), and after a copy is complete, the digest of the text it holds ("D").
@@ -12,13 +14,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <cstdint>
 #include <map>
 #include <random>
 #include <set>
@@ -73,8 +76,10 @@ void tell(int fd, char what, std::size_t h) {
   };
   for (;;) {
     const int lines = e->buf->Lines();
-    e->move(static_cast<int>(rng() % 30), static_cast<int>(rng() % static_cast<unsigned>(lines)),
-            false);
+    const int row = static_cast<int>(rng() % static_cast<unsigned>(lines));
+    // Anywhere in a long line; near the start of an ordinary one.
+    const std::size_t width = std::max<std::size_t>(30, e->buf->Line(row).size());
+    e->move(static_cast<int>(rng() % width), row, false);
     const unsigned big = rng() % 1000;
     const unsigned what = rng() % 100;
     screen::Event ev{};
@@ -110,7 +115,8 @@ struct outcome {
 };
 
 outcome runSeed(const std::string& doc, const std::string& work, unsigned seed) {
-  const std::string rec = work + "/rec-" + std::to_string(seed);
+  const std::string rec =
+      work + "/rec-" + std::filesystem::path(doc).stem().string() + "-" + std::to_string(seed);
   std::filesystem::remove_all(rec);
   int fds[2];
   if (::pipe(fds) != 0) return {false, "pipe failed"};
@@ -169,7 +175,8 @@ outcome runSeed(const std::string& doc, const std::string& work, unsigned seed) 
   } else if (!allowed.contains(digest(*got))) {
     out = {false, "the copy read back is none the child wrote"};
   }
-  std::printf("seed %u: %d copies started, %d completed, %s\n", seed, starts, dones,
+  std::printf("seed %u, %s: %d copies started, %d completed, %s\n", seed,
+              std::filesystem::path(doc).filename().c_str(), starts, dones,
               out.ok ? "recovered whole" : out.why.c_str());
   std::fflush(stdout);
   if (out.ok) std::filesystem::remove_all(rec);
@@ -193,12 +200,23 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 240'000; ++i)
       out << "line " << i << " of the document, with \xc3\xa9 in it\r\n";
   }
+  // One line of 12 million characters, the same in code page 437 (not valid UTF-8) with a tab
+  // now and then: above the size that gets a journal, though it is one line.
+  const std::string line = work + "/line.txt";
+  {
+    std::string text(12'000'000, 'x');
+    for (std::size_t i = 0; i < text.size(); i += 101)
+      text[i] = i % 3 ? ' ' : (i % 2 ? '\t' : '\x82');
+    std::ofstream(line, std::ios::binary) << text << '\n';
+  }
   int failed = 0;
   for (unsigned s = first; s < first + seeds; ++s) {
-    if (!runSeed(doc, work, s).ok) ++failed;
+    for (const std::string& d : {doc, line}) {
+      if (!runSeed(d, work, s).ok) ++failed;
+    }
   }
   if (failed == 0) std::filesystem::remove_all(work);
-  std::printf("%u seeds, %d failed%s\n", seeds, failed,
+  std::printf("%u seeds on two documents, %d failed%s\n", seeds, failed,
               failed ? (", copies kept in " + work).c_str() : "");
   return failed ? 1 : 0;
 }

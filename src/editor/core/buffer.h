@@ -136,6 +136,19 @@ class Line {
       from = end;
     }
   }
+  // sameStorage: both are views of the same stored text (copies of one line, or one piece shared
+  // by two snapshots of a rope), so they are equal without reading a code point.
+  bool sameStorage(const Line& o) const {
+    return elem_ == o.elem_ && size_ == o.size_ &&
+           (elem_ ? data_ == o.data_ : keep_.get() == o.keep_.get());
+  }
+  // commonEdges: how many code points a and b share at their start, then how many at their end
+  // among the rest (prefix + suffix <= the shorter size). The pieces the two share are skipped by
+  // storage, so after an edit of a long line this reads about the pieces the edit made.
+  struct Edges {
+    std::size_t prefix = 0, suffix = 0;
+  };
+  static Edges commonEdges(const Line& a, const Line& b);
   // Bytes of storage the line refers to; the part of it that `other` does not share.
   std::uint64_t bytes() const;
   std::uint64_t bytesNotIn(const Line& other) const;

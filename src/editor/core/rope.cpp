@@ -144,6 +144,70 @@ Line Line::concat(std::span<const Line> parts) {
   return Rope::build(std::move(all), false);
 }
 
+namespace {
+
+// How many code points of the flat lines a (from i on) and b (from j on) are equal, up to n.
+std::size_t sameRun(const Line& a, std::size_t i, const Line& b, std::size_t j, std::size_t n) {
+  if (a.elem() == b.elem()) {
+    const auto w = static_cast<std::size_t>(a.elem());
+    const unsigned char* pa = a.elements() + i * w;
+    const unsigned char* pb = b.elements() + j * w;
+    return static_cast<std::size_t>(std::mismatch(pa, pa + n * w, pb).first - pa) / w;
+  }
+  std::size_t k = 0;
+  while (k < n && a[i + k] == b[j + k])
+    ++k;
+  return k;
+}
+
+// The same from the end: how many code points before a's i and b's j are equal, up to n.
+std::size_t sameRunBack(const Line& a, std::size_t i, const Line& b, std::size_t j, std::size_t n) {
+  std::size_t k = 0;
+  while (k < n && a[i - 1 - k] == b[j - 1 - k])
+    ++k;
+  return k;
+}
+
+}  // namespace
+
+Line::Edges Line::commonEdges(const Line& a, const Line& b) {
+  const std::size_t shorter = std::min(a.size(), b.size());
+  if (a.sameStorage(b)) return {shorter, 0};
+  Edges e;
+  const std::size_t na = a.pieceCount(), nb = b.pieceCount();
+  // Whole pieces first, then code points inside the first pieces that differ.
+  std::size_t ka = 0;
+  while (ka < na && ka < nb && a.piece(ka).text->sameStorage(*b.piece(ka).text)) {
+    e.prefix += a.piece(ka).text->size();
+    ++ka;
+  }
+  while (e.prefix < shorter) {
+    const Piece pa = a.piece(a.pieceOf(e.prefix)), pb = b.piece(b.pieceOf(e.prefix));
+    const std::size_t ia = e.prefix - pa.start, ib = e.prefix - pb.start;
+    const std::size_t n =
+        std::min({pa.text->size() - ia, pb.text->size() - ib, shorter - e.prefix});
+    const std::size_t same = sameRun(*pa.text, ia, *pb.text, ib, n);
+    e.prefix += same;
+    if (same < n) break;
+  }
+  const std::size_t room = shorter - e.prefix;
+  for (std::size_t k = 0; k < na && k < nb; ++k) {
+    const Line& ta = *a.piece(na - 1 - k).text;
+    if (e.suffix + ta.size() > room || !ta.sameStorage(*b.piece(nb - 1 - k).text)) break;
+    e.suffix += ta.size();
+  }
+  while (e.suffix < room) {
+    const std::size_t ea = a.size() - e.suffix, eb = b.size() - e.suffix;
+    const Piece pa = a.piece(a.pieceOf(ea - 1)), pb = b.piece(b.pieceOf(eb - 1));
+    const std::size_t ia = ea - pa.start, ib = eb - pb.start;
+    const std::size_t n = std::min({ia, ib, room - e.suffix});
+    const std::size_t same = sameRunBack(*pa.text, ia, *pb.text, ib, n);
+    e.suffix += same;
+    if (same < n) break;
+  }
+  return e;
+}
+
 std::uint64_t Line::bytes() const {
   if (!rope()) return size_ * static_cast<std::uint64_t>(elem_);
   std::uint64_t n = 0;

@@ -2,7 +2,8 @@
 // megabytes once a second, while the user types a few characters, costs the disk and the battery
 // what the whole file costs. So the copy is kept as a base (the bytes a save would have written at
 // one moment, in the ordinary copy file) and a journal beside it: a header that names the base by
-// its size and digest, then records, each replacing a range of lines by new ones. A record is
+// its size and digest, then records, each replacing ranges of lines by new ones, or bytes within
+// a long line (so typing in a line of a hundred megabytes costs a few bytes too). A record is
 // framed by its length and sealed by a SHA-256 that also covers the journal's random id, so a
 // record cut at any byte, or one from another editor's journal, is seen and nothing after it used.
 //
@@ -62,11 +63,24 @@ struct journalHead {
 std::string encodeHead(const journalHead& h);
 inline constexpr std::size_t headSize = 16 + 8 + 32 + 16 + 1 + 8 + 32;
 
-// changeRecord: the changes (LineList::changesSince) that make the text the journal holds into
-// lines, in one record, so that a copy is read back with all of them or none. Empty when a changed
-// line would give a line feed byte of its own in the document's encoding (see journalSafe): such
-// a change needs a new base.
-std::string changeRecord(const journalHead& h, const LineList& lines,
+// A changed line at least this long (before or after) is recorded as the bytes that differ, so
+// that typing in a line of a hundred megabytes writes a few bytes, not the line. inLine: c is
+// such a change, a line changed into one line.
+inline constexpr std::size_t inLineMin = 1024;
+bool inLine(const LineList& lines, const LineList& before, const LineList::change& c);
+
+// journalChanges: the changes (LineList::changesSince(before)) as the journal records them: a
+// range that holds a long line is split where lines pair up at its ends, so that a long line that
+// changed is a change of its own (inLine) and lines left equal are left out.
+std::vector<LineList::change> journalChanges(const LineList& lines, const LineList& before,
+                                             const std::vector<LineList::change>& changes);
+
+// changeRecord: the changes (LineList::changesSince(before)) that make the text the journal holds
+// into lines, in one record, so that a copy is read back with all of them or none. A long line
+// changed into one line is recorded as the bytes between the parts the two share at their ends.
+// Empty when a changed line would give a line feed byte of its own in the document's encoding
+// (see journalSafe): such a change needs a new base.
+std::string changeRecord(const journalHead& h, const LineList& lines, const LineList& before,
                          const std::vector<LineList::change>& changes);
 // supersedeRecord tells the readers of a journal that the base `next` replaces its own.
 std::string supersedeRecord(const journalHead& h, const baseId& next);

@@ -13,8 +13,9 @@
 // Even in the background, rewriting a copy of hundreds of megabytes every second while the user
 // types a few characters costs the disk what the whole file costs. So where the store can keep a
 // journal, a large document's copy is a base written once and then only the lines that changed
-// since the last copy, found by comparing the two snapshots of the lines (journal.h). When the
-// journal has grown past a share of the base, the next copy is a new base.
+// since the last copy, found by comparing the two snapshots of the lines (journal.h); in a long
+// line, only the characters that changed. When the journal has grown past a share of the base, or
+// holds many records, the next copy is a new base.
 #include <atomic>
 #include <chrono>
 #include <new>
@@ -62,6 +63,10 @@ bool sameBytes(const LineList& lines, const format& fmt, std::string_view bytes)
 // base: replaying it would cost more than the base saves.
 constexpr std::uint64_t journalShare = 4;
 constexpr std::uint64_t journalSlack = 1 << 20;
+// Nor does a journal take more records than this (over an hour of typing at one copy a second):
+// changes within one long line are read back by splitting the line's bytes once for each, which
+// would grow with the square of their number.
+constexpr std::uint64_t journalRecords = 4096;
 
 }  // namespace
 
@@ -73,6 +78,7 @@ struct copyTrail {
   format fmt;
   LineList lines;
   RecoveryJournal::started journal;
+  std::uint64_t records = 0;  // in the journal
 };
 
 namespace {
@@ -87,24 +93,30 @@ base::Result<std::shared_ptr<const copyTrail>> writeCopy(RecoveryStore* store,
   auto* journal = dynamic_cast<RecoveryJournal*>(store);
   if (large && journal) {
     if (last && last->name == name && last->fmt == fmt && last->journal.journaled &&
+        last->records < journalRecords &&
         last->journal.size - headSize <=
             last->journal.head.base.size / journalShare + journalSlack) {
-      const std::vector<LineList::change> changes = lines.changesSince(last->lines);
+      const std::vector<LineList::change> changes =
+          journalChanges(lines, last->lines, lines.changesSince(last->lines));
       auto next = std::make_shared<copyTrail>(*last);
       next->lines = lines;
       if (changes.empty()) return next;  // the same text again
       std::size_t changed = 0;
-      for (const LineList::change& c : changes)
-        changed += c.to - c.from;
+      for (const LineList::change& c : changes) {
+        // A line changed into one line costs what changed within it, however long it is (a
+        // document of one long line has nothing but such changes).
+        if (!inLine(lines, last->lines, c)) changed += c.to - c.from;
+      }
       // A change of a large part of the document is cheaper as a new base.
       if (changed <= lines.size() / journalShare) {
-        const std::string record = changeRecord(last->journal.head, lines, changes);
+        const std::string record = changeRecord(last->journal.head, lines, last->lines, changes);
         if (!record.empty()) {
           // On failure (another editor wrote its own copy, or the journal cannot be written) a
           // new base is tried.
           if (auto size = journal->AppendRecovery(name, last->journal.head, last->journal.size,
                                                   record)) {
             next->journal.size = *size;
+            ++next->records;
             return next;
           }
         }
