@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "find_fixture.h"
+#include "support/find_fixture.h"
 
 namespace editor {
 namespace {
