@@ -12,6 +12,7 @@
 
 #include "editor/editor.h"
 #include "editor/files/osfiles.h"
+#include "support/file_modes.h"
 #include "support/file_size_limit.h"
 #include "support/scripted_screen.h"
 #include "support/temp_dir.h"
@@ -23,10 +24,8 @@ using testsupport::rune;
 using testsupport::ScriptedScreen;
 using testsupport::TempDir;
 
-unsigned modeOf(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
+// The permission bits alone.
+unsigned permissions(const std::string& path) { return testsupport::modeOf(path) & 07777; }
 
 class DocumentOnDisk : public ::testing::Test {
  protected:
@@ -157,9 +156,9 @@ TEST_F(DocumentOnDisk, CopiesAreForTheUserAloneAndGoWithANormalEnd) {
   ASSERT_TRUE(e->Run());
   const std::string folder = cache / "recovery";
   ASSERT_EQ(cache.names("recovery").size(), 3u);
-  EXPECT_EQ(modeOf(folder), 0700u);
+  EXPECT_EQ(permissions(folder), 0700u);
   for (const auto& name : cache.names("recovery"))
-    EXPECT_EQ(modeOf(folder + "/" + name), 0600u);
+    EXPECT_EQ(permissions(folder + "/" + name), 0600u);
   auto copies = files.RecoveryFiles();
   ASSERT_TRUE(copies);
   EXPECT_EQ(*copies, std::vector<std::string>{dir / "doc.txt"});
