@@ -344,21 +344,21 @@ class Editor {
   void drawLine(int i, const shownSel& s);
 
   // ---- Dialogs and message boxes (ui/dialog_run.cpp, ui/dialog.cpp) ---------------------
-  // runDialog answers with the id of the button that ended the dialog, "ok" for Enter without
-  // a default button, or "cancel" for Esc and for a terminal error, which it also returns.
-  std::pair<std::string, base::Status> runDialog(dialog& d);
-  // ask runs a dialog until it answers other than "help", opening its help topic each time.
-  std::string ask(dialog& d);
-  void buttons(dialog& d, const std::vector<std::string>& labels);
-  std::string msgBox(const std::string& title, const std::vector<std::string>& lines,
-                     const std::vector<std::string>& labels);
+  // runDialog answers with the answer of the button that ended the dialog, `ok` for Enter without
+  // a default button, or `cancel` for Esc and for a terminal error, which it also returns.
+  std::pair<answer, base::Status> runDialog(dialog& d);
+  // ask runs a dialog until it answers other than `help`, opening its help topic each time.
+  answer ask(dialog& d);
+  void buttons(dialog& d, const std::vector<button>& row);
+  answer msgBox(const std::string& title, const std::vector<std::string>& lines,
+                const std::vector<button>& row);
   void errBox(const std::string& text);
   int label(int x, int y, std::string_view text, role normal, role hot);
   std::pair<int, int> origin(const dialog& d) const;  // the dialog's top-left cell
   void drawDialog(const dialog& d);
   caret dialogCursor(const dialog& d) const;
-  std::pair<std::string, bool> dialogKey(dialog& d, const screen::Event& ev);  // (id, ended)
-  std::pair<std::string, bool> dialogMouse(dialog& d, const screen::Event& ev);  // (id, ended)
+  std::pair<answer, bool> dialogKey(dialog& d, const screen::Event& ev);    // (answer, ended)
+  std::pair<answer, bool> dialogMouse(dialog& d, const screen::Event& ev);  // (answer, ended)
 
   // ---- Menus (ui/menu.cpp) -------------------------------------------------------------
   std::vector<int> menuX(const std::vector<menu>& ms) const;

@@ -337,13 +337,13 @@ void Editor::checkRecovery() {
 
 void Editor::offerRecovery() {
   if (!rec.offered) return;
-  const std::string answer =
+  const answer said =
       msgBox("", {"Changes from an earlier session were not saved.", "Recover them?"},
-             {"&Yes", "&No", "Cancel"});
-  if (answer == "no") {
+             {yesButton, noButton, cancelButton});
+  if (said == answer::no) {
     removeRecovery(file.name);
     rec.offered = false;
-  } else if (answer == "yes") {
+  } else if (said == answer::yes) {
     if (auto st = loadRecovery(); !st) errBox(describe(st.error()));
   }
 }

@@ -73,7 +73,7 @@ void Editor::cmdAbout() {
   msgBox("About",
          {"Scribbly", "Version " + std::string(v), "", "A clone of the Kestrel Editor",
           "Copyright 2026 the Scribbly authors"},
-         {"OK"});
+         {okButton});
 }
 
 }  // namespace editor
