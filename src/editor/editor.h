@@ -24,6 +24,7 @@
 
 #include "base/error.h"
 #include "editor/core/buffer.h"
+#include "editor/core/keys.h"
 #include "editor/files/fileformat.h"
 #include "editor/files/files.h"
 #include "editor/host.h"
@@ -35,13 +36,6 @@
 #include "screen/screen.h"
 
 namespace editor {
-
-enum KeyMode : std::uint8_t {
-  KeysModern = 0,
-  KeysWordStar = 1,
-};
-// "wordstar" for KeysWordStar, "modern" for every other value.
-const char* String(KeyMode k);
 
 // What the program shell hands to New. The pointers are owned by the caller and outlive the
 // editor; each may be null.

@@ -14,7 +14,14 @@
 namespace editor {
 
 class Editor;
-enum KeyMode : std::uint8_t;  // editor.h
+
+// The key scheme: the modern keys or WordStar's.
+enum KeyMode : std::uint8_t {
+  KeysModern = 0,
+  KeysWordStar = 1,
+};
+// "wordstar" for KeysWordStar, "modern" for every other value.
+const char* String(KeyMode k);
 
 // A key that means the same in both schemes. `ctrl` tells which of the two rows of the key this
 // is; Shift and Alt are handled by `run`.

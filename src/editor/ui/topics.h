@@ -14,7 +14,7 @@
 
 namespace editor {
 
-enum KeyMode : std::uint8_t;  // editor.h
+enum KeyMode : std::uint8_t;  // editor/core/keys.h
 
 struct helpTopic {
   std::string_view name;
