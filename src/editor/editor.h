@@ -28,8 +28,6 @@
 #include "editor/files/fileformat.h"
 #include "editor/files/files.h"
 #include "editor/host.h"
-#include "editor/ui/dialog.h"
-#include "editor/ui/menu.h"
 #include "editor/ui/progress.h"
 #include "editor/ui/theme.h"
 #include "screen/clipboard.h"
@@ -140,6 +138,13 @@ enum drag : std::uint8_t {
 };
 
 struct helpView;   // editor/ui/topics.h
+struct dialog;     // editor/ui/dialog.h
+struct caret;      // editor/ui/dialog.h
+struct button;     // editor/ui/dialog.h
+enum class answer : std::uint8_t;  // editor/ui/dialog.h
+struct menu;         // editor/ui/menu.h
+struct menuItem;     // editor/ui/menu.h
+struct menuAnswer;   // editor/ui/menu.h
 struct copyJob;    // editor/files/recovery.cpp
 struct copyTrail;  // editor/files/recovery.cpp
 struct published;  // editor/files/lastcopy.cpp

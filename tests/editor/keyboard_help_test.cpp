@@ -10,6 +10,7 @@
 
 #include "editor/core/keys.h"
 #include "editor/editor.h"
+#include "editor/ui/dialog.h"
 #include "editor/ui/menu.h"
 #include "editor/ui/topics.h"
 #include "support/mem_files.h"

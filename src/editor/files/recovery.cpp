@@ -22,9 +22,10 @@
 #include <thread>
 
 #include "editor/editor.h"
-#include "editor/files/linewriter.h"
 #include "editor/files/journal.h"
+#include "editor/files/linewriter.h"
 #include "editor/files/osfiles.h"
+#include "editor/ui/dialog.h"
 
 namespace editor {
 

@@ -6,6 +6,7 @@
 #include "editor/core/text.h"
 #include "editor/editor.h"
 #include "editor/ui/items.h"
+#include "editor/ui/menu.h"
 
 namespace editor {
 

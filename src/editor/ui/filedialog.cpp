@@ -6,6 +6,7 @@
 #include "base/utf8.h"
 #include "editor/editor.h"
 #include "editor/files/names.h"
+#include "editor/ui/dialog.h"
 
 namespace editor {
 

@@ -3,6 +3,8 @@
 #include "base/utf8.h"
 #include "editor/editor.h"
 #include "editor/release.h"
+#include "editor/ui/dialog.h"
+#include "editor/ui/menu.h"
 #include "editor/ui/topics.h"
 
 namespace editor {

@@ -7,6 +7,7 @@
 #include "base/utf8.h"
 #include "editor/editor.h"
 #include "editor/ui/items.h"
+#include "editor/ui/menu.h"
 
 namespace editor {
 
