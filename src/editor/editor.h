@@ -279,7 +279,8 @@ class Editor {
 
   // ---- Key bindings (core/keys.cpp, core/alt.cpp) ---------------------------------------
   void editKey(const screen::Event& ev);
-  void ctrlLetter(char32_t letter, bool shift);
+  void modernCtrl(char32_t letter, bool shift);
+  void ctrlKey(char32_t letter, bool shift);
   void prefixKey(char32_t prefix, const screen::Event& ev);
   void gotoMark(int n);
   screen::Event altLetter(const screen::Event& ev, std::u32string_view hots) const;

@@ -336,6 +336,15 @@ bool startsPrefix(KeyMode scheme, char32_t letter) {
   return false;
 }
 
+// Ctrl+Shift+letter runs what Ctrl+letter runs unless the scheme gives it a row of its own.
+void ctrlLetter(Editor& e, KeyMode scheme, char32_t letter, bool shift) {
+  const schemeKey* k = nullptr;
+  if (shift) k = findStroke(scheme, {{screen::KeyRune, ModCtrl | ModShift, letter}});
+  if (!k) k = findStroke(scheme, {{screen::KeyRune, ModCtrl, letter}});
+  if (k) return k->run(e);
+  if (startsPrefix(scheme, letter)) e.prefix = letter;
+}
+
 }  // namespace
 
 std::span<const schemeRow> schemeRows(KeyMode scheme) {
@@ -367,7 +376,8 @@ void Editor::editKey(const screen::Event& ev) {
   if (ev.Key == screen::KeyRune) {
     const char32_t r = static_cast<char32_t>(ev.Rune);
     if (ev.Mod & ModCtrl) {
-      ctrlLetter(lower(r), ev.Mod & ModShift);
+      const bool shift = ev.Mod & ModShift;
+      settings.keys == KeysWordStar ? ctrlKey(lower(r), shift) : modernCtrl(lower(r), shift);
     } else if (ev.Mod & ModAlt) {
       if (const schemeKey* k = findStroke(settings.keys, {{screen::KeyRune, ModAlt, lower(r)}})) {
         k->run(*this);
@@ -383,13 +393,11 @@ void Editor::editKey(const screen::Event& ev) {
   }
 }
 
-// Ctrl+Shift+letter runs what Ctrl+letter runs unless the scheme gives it a row of its own.
-void Editor::ctrlLetter(char32_t letter, bool shift) {
-  const schemeKey* k = nullptr;
-  if (shift) k = findStroke(settings.keys, {{screen::KeyRune, ModCtrl | ModShift, letter}});
-  if (!k) k = findStroke(settings.keys, {{screen::KeyRune, ModCtrl, letter}});
-  if (k) return k->run(*this);
-  if (startsPrefix(settings.keys, letter)) prefix = letter;
+void Editor::modernCtrl(char32_t letter, bool shift) {
+  ctrlLetter(*this, KeysModern, letter, shift);
+}
+void Editor::ctrlKey(char32_t letter, bool shift) {
+  ctrlLetter(*this, KeysWordStar, letter, shift);
 }
 
 void Editor::prefixKey(char32_t p, const screen::Event& ev) {
