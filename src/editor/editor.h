@@ -24,24 +24,16 @@
 
 #include "base/error.h"
 #include "editor/core/buffer.h"
+#include "editor/core/keys.h"
 #include "editor/files/fileformat.h"
 #include "editor/files/files.h"
 #include "editor/host.h"
-#include "editor/ui/dialog.h"
-#include "editor/ui/menu.h"
 #include "editor/ui/progress.h"
 #include "editor/ui/theme.h"
 #include "screen/clipboard.h"
 #include "screen/screen.h"
 
 namespace editor {
-
-enum KeyMode : std::uint8_t {
-  KeysModern = 0,
-  KeysWordStar = 1,
-};
-// "wordstar" for KeysWordStar, "modern" for every other value.
-const char* String(KeyMode k);
 
 // What the program shell hands to New. The pointers are owned by the caller and outlive the
 // editor; each may be null.
@@ -146,6 +138,13 @@ enum drag : std::uint8_t {
 };
 
 struct helpView;   // editor/ui/topics.h
+struct dialog;     // editor/ui/dialog.h
+struct caret;      // editor/ui/dialog.h
+struct button;     // editor/ui/dialog.h
+enum class answer : std::uint8_t;  // editor/ui/dialog.h
+struct menu;         // editor/ui/menu.h
+struct menuItem;     // editor/ui/menu.h
+struct menuAnswer;   // editor/ui/menu.h
 struct copyJob;    // editor/files/recovery.cpp
 struct copyTrail;  // editor/files/recovery.cpp
 struct published;  // editor/files/lastcopy.cpp
@@ -345,21 +344,21 @@ class Editor {
   void drawLine(int i, const shownSel& s);
 
   // ---- Dialogs and message boxes (ui/dialog_run.cpp, ui/dialog.cpp) ---------------------
-  // runDialog answers with the id of the button that ended the dialog, "ok" for Enter without
-  // a default button, or "cancel" for Esc and for a terminal error, which it also returns.
-  std::pair<std::string, base::Status> runDialog(dialog& d);
-  // ask runs a dialog until it answers other than "help", opening its help topic each time.
-  std::string ask(dialog& d);
-  void buttons(dialog& d, const std::vector<std::string>& labels);
-  std::string msgBox(const std::string& title, const std::vector<std::string>& lines,
-                     const std::vector<std::string>& labels);
+  // runDialog answers with the answer of the button that ended the dialog, `ok` for Enter without
+  // a default button, or `cancel` for Esc and for a terminal error, which it also returns.
+  std::pair<answer, base::Status> runDialog(dialog& d);
+  // ask runs a dialog until it answers other than `help`, opening its help topic each time.
+  answer ask(dialog& d);
+  void buttons(dialog& d, const std::vector<button>& row);
+  answer msgBox(const std::string& title, const std::vector<std::string>& lines,
+                const std::vector<button>& row);
   void errBox(const std::string& text);
   int label(int x, int y, std::string_view text, role normal, role hot);
   std::pair<int, int> origin(const dialog& d) const;  // the dialog's top-left cell
   void drawDialog(const dialog& d);
   caret dialogCursor(const dialog& d) const;
-  std::pair<std::string, bool> dialogKey(dialog& d, const screen::Event& ev);  // (id, ended)
-  std::pair<std::string, bool> dialogMouse(dialog& d, const screen::Event& ev);  // (id, ended)
+  std::pair<answer, bool> dialogKey(dialog& d, const screen::Event& ev);    // (answer, ended)
+  std::pair<answer, bool> dialogMouse(dialog& d, const screen::Event& ev);  // (answer, ended)
 
   // ---- Menus (ui/menu.cpp) -------------------------------------------------------------
   std::vector<int> menuX(const std::vector<menu>& ms) const;

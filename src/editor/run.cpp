@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "editor/editor.h"
+#include "editor/ui/dialog.h"
+#include "editor/ui/menu.h"
 
 namespace editor {
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/editor.h"
+#include "editor/ui/dialog.h"
 #include "support/scripted_screen.h"
 
 namespace editor {
@@ -175,7 +176,7 @@ namespace {
 
 TEST(NoScreen, ModalLoopsCancelAndRunFails) {
   auto e = Editor::New(nullptr, nullptr, {});
-  EXPECT_EQ(e->msgBox("", {"Question?"}, {"&Yes", "&No"}), "cancel");
+  EXPECT_EQ(e->msgBox("", {"Question?"}, {yesButton, noButton}), answer::cancel);
   EXPECT_TRUE(e->menuLoop(0, true));
   e->helpFor("Getting Started");
   EXPECT_FALSE(e->Run());

@@ -5,6 +5,7 @@
 
 #include "base/utf8.h"
 #include "editor/editor.h"
+#include "editor/ui/dialog.h"
 #include "support/scripted_screen.h"
 
 namespace editor::findtest {

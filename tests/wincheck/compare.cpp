@@ -14,6 +14,8 @@
 #include "editor/core/text.h"
 #include "editor/editor.h"
 #include "editor/files/osfiles.h"
+#include "editor/ui/dialog.h"
+#include "editor/ui/menu.h"
 #include "screen/clipboard.h"
 #include "support/scripted_screen.h"
 #include "wincheck/expected.h"

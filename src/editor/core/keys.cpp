@@ -1,9 +1,11 @@
-// Key bindings of the editing window: the keys common to both schemes, the modern and the WordStar
-// Ctrl+letter tables, the prefixes Ctrl+K, Ctrl+Q and Ctrl+P, and the bookmarks.
+// The keys common to both schemes, the movements they share with the schemes' own keys, the names
+// of keys, and the bookmarks.
 #include "editor/core/keys.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "editor/core/key_moves.h"
 #include "editor/core/text.h"
 #include "editor/editor.h"
 
@@ -14,14 +16,9 @@ using screen::ModAlt;
 using screen::ModCtrl;
 using screen::ModShift;
 
-namespace {
-
-// A line ends at its width: tabs expanded, wide characters two columns.
 int endCol(const Editor& e, int row) {
   return lineWidth(e.buf->Line(row), e.tabStop);
 }
-
-// ---- Movements. The horizontal ones and the jumps remember the column they reach in `want`.
 
 void jump(Editor& e, int x, int y, bool extend) {
   e.move(x, y, extend);
@@ -62,6 +59,8 @@ void docEnd(Editor& e, bool extend) {
 void exitEditor(Editor& e) {
   if (e.askSave()) e.quit = true;
 }
+
+namespace {
 
 // ---- Keys common to both schemes
 
@@ -174,159 +173,18 @@ constexpr keyBinding common[] = {
     {screen::KeyF3, true, "Ctrl+F3", f3Key},
 };
 
-// ---- Ctrl+letter
-
-template <char32_t P>
-void startPrefix(Editor& e, bool) {
-  e.prefix = P;
-}
-// The modern scheme keeps six of WordStar's keys as they are.
-template <char32_t L>
-void asWordStar(Editor& e, bool shift) {
-  e.ctrlKey(L, shift);
-}
-
-constexpr ctrlTable modern = {{
-    {'a', [](Editor& e, bool) { e.selectAll(); }},
-    {'b', nullptr},
-    {'c', [](Editor& e, bool) { e.Copy(); }},
-    {'d', asWordStar<'d'>},
-    {'e', asWordStar<'e'>},
-    {'f', [](Editor& e, bool) { e.findDialog(); }},
-    {'g', [](Editor& e, bool) { e.gotoDialog(); }},
-    {'h', [](Editor& e, bool) { e.replaceDialog(); }},
-    {'i', nullptr},
-    {'j', asWordStar<'j'>},
-    {'k', startPrefix<'k'>},
-    {'l', asWordStar<'l'>},
-    {'m', nullptr},
-    {'n', [](Editor& e, bool) { e.cmdNew(); }},
-    {'o', [](Editor& e, bool) { e.cmdOpen(); }},
-    {'p', [](Editor& e, bool) { e.cmdPrint(); }},
-    {'q', [](Editor& e, bool) { exitEditor(e); }},
-    {'r', [](Editor& e, bool) { e.replaceDialog(); }},
-    {'s', [](Editor& e, bool shift) { shift ? void(e.saveAs()) : e.cmdSave(); }},
-    {'t', asWordStar<'t'>},
-    {'u', nullptr},
-    {'v', [](Editor& e, bool) { e.Paste(); }},
-    {'w', asWordStar<'w'>},
-    {'x', [](Editor& e, bool) { e.Cut(); }},
-    {'y', [](Editor& e, bool) { e.Redo(); }},
-    {'z', [](Editor& e, bool shift) { shift ? e.Redo() : e.Undo(); }},
-}};
-
-// WordStar's keys never extend a selection.
-constexpr ctrlTable wordStar = {{
-    {'a', [](Editor& e, bool) { wordLeft(e, false); }},
-    {'b', nullptr},
-    {'c', [](Editor& e, bool) { e.page(1, false); }},
-    {'d', [](Editor& e, bool) { charRight(e, false); }},
-    {'e', [](Editor& e, bool) { e.vertical(-1, false); }},
-    {'f', [](Editor& e, bool) { wordRight(e, false); }},
-    {'g', [](Editor& e, bool) { e.del(); }},
-    {'h', [](Editor& e, bool) { e.backspace(); }},
-    {'i', nullptr},
-    {'j', [](Editor& e, bool) { nextLineStart(e); }},
-    {'k', startPrefix<'k'>},
-    {'l', [](Editor& e, bool) { e.repeatFind(); }},
-    {'m', nullptr},
-    {'n', [](Editor& e, bool) { e.splitHere(); }},
-    {'o', nullptr},
-    {'p', startPrefix<'p'>},
-    {'q', startPrefix<'q'>},
-    {'r', [](Editor& e, bool) { e.page(-1, false); }},
-    {'s', [](Editor& e, bool) { charLeft(e, false); }},
-    {'t', [](Editor& e, bool) { e.deleteWordRest(); }},
-    {'u', nullptr},
-    {'v', [](Editor& e, bool) { e.over = !e.over; }},
-    {'w', [](Editor& e, bool) { e.scroll(-1); }},
-    {'x', [](Editor& e, bool) { e.vertical(1, false); }},
-    {'y', [](Editor& e, bool) { e.cutLine(); }},
-    {'z', [](Editor& e, bool) { e.scroll(1); }},
-}};
-
-// ---- After a prefix
-
-template <int N>
-void setMark(Editor& e) {
-  e.marks[N] = {true, e.cx, e.cy};
-}
-template <int N>
-void toMark(Editor& e) {
-  e.gotoMark(N);
-}
-
-constexpr prefixBinding kModern[] = {
-    {'0', setMark<0>},
-    {'1', setMark<1>},
-    {'2', setMark<2>},
-    {'3', setMark<3>},
-    {'d', [](Editor& e) { e.cmdSave(); }},
-    {'q', exitEditor},
-    {'s', [](Editor& e) { e.saveAs(); }},
-    {'y', [](Editor& e) { e.cutLine(); }},
+// The keys of the event loop, which commonKeys() does not hold.
+constexpr std::pair<screen::Key, const char*> loopKeys[] = {
+    {screen::KeyEsc, "Esc"},
+    {screen::KeyF1, "F1"},
+    {screen::KeyF10, "F10"},
+    {screen::KeyAltTap, "Alt"},
 };
-
-constexpr prefixBinding kWordStar[] = {
-    {'0', setMark<0>},
-    {'1', setMark<1>},
-    {'2', setMark<2>},
-    {'3', setMark<3>},
-};
-
-// None of these extends a selection.
-constexpr prefixBinding q[] = {
-    {'a', [](Editor& e) { e.replaceDialog(); }},
-    {'d', [](Editor& e) { e.move(endCol(e, e.cy), e.cy, false); }},
-    {'e', [](Editor& e) { e.move(e.snap(e.top, e.want), e.top, false); }},
-    {'f', [](Editor& e) { e.findDialog(); }},
-    {'s', [](Editor& e) { e.move(0, e.cy, false); }},
-    {'x',
-     [](Editor& e) {
-       const int row = std::min(e.top + e.winH - 1, e.buf->Lines() - 1);
-       e.move(e.snap(row, e.want), row, false);
-     }},
-    {'y', [](Editor& e) { e.cutToEnd(); }},
-    {'0', toMark<0>},
-    {'1', toMark<1>},
-    {'2', toMark<2>},
-    {'3', toMark<3>},
-};
-
-char32_t lower(char32_t r) {
-  return r >= 'A' && r <= 'Z' ? r + ('a' - 'A') : r;
-}
-
-void runCtrl(const ctrlTable& table, Editor& e, char32_t letter, bool shift) {
-  if (letter < 'a' || letter > 'z') return;
-  const ctrlBinding& b = table[letter - 'a'];
-  if (b.run) b.run(e, shift);
-}
-
-const prefixBinding* lookUp(std::span<const prefixBinding> table, char32_t key) {
-  for (const prefixBinding& b : table) {
-    if (b.key == key) return &b;
-  }
-  return nullptr;
-}
 
 }  // namespace
 
-const ctrlTable& modernCtrlKeys() {
-  return modern;
-}
-const ctrlTable& wordStarCtrlKeys() {
-  return wordStar;
-}
 std::span<const keyBinding> commonKeys() {
   return common;
-}
-std::span<const prefixBinding> kPrefixKeys(bool ws) {
-  if (ws) return kWordStar;
-  return kModern;
-}
-std::span<const prefixBinding> qPrefixKeys() {
-  return q;
 }
 
 std::string keyName(const keyPress& k) {
@@ -349,58 +207,10 @@ std::string keyName(const keyPress& k) {
   for (const keyBinding& b : common) {
     if (b.key == k.key && !b.ctrl) return out + b.name;
   }
+  for (const auto& [key, name] : loopKeys) {
+    if (key == k.key) return out + name;
+  }
   return out + "?";
-}
-
-void Editor::editKey(const screen::Event& ev) {
-  if (prefix != 0) {
-    const char32_t p = prefix;
-    prefix = 0;
-    prefixKey(p, ev);
-    return;
-  }
-  const bool wordStarKeys = settings.keys == KeysWordStar;
-  if (ev.Key == screen::KeyRune) {
-    const char32_t r = static_cast<char32_t>(ev.Rune);
-    if (ev.Mod & ModCtrl) {
-      wordStarKeys ? ctrlKey(lower(r), ev.Mod & ModShift) : modernCtrl(lower(r), ev.Mod & ModShift);
-    } else if (ev.Mod & ModAlt) {
-      if (wordStarKeys) return;
-      if (lower(r) == 'x') exitEditor(*this);
-      // Ctrl+P is Print here, so the tab character has a key of its own.
-      if (lower(r) == 'i') typeRune(U'\t');
-      if (r >= '0' && r <= '3') gotoMark(static_cast<int>(r - '0'));
-    } else {
-      typeRune(r);
-    }
-    return;
-  }
-  const bool withCtrl = ev.Mod & ModCtrl;
-  for (const keyBinding& b : common) {
-    if (b.key == ev.Key && b.ctrl == withCtrl) return b.run(*this, ev.Mod);
-  }
-}
-
-void Editor::modernCtrl(char32_t letter, bool shift) {
-  runCtrl(modern, *this, letter, shift);
-}
-void Editor::ctrlKey(char32_t letter, bool shift) {
-  runCtrl(wordStar, *this, letter, shift);
-}
-
-void Editor::prefixKey(char32_t p, const screen::Event& ev) {
-  if (p == 'p' && ev.Key == screen::KeyTab && ev.Mod == 0) return typeRune(U'\t');
-  if (ev.Key != screen::KeyRune) return;
-  const char32_t r = static_cast<char32_t>(ev.Rune);
-  if (p == 'p') {
-    typeRune((ev.Mod & ModCtrl) && r >= 'a' && r <= 'z' ? r - 96 : r);
-    return;
-  }
-  const auto table = p == 'q' ? qPrefixKeys() : kPrefixKeys(settings.keys == KeysWordStar);
-  if (const prefixBinding* b = lookUp(table, lower(r))) {
-    b->run(*this);
-    if (p == 'q') want = cx;
-  }
 }
 
 void Editor::gotoMark(int n) {

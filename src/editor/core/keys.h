@@ -1,9 +1,11 @@
-// The key bindings of the editing window, kept as data: the handler looks keys up in these tables,
-// the menus name their shortcuts through keyName, and the tests hold the keyboard topic's rows
-// to the same tables.
+// The key bindings of the editing window, kept as data. Each scheme's keys are one list of rows:
+// the handler runs a key from the row that names it, and the keyboard topic shows the same rows,
+// so a key added to a scheme or moved within one is shown where it is without a second edit. The
+// keys both schemes share are a table of their own, named by the rows of each scheme.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -13,16 +15,13 @@ namespace editor {
 
 class Editor;
 
-// A Ctrl+letter binding of one scheme; shift tells whether Shift was held. A letter that does
-// nothing has no `run`. What the keys do is told once, in the keyboard topic (ui/key_rows.cpp).
-struct ctrlBinding {
-  char32_t letter;  // a..z
-  void (*run)(Editor& e, bool shift);
+// The key scheme: the modern keys or WordStar's.
+enum KeyMode : std::uint8_t {
+  KeysModern = 0,
+  KeysWordStar = 1,
 };
-using ctrlTable = std::array<ctrlBinding, 26>;  // in letter order: row i is for 'a' + i
-
-const ctrlTable& modernCtrlKeys();
-const ctrlTable& wordStarCtrlKeys();
+// "wordstar" for KeysWordStar, "modern" for every other value.
+const char* String(KeyMode k);
 
 // A key that means the same in both schemes. `ctrl` tells which of the two rows of the key this
 // is; Shift and Alt are handled by `run`.
@@ -35,28 +34,56 @@ struct keyBinding {
 
 std::span<const keyBinding> commonKeys();
 
-// The key typed after a prefix (Ctrl+K, Ctrl+Q), compared in lower case; Ctrl makes no difference.
-struct prefixBinding {
-  char32_t key;
-  void (*run)(Editor& e);
-};
-
-// The prefix tables of a scheme: Ctrl+K differs between the schemes, Ctrl+Q exists only as
-// WordStar's prefix.
-std::span<const prefixBinding> kPrefixKeys(bool wordStar);
-std::span<const prefixBinding> qPrefixKeys();
-
 // One key press as a shortcut: a letter (KeyRune, lower case) or a named key, with its
 // modifiers. KeyNone stands for no shortcut.
 struct keyPress {
   screen::Key key = screen::KeyNone;
   screen::Mod mod = 0;
   char32_t letter = 0;
+
+  friend bool operator==(const keyPress&, const keyPress&) = default;
 };
+
+// A key as a scheme's handler takes it: a key press and, after a prefix key (Ctrl+K, Ctrl+Q,
+// Ctrl+P), the key typed next, in lower case ('\t' for Tab). After a prefix, Ctrl makes no
+// difference.
+struct keyStroke {
+  keyPress press;
+  char32_t after = 0;
+
+  friend bool operator==(const keyStroke&, const keyStroke&) = default;
+};
+
+// A key of a row and what it runs. `run` is null for a key that commonKeys() or the event loop
+// runs: the row names it, and the handler finds it there.
+struct schemeKey {
+  keyStroke stroke;
+  void (*run)(Editor& e) = nullptr;
+};
+
+// One row of a scheme's keys: a heading (empty on most rows), the keys, what they do, and keys that
+// do the same (shown in brackets after `what`, before `note`). `label` names keys that are no
+// single key press ("Shift+a cursor key") in place of `keys`; with `shareMods`, the keys after
+// the first are written without the modifiers they share with it ("Shift+Ctrl+Left, Right").
+struct schemeRow {
+  const char* heading = "";
+  std::array<schemeKey, 4> keys{};
+  const char* what = "";
+  std::array<schemeKey, 3> same{};
+  const char* note = "";
+  const char* label = "";
+  bool shareMods = false;
+};
+
+std::span<const schemeRow> schemeRows(KeyMode scheme);
+
+// The row key of a scheme that runs a stroke, or null for none.
+const schemeKey* findStroke(KeyMode scheme, const keyStroke& s);
 
 // keyName writes a key press as the menus and the help write keys: "Ctrl+Shift+S", "Alt+X",
 // "Shift+Del", "Shift+Alt+Backspace"; Shift comes first on a named key and after Ctrl on a
-// letter. A named key takes its name from commonKeys(). Empty for KeyNone.
+// letter. A named key takes its name from commonKeys() or, for the keys of the event loop (Esc,
+// F1, F10, Alt alone), from a list of its own. Empty for KeyNone.
 std::string keyName(const keyPress& k);
 
 }  // namespace editor

@@ -19,6 +19,7 @@
 #include "editor/core/search.h"
 #include "editor/core/text.h"
 #include "editor/editor.h"
+#include "editor/ui/dialog.h"
 
 namespace editor {
 

@@ -18,9 +18,9 @@ namespace editor {
 
 namespace {
 
-const std::vector<std::string> yesNoCancelHelp = {"&Yes", "&No", "Cancel", "&Help"};
-const std::vector<std::string> yesNoCancel = {"&Yes", "&No", "Cancel"};
-const std::vector<std::string> yesNo = {"&Yes", "&No"};
+const std::vector<button> yesNoCancelHelp = {yesButton, noButton, cancelButton, helpButton};
+const std::vector<button> yesNoCancel = {yesButton, noButton, cancelButton};
+const std::vector<button> yesNo = {yesButton, noButton};
 
 // From this size on, a save shows its progress before the file is synced to the disk, however
 // quick the writing was: the sync of that much takes a noticeable time on any disk.
@@ -104,15 +104,15 @@ bool Editor::askEncoding() {
   if (misses == 0) return true;
   const std::string count =
       misses == 1 ? "1 character can't" : std::to_string(misses) + " characters can't";
-  const std::string answer =
+  const answer said =
       msgBox("", {count + " be written in code page 437.", "Save the file as UTF-8?"}, yesNoCancel);
-  if (answer == "yes") {
+  if (said == answer::yes) {
     file.fmt.enc = encoding::utf8;
     file.fmt.bom = false;
     return true;
   }
   // No writes "?" in their place, as code page 437 files always were.
-  return answer == "no";
+  return said == answer::no;
 }
 
 base::Status Editor::Open(const std::string& path) {
@@ -166,11 +166,10 @@ void Editor::newFile() {
 
 bool Editor::askSave() {
   if (!dirty) return true;
-  const std::string answer =
-      msgBox("", {"Loaded file is not saved. Save it now?"}, yesNoCancelHelp);
-  if (answer == "no") return true;
+  const answer said = msgBox("", {"Loaded file is not saved. Save it now?"}, yesNoCancelHelp);
+  if (said == answer::no) return true;
   // A read-only document is never written over its own name, not even from this question.
-  if (answer == "yes") return file.name.empty() || opts.ReadOnly ? saveAs() : saveTo(file.name);
+  if (said == answer::yes) return file.name.empty() || opts.ReadOnly ? saveAs() : saveTo(file.name);
   return false;
 }
 
@@ -231,7 +230,7 @@ bool Editor::saveAs() {
   // In a read-only document its own name is protected like any other file's: Enter on the name
   // the dialog offers must not write over it without a word.
   if ((path != file.name || opts.ReadOnly) && files && exists(path)) {
-    if (msgBox("", {"File already exists. Overwrite?"}, yesNo) != "yes") return false;
+    if (msgBox("", {"File already exists. Overwrite?"}, yesNo) != answer::yes) return false;
   }
   return saveTo(path);
 }
@@ -243,9 +242,9 @@ bool Editor::saveTo(const std::string& path) {
   }
   if (file.name.empty() && file.fmt == format{}) file.fmt = newFormat();
   if (changedOnDisk(path)) {
-    const std::string answer =
+    const answer said =
         msgBox("", {"The file was changed since it was loaded. Save it now?"}, yesNoCancel);
-    if (answer != "yes") return false;
+    if (said != answer::yes) return false;
   }
   const format before = file.fmt;
   if (!askEncoding()) return false;
@@ -272,9 +271,9 @@ void Editor::cmdPrint() {
   dialog d = dialogBox("Print", 42, 9);
   const item& group = d.add(
       optionsItem(3, 1, "what", {"&Selected Text Only", "&Complete Document"}, hasSel() ? 0 : 1));
-  buttons(d, {"OK", "Cancel", "&Help"});
+  buttons(d, {okButton, cancelButton, helpButton});
   // The Help button shows the topic and comes back to the question, as in the other dialogs.
-  if (ask(d) != "ok") return;
+  if (ask(d) != answer::ok) return;
   const std::string text = group.choice == 1 ? Text() : Selection();
   if (!opts.Printer) {
     errBox("no printer is set up");

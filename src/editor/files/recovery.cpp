@@ -23,9 +23,10 @@
 #include <thread>
 
 #include "editor/editor.h"
-#include "editor/files/linewriter.h"
 #include "editor/files/journal.h"
+#include "editor/files/linewriter.h"
 #include "editor/files/wording.h"
+#include "editor/ui/dialog.h"
 
 namespace editor {
 
@@ -350,13 +351,13 @@ void Editor::checkRecovery() {
 
 void Editor::offerRecovery() {
   if (!rec.offered) return;
-  const std::string answer =
+  const answer said =
       msgBox("", {"Changes from an earlier session were not saved.", "Recover them?"},
-             {"&Yes", "&No", "Cancel"});
-  if (answer == "no") {
+             {yesButton, noButton, cancelButton});
+  if (said == answer::no) {
     removeRecovery(file.name);
     rec.offered = false;
-  } else if (answer == "yes") {
+  } else if (said == answer::yes) {
     if (auto st = loadRecovery(); !st) errBox(describe(st.error()));
   }
 }

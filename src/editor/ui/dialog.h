@@ -16,6 +16,32 @@
 
 namespace editor {
 
+// What a dialog ended with: the chosen button's answer, `ok` for Enter where no button is the
+// default, `cancel` for Esc. `none` is no answer (an item that is no button).
+enum class answer : std::uint8_t {
+  none,
+  ok,
+  cancel,
+  yes,
+  no,
+  help,
+  findAndVerify,
+  replaceAll,
+  replace,
+  skip,
+};
+
+// A button as a dialog asks for it: its label, and what choosing it answers.
+struct button {
+  const char* label;
+  answer says;
+};
+inline constexpr button okButton{"OK", answer::ok};
+inline constexpr button cancelButton{"Cancel", answer::cancel};
+inline constexpr button helpButton{"&Help", answer::help};
+inline constexpr button yesButton{"&Yes", answer::yes};
+inline constexpr button noButton{"&No", answer::no};
+
 enum itemKind : std::uint8_t {
   kindLabel = 0,  // static text; its hot letter moves the focus to the next focusable item
   kindTextField = 1,
@@ -45,6 +71,7 @@ struct item {
   std::vector<std::string> list;
   int pick = 0;
   int ltop = 0;
+  answer says = answer::none;  // a button's
   bool def = false;
   bool cancel = false;
   std::function<void()> onPick;

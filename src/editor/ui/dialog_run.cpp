@@ -6,6 +6,7 @@
 #include "editor/core/text.h"
 #include "editor/editor.h"
 #include "editor/ui/items.h"
+#include "editor/ui/menu.h"
 
 namespace editor {
 
@@ -221,7 +222,7 @@ void listKey(item& it, const Event& ev) {
   if (it.pick != old && it.onPick) it.onPick();
 }
 
-std::pair<std::string, bool> Editor::dialogKey(dialog& d, const Event& in) {
+std::pair<answer, bool> Editor::dialogKey(dialog& d, const Event& in) {
   const int n = static_cast<int>(d.items.size());
   item* f = d.focus >= 0 && d.focus < n ? d.items[d.focus].get() : nullptr;
   Event ev = in;
@@ -251,7 +252,7 @@ std::pair<std::string, bool> Editor::dialogKey(dialog& d, const Event& in) {
           if (hotOf(it.options[j]) == c) it.choice = j;
         }
       }
-      if (it.kind == kindButton) return {it.id, true};
+      if (it.kind == kindButton) return {it.says, true};
       return {};
     }
     return {};
@@ -259,17 +260,17 @@ std::pair<std::string, bool> Editor::dialogKey(dialog& d, const Event& in) {
   switch (ev.Key) {
     case screen::KeyEnter: {
       if (f && f->onEnter && f->onEnter()) return {};
-      if (f && f->kind == kindButton) return {f->id, true};
+      if (f && f->kind == kindButton) return {f->says, true};
       for (const auto& it : d.items) {
-        if (it->def) return {it->id, true};
+        if (it->def) return {it->says, true};
       }
-      return {"ok", true};
+      return {answer::ok, true};
     }
     case screen::KeyTab:
       d.move(ev.Mod & screen::ModShift ? -1 : 1);
       return {};
     case screen::KeyEsc:
-      return {"cancel", true};
+      return {answer::cancel, true};
     case screen::KeyF1:
       helpFor(d.help);
       return {};
@@ -295,7 +296,7 @@ std::pair<std::string, bool> Editor::dialogKey(dialog& d, const Event& in) {
       listKey(*f, ev);
       break;
     case kindButton:
-      if (ev.Key == screen::KeyRune && ev.Rune == ' ') return {f->id, true};
+      if (ev.Key == screen::KeyRune && ev.Rune == ' ') return {f->says, true};
       if (back || on) d.move(back ? -1 : 1);
       break;
     case kindLabel:
@@ -304,9 +305,9 @@ std::pair<std::string, bool> Editor::dialogKey(dialog& d, const Event& in) {
   return {};
 }
 
-std::pair<std::string, base::Status> Editor::runDialog(dialog& d) {
+std::pair<answer, base::Status> Editor::runDialog(dialog& d) {
   // Without a screen nobody can answer: the dialog is cancelled.
-  if (!scr) return {"cancel", base::ok};
+  if (!scr) return {answer::cancel, base::ok};
   if (d.ref.empty()) d.ref = defaultDialogRef;
   const int n = static_cast<int>(d.items.size());
   if (d.focus < 0 || d.focus >= n) d.focus = 0;
@@ -318,11 +319,11 @@ std::pair<std::string, base::Status> Editor::runDialog(dialog& d) {
     drawRef(d.ref, false);
     const caret c = dialogCursor(d);
     scr->ShowCursor(c.x, c.y, c.shape);
-    if (auto st = scr->Flush(); !st) return {"cancel", st};
+    if (auto st = scr->Flush(); !st) return {answer::cancel, st};
     auto ev = poll();
-    if (!ev) return {"cancel", std::unexpected(ev.error())};
+    if (!ev) return {answer::cancel, std::unexpected(ev.error())};
     if (ev->Resize) continue;
-    std::pair<std::string, bool> r;
+    std::pair<answer, bool> r;
     if (ev->Key == screen::KeyMouse) {
       r = dialogMouse(d, *ev);
     } else {
@@ -332,40 +333,37 @@ std::pair<std::string, base::Status> Editor::runDialog(dialog& d) {
   }
 }
 
-std::string Editor::ask(dialog& d) {
+answer Editor::ask(dialog& d) {
   for (;;) {
-    const auto [answer, err] = runDialog(d);
-    if (answer != "help") return answer;
+    const auto [said, err] = runDialog(d);
+    if (said != answer::help) return said;
     helpFor(d.help);
   }
 }
 
-void Editor::buttons(dialog& d, const std::vector<std::string>& labels) {
+void Editor::buttons(dialog& d, const std::vector<button>& row) {
   int total = 0;
-  for (const std::string& l : labels)
-    total += labelWidth(l) + 7;
+  for (const button& l : row)
+    total += labelWidth(l.label) + 7;
   int x = (d.w - total + 1) / 2;
   bool first = true;
-  for (const std::string& l : labels) {
+  for (const button& l : row) {
     item b;
     b.kind = kindButton;
     b.x = x;
     b.y = d.h - 3;
-    b.label = l;
-    std::u32string id = labelText(l);
-    for (char32_t& c : id)
-      c = lowerRune(c);
-    b.id = base::utf8::encode(id);
+    b.label = l.label;
+    b.says = l.says;
     b.def = first;
-    b.cancel = b.id == "cancel";
+    b.cancel = l.says == answer::cancel;
     d.add(std::move(b));
-    x += labelWidth(l) + 7;
+    x += labelWidth(l.label) + 7;
     first = false;
   }
 }
 
-std::string Editor::msgBox(const std::string& title, const std::vector<std::string>& lines,
-                           const std::vector<std::string>& labels) {
+answer Editor::msgBox(const std::string& title, const std::vector<std::string>& lines,
+                      const std::vector<button>& row) {
   // Sized and centred by display columns: a wide character takes two.
   auto count = [](std::string_view s) {
     int w = 0;
@@ -374,8 +372,8 @@ std::string Editor::msgBox(const std::string& title, const std::vector<std::stri
     return w;
   };
   int total = 0;
-  for (const std::string& l : labels)
-    total += labelWidth(l) + 7;
+  for (const button& l : row)
+    total += labelWidth(l.label) + 7;
   int w = std::max(count(title) + 6, total + 4);
   for (const std::string& l : lines)
     w = std::max(w, count(l) + 6);
@@ -392,15 +390,15 @@ std::string Editor::msgBox(const std::string& title, const std::vector<std::stri
     }
     d.add(std::move(l));
   }
-  buttons(d, labels);
+  buttons(d, row);
   return runDialog(d).first;
 }
 
 void Editor::errBox(const std::string& text) {
-  msgBox("", {text}, {"OK", "&Help"});
+  msgBox("", {text}, {okButton, helpButton});
 }
 
-std::pair<std::string, bool> Editor::dialogMouse(dialog& d, const Event& ev) {
+std::pair<answer, bool> Editor::dialogMouse(dialog& d, const Event& ev) {
   const int n = static_cast<int>(d.items.size());
   if (ev.Mouse == screen::MouseWheelUp || ev.Mouse == screen::MouseWheelDown) {
     if (d.focus >= 0 && d.focus < n && d.items[d.focus]->kind == kindListBox) {
@@ -457,7 +455,7 @@ std::pair<std::string, bool> Editor::dialogMouse(dialog& d, const Event& ev) {
       case kindButton:
         if (dy != 1 || dx < 0 || dx >= labelWidth(it.label) + 4) continue;
         d.focus = k;
-        return {it.id, true};
+        return {it.says, true};
       case kindLabel:
         continue;
     }

@@ -6,6 +6,7 @@
 #include "base/utf8.h"
 #include "editor/editor.h"
 #include "editor/files/names.h"
+#include "editor/ui/dialog.h"
 
 namespace editor {
 
@@ -103,12 +104,12 @@ class chooser {
   std::string run() {
     fill();
     for (;;) {
-      const auto [answer, st] = e_.runDialog(d_);
-      if (answer == "help") {
+      const auto [said, st] = e_.runDialog(d_);
+      if (said == answer::help) {
         e_.helpFor(d_.title);
         continue;
       }
-      if (answer != "ok") return {};
+      if (said != answer::ok) return {};
       // OK always applies the typed name, unless a pick already chose a file.
       if (chosen_.empty() && accept(name_->Text())) continue;
       e_.file.dir = folder_;
@@ -148,7 +149,7 @@ class chooser {
       if (!dirList_->list.empty()) accept(dirList_->list[dirList_->pick]);
       return true;
     };
-    e_.buttons(d_, {"OK", "Cancel", "&Help"});
+    e_.buttons(d_, {okButton, cancelButton, helpButton});
   }
 
   // setName puts a text in the File Name field with the caret at its end; selected, the next

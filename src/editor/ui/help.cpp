@@ -3,6 +3,8 @@
 #include "base/utf8.h"
 #include "editor/editor.h"
 #include "editor/release.h"
+#include "editor/ui/dialog.h"
+#include "editor/ui/menu.h"
 #include "editor/ui/topics.h"
 
 namespace editor {
@@ -73,7 +75,7 @@ void Editor::cmdAbout() {
   msgBox("About",
          {"Scribbly", "Version " + std::string(v), "", "A clone of the Kestrel Editor",
           "Copyright 2026 the Scribbly authors"},
-         {"OK"});
+         {okButton});
 }
 
 }  // namespace editor

@@ -4,6 +4,8 @@
 
 #include "base/utf8.h"
 #include "editor/editor.h"
+#include "editor/ui/dialog.h"
+#include "editor/ui/menu.h"
 
 namespace editor {
 

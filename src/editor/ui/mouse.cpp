@@ -5,6 +5,8 @@
 
 #include "editor/core/text.h"
 #include "editor/editor.h"
+#include "editor/ui/dialog.h"
+#include "editor/ui/menu.h"
 
 namespace editor {
 

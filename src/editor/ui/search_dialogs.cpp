@@ -49,8 +49,8 @@ void Editor::takeOptions(const dialog& d) {
 
 void Editor::findDialog() {
   dialog d = searchBox("Find", false);
-  buttons(d, {"OK", "Cancel", "&Help"});
-  if (ask(d) != "ok") return;
+  buttons(d, {okButton, cancelButton, helpButton});
+  if (ask(d) != answer::ok) return;
   if (d.byID("what")->text.empty()) return;
   takeOptions(d);
   findNext();
@@ -58,12 +58,15 @@ void Editor::findDialog() {
 
 void Editor::replaceDialog() {
   dialog d = searchBox("Replace", true);
-  buttons(d, {"Find and &Verify", "Replace &All", "Cancel", "&Help"});
-  const std::string answer = ask(d);
-  if (answer != "find and verify" && answer != "replace all") return;
+  buttons(d, {{"Find and &Verify", answer::findAndVerify},
+              {"Replace &All", answer::replaceAll},
+              cancelButton,
+              helpButton});
+  const answer said = ask(d);
+  if (said != answer::findAndVerify && said != answer::replaceAll) return;
   if (d.byID("what")->text.empty()) return;
   takeOptions(d);
-  if (answer == "replace all") {
+  if (said == answer::replaceAll) {
     bool stopped = false;
     const long count = changeAll(&stopped);
     // A run stopped with Esc has said on the status line how far it got.
@@ -93,13 +96,13 @@ void Editor::verify() {
     q.h = 6;
     q.help = "Replace";
     q.ref = "F1=Help  Enter=Execute  Esc=Cancel  Tab=Next Field";
-    buttons(q, {"&Replace", "&Skip", "Cancel", "&Help"});
-    const auto [answer, err] = runDialog(q);
-    if (answer == "help") {
+    buttons(q, {{"&Replace", answer::replace}, {"&Skip", answer::skip}, cancelButton, helpButton});
+    const auto [said, err] = runDialog(q);
+    if (said == answer::help) {
       helpFor("Replace");
       continue;
     }
-    if (answer == "replace") {
+    if (said == answer::replace) {
       const Line old = buf->Line(l);
       const Line now = Line::concat(
           {old.slice(0, static_cast<std::size_t>(i)), Line(to),
@@ -111,7 +114,7 @@ void Editor::verify() {
       cx = ax = want = indexCol(now, i + toLen, tabStop);
       // The starting point stays on the same text when the line shifts under it.
       if (l == l0 && i < i0) i0 += toLen - whatLen;
-    } else if (answer != "skip") {
+    } else if (said != answer::skip) {
       sel = false;
       return;
     }
@@ -129,9 +132,9 @@ void Editor::gotoDialog() {
   dialog d = dialogBox("Go To Line", 40, 9);
   d.add(labelItem(1, 1, "&Line number:"));
   d.add(fieldItem(16, 1, 10, 9, "line", base::utf8::decode(std::to_string(cy + 1))));
-  buttons(d, {"OK", "Cancel", "&Help"});
+  buttons(d, {okButton, cancelButton, helpButton});
   for (;;) {
-    if (ask(d) != "ok") return;
+    if (ask(d) != answer::ok) return;
     const auto n = base::parseDecimal(base::trimSpace(d.byID("line")->Text()));
     const int lines = buf->Lines();
     if (!n || *n < 1 || *n > lines) {

@@ -7,6 +7,7 @@
 #include "base/utf8.h"
 #include "editor/editor.h"
 #include "editor/ui/items.h"
+#include "editor/ui/menu.h"
 
 namespace editor {
 
@@ -120,18 +121,18 @@ dialog Editor::displayBox() {
   d.add(checkItem(4, 12, "&Scroll Bars", "scroll", settings.scrollBars));
   d.add(labelItem(28, 12, "&Tab Stops:"));
   d.add(fieldItem(40, 12, 3, 2, "tabs", base::utf8::decode(std::to_string(settings.tabStops))));
-  buttons(d, {"OK", "Cancel", "&Help"});
+  buttons(d, {okButton, cancelButton, helpButton});
   return d;
 }
 
 void Editor::displayDialog() {
   dialog d = displayBox();
   for (;;) {
-    if (ask(d) != "ok") return;
+    if (ask(d) != answer::ok) return;
     const std::string typed = d.byID("tabs")->Text();
     const auto n = base::parseDecimal(base::trimSpace(typed));
     if (!n || *n < 1 || *n > 99) {
-      msgBox("", {"Tab Stops must be a number from 1 to 99"}, {"OK", "&Help"});
+      msgBox("", {"Tab Stops must be a number from 1 to 99"}, {okButton, helpButton});
       continue;
     }
     settings.text = static_cast<screen::Color>(d.byID("fg")->pick);
@@ -151,13 +152,13 @@ dialog Editor::keysBox() {
                     {"&Modern: Ctrl+N, Ctrl+S, Ctrl+Z, Ctrl+X, Ctrl+C, Ctrl+V",
                      "&WordStar: the Kestrel Editor's own, Ctrl+Q,F and Ctrl+Y"},
                     settings.keys == KeysWordStar ? 1 : 0));
-  buttons(d, {"OK", "Cancel", "&Help"});
+  buttons(d, {okButton, cancelButton, helpButton});
   return d;
 }
 
 void Editor::keysDialog() {
   dialog d = keysBox();
-  if (ask(d) != "ok") return;
+  if (ask(d) != answer::ok) return;
   settings.keys = d.byID("keys")->choice == 1 ? KeysWordStar : KeysModern;
   // A prefix typed under the old scheme means nothing under the new one.
   prefix = 0;

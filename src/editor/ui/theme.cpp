@@ -2,7 +2,6 @@
 // or of none.
 #include "editor/ui/theme.h"
 
-#include "editor/editor.h"
 
 namespace editor {
 

@@ -5,7 +5,6 @@
 #include <map>
 
 #include "base/utf8.h"
-#include "editor/editor.h"
 #include "editor/ui/keycodes.h"
 
 namespace editor {

@@ -14,7 +14,7 @@
 
 namespace editor {
 
-enum KeyMode : std::uint8_t;  // editor.h
+enum KeyMode : std::uint8_t;  // editor/core/keys.h
 
 struct helpTopic {
   std::string_view name;
@@ -35,12 +35,19 @@ std::pair<std::string, std::string> topicText(std::string_view name, KeyMode sch
 
 // One row of the keyboard topic: a heading (empty on most rows), the keys, what they do.
 struct keyRow {
-  std::string_view heading;
-  std::string_view keys;
-  std::string_view what;
+  std::string heading;
+  std::string keys;
+  std::string what;
 };
 
-std::span<const keyRow> keyTable(KeyMode scheme);
+// keyTable writes a scheme's rows (editor/core/keys.h) as the topic shows them.
+std::vector<keyRow> keyTable(KeyMode scheme);
+
+// The keys column and the description of a scheme's row. Keys are joined by ", ", and strokes alike
+// but for consecutive digits become a range ("Ctrl+K,0-3").
+struct schemeRow;  // editor/core/keys.h
+std::string rowKeys(const schemeRow& row);
+std::string rowWhat(const schemeRow& row);
 
 // keyboardTopic lays the scheme's rows out as a topic: the keys in a column of 24, then what they
 // do; a row too long for the help window goes on under its own description column.

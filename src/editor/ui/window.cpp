@@ -9,6 +9,7 @@
 #include "base/utf8.h"
 #include "editor/core/text.h"
 #include "editor/editor.h"
+#include "editor/ui/menu.h"
 
 namespace editor {
 

@@ -40,14 +40,6 @@ Event shift(Event ev) {
   return ev;
 }
 
-TEST(Keys, TablesListEveryLetterInOrder) {
-  for (const ctrlTable* t : {&modernCtrlKeys(), &wordStarCtrlKeys()}) {
-    for (int i = 0; i < 26; ++i) {
-      EXPECT_EQ((*t)[i].letter, char32_t('a' + i));
-    }
-  }
-}
-
 TEST(Keys, ExitInEachScheme) {
   struct Case {
     KeyMode keys;

@@ -101,7 +101,7 @@ TEST(DialogFrames, AMessageBoxIsAsWideAsItsTextOnScreen) {
   // Wide characters take two columns each: the box is sized by display width.
   ScriptedScreen scr(80, 25);
   auto e = Editor::New(&scr, nullptr, {});
-  e->msgBox("", {"プリンターが応答しません"}, {"OK"});
+  e->msgBox("", {"プリンターが応答しません"}, {okButton});
   EXPECT_EQ(frameFault(scr), "") << scr.text();
   EXPECT_NE(scr.text().find("プリンターが応答しません"), std::string::npos) << scr.text();
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/editor.h"
+#include "editor/ui/dialog.h"
 #include "support/scripted_screen.h"
 
 namespace editor {
@@ -49,9 +50,9 @@ struct DialogMouse : ::testing::Test {
     l.ltop = 1;
     l.onPick = [this] { ++picks; };
     d.add(l);                         // rows 12..14, columns 21..30
-    e->buttons(d, {"OK", "Cancel"});  // row 16: "< OK >" at 30..35, "< Cancel >" at 39..48
+    e->buttons(d, {okButton, cancelButton});  // row 16: "< OK >" at 30..35, "< Cancel >" at 39..48
   }
-  std::pair<std::string, bool> at(int x, int y, screen::MouseKind k = screen::MousePress) {
+  std::pair<answer, bool> at(int x, int y, screen::MouseKind k = screen::MousePress) {
     return e->dialogMouse(d, click(x, y, k));
   }
 };
@@ -108,19 +109,19 @@ TEST_F(DialogMouse, ListPicksAndTheWheelScrolls) {
 }
 
 TEST_F(DialogMouse, ButtonsEndTheDialog) {
-  using R = std::pair<std::string, bool>;
-  EXPECT_EQ(at(30, 16), (R{"ok", true}));
-  EXPECT_EQ(at(48, 16), (R{"cancel", true}));
-  EXPECT_EQ(at(49, 16), (R{"", false}));
-  EXPECT_EQ(at(30, 16, screen::MouseRelease), (R{"", false}));
-  EXPECT_EQ(at(30, 16, screen::MouseDrag), (R{"", false}));
+  using R = std::pair<answer, bool>;
+  EXPECT_EQ(at(30, 16), (R{answer::ok, true}));
+  EXPECT_EQ(at(48, 16), (R{answer::cancel, true}));
+  EXPECT_EQ(at(49, 16), (R{answer::none, false}));
+  EXPECT_EQ(at(30, 16, screen::MouseRelease), (R{answer::none, false}));
+  EXPECT_EQ(at(30, 16, screen::MouseDrag), (R{answer::none, false}));
 }
 
 TEST_F(DialogMouse, RunDialogEndsOnAButtonPress) {
   scr.script({click(37, 8), click(48, 16)});
-  auto [id, st] = e->runDialog(d);
+  auto [said, st] = e->runDialog(d);
   EXPECT_TRUE(st);
-  EXPECT_EQ(id, "cancel");
+  EXPECT_EQ(said, answer::cancel);
   EXPECT_EQ(d.items[0]->cur, 2);
 }
 

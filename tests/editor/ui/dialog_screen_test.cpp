@@ -4,6 +4,8 @@
 
 #include "base/utf8.h"
 #include "editor/editor.h"
+#include "editor/ui/dialog.h"
+#include "editor/ui/menu.h"
 #include "support/scripted_screen.h"
 
 namespace editor {
@@ -74,7 +76,7 @@ TEST_F(OnScreen, MessageBox) {
 TEST_F(OnScreen, MessageBoxSizesItself) {
   open(80, 25);
   e->msgBox("About", {"Scribbly", "Version 0.1.0", "", "A clone of the Kestrel Editor", "(c)"},
-            {"OK"});
+            {okButton});
   // 11 rows (five lines + 6) and 35 columns (29 + 6), so the corner is at (22, 7).
   auto line = [](int n) {
     std::string out;
@@ -115,7 +117,7 @@ struct FieldDialog : OnScreen {
     f.cur = 2;
     f.selAll = true;
     d.add(f);
-    e->buttons(d, {"OK", "Cancel"});
+    e->buttons(d, {okButton, cancelButton});
     d.focus = 1;
   }
 };

@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "editor/editor.h"
+#include "editor/ui/dialog.h"
 #include "support/scripted_screen.h"
 
 namespace editor {
@@ -239,7 +240,7 @@ struct FindLike {
     g.x = 20;
     g.id = "dir";
     d.add(g);
-    e.buttons(d, {"OK", "Cancel", "&Help"});
+    e.buttons(d, {okButton, cancelButton, helpButton});
     d.focus = 1;
   }
 };
@@ -247,8 +248,8 @@ struct FindLike {
 struct DialogKeys : ::testing::Test {
   ScriptedScreen scr;
   std::unique_ptr<Editor> e = Editor::New(&scr, nullptr, {});
-  std::pair<std::string, bool> press(dialog& d, std::vector<Event> keys) {
-    std::pair<std::string, bool> r;
+  std::pair<answer, bool> press(dialog& d, std::vector<Event> keys) {
+    std::pair<answer, bool> r;
     for (const Event& k : keys) {
       r = e->dialogKey(d, k);
       if (r.second) break;
@@ -258,7 +259,7 @@ struct DialogKeys : ::testing::Test {
 };
 
 TEST_F(DialogKeys, EnterEscAndButtons) {
-  using R = std::pair<std::string, bool>;
+  using R = std::pair<answer, bool>;
   struct Case {
     const char* name;
     int focus;
@@ -266,16 +267,16 @@ TEST_F(DialogKeys, EnterEscAndButtons) {
     R want;
   };
   const Case cases[] = {
-      {"enter on a field gives the default", 1, {key(screen::KeyEnter)}, R{"ok", true}},
-      {"enter on a button gives its id", 6, {key(screen::KeyEnter)}, R{"help", true}},
-      {"esc cancels", 1, {key(screen::KeyEsc)}, R{"cancel", true}},
-      {"space on a button", 5, {rune(' ')}, R{"cancel", true}},
-      {"a letter on a button works as Alt", 4, {rune('h')}, R{"help", true}},
-      {"a button without a mark has no letter", 4, {rune('c')}, R{"", false}},
-      {"a letter without a hot item", 4, {rune('x')}, R{"", false}},
-      {"alt and a button's letter", 1, {alt('h')}, R{"help", true}},
-      {"alt and an upper-case letter", 1, {alt('H')}, R{"help", true}},
-      {"typing in a field", 1, {rune('h')}, R{"", false}},
+      {"enter on a field gives the default", 1, {key(screen::KeyEnter)}, R{answer::ok, true}},
+      {"enter on a button gives its answer", 6, {key(screen::KeyEnter)}, R{answer::help, true}},
+      {"esc cancels", 1, {key(screen::KeyEsc)}, R{answer::cancel, true}},
+      {"space on a button", 5, {rune(' ')}, R{answer::cancel, true}},
+      {"a letter on a button works as Alt", 4, {rune('h')}, R{answer::help, true}},
+      {"a button without a mark has no letter", 4, {rune('c')}, R{answer::none, false}},
+      {"a letter without a hot item", 4, {rune('x')}, R{answer::none, false}},
+      {"alt and a button's letter", 1, {alt('h')}, R{answer::help, true}},
+      {"alt and an upper-case letter", 1, {alt('H')}, R{answer::help, true}},
+      {"typing in a field", 1, {rune('h')}, R{answer::none, false}},
   };
   for (const auto& c : cases) {
     FindLike f(*e);
@@ -287,7 +288,7 @@ TEST_F(DialogKeys, EnterEscAndButtons) {
 TEST_F(DialogKeys, EnterWithoutButtonsIsOk) {
   dialog d;
   d.add(field(U"x"));
-  EXPECT_EQ(press(d, {key(screen::KeyEnter)}), (std::pair<std::string, bool>{"ok", true}));
+  EXPECT_EQ(press(d, {key(screen::KeyEnter)}), (std::pair<answer, bool>{answer::ok, true}));
 }
 
 TEST_F(DialogKeys, OnEnterCanKeepTheDialogOpen) {
@@ -295,7 +296,7 @@ TEST_F(DialogKeys, OnEnterCanKeepTheDialogOpen) {
   int calls = 0;
   f.d.items[1]->onEnter = [&] { return ++calls == 1; };
   EXPECT_FALSE(press(f.d, {key(screen::KeyEnter)}).second);
-  EXPECT_EQ(press(f.d, {key(screen::KeyEnter)}), (std::pair<std::string, bool>{"ok", true}));
+  EXPECT_EQ(press(f.d, {key(screen::KeyEnter)}), (std::pair<answer, bool>{answer::ok, true}));
   EXPECT_EQ(calls, 2);
 }
 
@@ -355,19 +356,20 @@ TEST_F(DialogKeys, ArrowsOnOptionsAndButtons) {
   EXPECT_EQ(f.d.focus, 3);
 }
 
-TEST_F(DialogKeys, ButtonsRowIsCentredWithIds) {
+TEST_F(DialogKeys, ButtonsRowIsCentredWithAnswers) {
   dialog d;
   d.w = 40;
   d.h = 9;
-  e->buttons(d, {"OK", "Cancel", "&Help"});
+  e->buttons(d, {okButton, cancelButton, helpButton});
   ASSERT_EQ(d.items.size(), 3u);
   // S = (2 + 7) + (6 + 7) + (4 + 7) = 33; the row starts at (40 - 33 + 1) / 2 = 4.
   const int xs[] = {4, 13, 26};
-  const char* ids[] = {"ok", "cancel", "help"};
+  const answer says[] = {answer::ok, answer::cancel, answer::help};
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(d.items[i]->x, xs[i]);
     EXPECT_EQ(d.items[i]->y, 6);
-    EXPECT_EQ(d.items[i]->id, ids[i]);
+    EXPECT_EQ(d.items[i]->says, says[i]);
+    EXPECT_EQ(d.items[i]->label, std::string(std::array{"OK", "Cancel", "&Help"}[i]));
     EXPECT_EQ(d.items[i]->def, i == 0);
     EXPECT_EQ(d.items[i]->cancel, i == 1);
   }
@@ -377,15 +379,14 @@ TEST(RunDialog, EndsWithTheKeyAndReportsTerminalErrors) {
   ScriptedScreen scr;
   scr.script({key(screen::KeyTab), rune('c')});
   auto e = Editor::New(&scr, nullptr, {});
-  const std::string id = e->msgBox("Question", {"Save it?"}, {"OK", "Cancel"});
-  EXPECT_EQ(id, "cancel");
+  EXPECT_EQ(e->msgBox("Question", {"Save it?"}, {okButton, cancelButton}), answer::cancel);
   EXPECT_EQ(scr.pending(), 0u);
 
   scr.failInput({base::ErrorKind::Other, "read failed"});
   dialog d;
-  e->buttons(d, {"OK"});
-  auto [answer, st] = e->runDialog(d);
-  EXPECT_EQ(answer, "cancel");
+  e->buttons(d, {okButton});
+  auto [said, st] = e->runDialog(d);
+  EXPECT_EQ(said, answer::cancel);
   ASSERT_FALSE(st);
   EXPECT_EQ(st.error().text, "read failed");
 }

@@ -3,6 +3,8 @@
 
 #include "editor/editor.h"
 #include "editor/files/fileformat.h"
+#include "editor/ui/dialog.h"
+#include "editor/ui/menu.h"
 #include "support/scripted_screen.h"
 
 namespace editor {

@@ -4,6 +4,7 @@
 
 #include "base/utf8.h"
 #include "editor/editor.h"
+#include "editor/ui/dialog.h"
 #include "support/mem_files.h"
 #include "support/scripted_screen.h"
 

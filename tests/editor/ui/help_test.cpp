@@ -7,6 +7,7 @@
 #include "base/utf8.h"
 #include "buildinfo/buildinfo.h"
 #include "editor/editor.h"
+#include "editor/ui/dialog.h"
 #include "editor/ui/keycodes.h"
 #include "editor/ui/menu.h"
 #include "editor/ui/topics.h"

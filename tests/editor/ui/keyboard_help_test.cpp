@@ -1,17 +1,16 @@
-// The keyboard topic and the menus' shortcuts against the key handler: every key the topic names is
-// bound, every binding of the tables is named, keys the topic gives as doing the same do the same
-// to a document, and each menu shortcut does what its item does.
+// The rows of each scheme's keys and the menus' shortcuts against the key handler: every key a row
+// names runs what the row says, every key that does something has a row, keys the topic gives as
+// doing the same do the same to a document, and each menu shortcut does what its item does.
 #include <gtest/gtest.h>
 
-#include <cctype>
+#include <algorithm>
 #include <functional>
 #include <map>
-#include <optional>
-#include <regex>
 #include <set>
 
 #include "editor/core/keys.h"
 #include "editor/editor.h"
+#include "editor/ui/dialog.h"
 #include "editor/ui/menu.h"
 #include "editor/ui/topics.h"
 #include "support/mem_files.h"
@@ -25,26 +24,6 @@ using screen::Mod;
 using testsupport::ScriptedScreen;
 
 using stroke = std::vector<Event>;  // a key, or a prefix key and the key after it
-
-const std::map<std::string, screen::Key, std::less<>> namedKeys = {
-    {"Left", screen::KeyLeft},
-    {"Right", screen::KeyRight},
-    {"Up", screen::KeyUp},
-    {"Down", screen::KeyDown},
-    {"Home", screen::KeyHome},
-    {"End", screen::KeyEnd},
-    {"PgUp", screen::KeyPgUp},
-    {"PgDn", screen::KeyPgDn},
-    {"Ins", screen::KeyIns},
-    {"Del", screen::KeyDel},
-    {"Enter", screen::KeyEnter},
-    {"Tab", screen::KeyTab},
-    {"Esc", screen::KeyEsc},
-    {"F1", screen::KeyF1},
-    {"F3", screen::KeyF3},
-    {"F10", screen::KeyF10},
-    {"Backspace", screen::KeyBackspace},
-};
 
 Event ofKey(screen::Key k, Mod m) {
   Event e;
@@ -61,94 +40,29 @@ Event ofRune(char32_t r, Mod m) {
   return e;
 }
 
-// parseKey reads one key as the topic writes it ("Shift+Ctrl+Home", "Ctrl+Q,E", "Alt+0-3"), the
-// modifiers of `held` added (the topic writes "Shift+Ctrl+Left, Right" for both). A range gives
-// one stroke per digit; a description such as "Ctrl+key" gives nothing.
-std::optional<std::vector<stroke>> parseKey(std::string_view text, Mod held, Mod* mods = nullptr) {
-  Mod m = held;
-  for (;;) {
-    if (text.starts_with("Shift+")) {
-      m |= screen::ModShift, text.remove_prefix(6);
-    } else if (text.starts_with("Ctrl+")) {
-      m |= screen::ModCtrl, text.remove_prefix(5);
-    } else if (text.starts_with("Alt+")) {
-      m |= screen::ModAlt, text.remove_prefix(4);
-    } else {
-      break;
-    }
-  }
-  if (mods) *mods = m;
-  if (text == "Alt" && m == 0) return std::vector<stroke>{{ofKey(screen::KeyAltTap, 0)}};
-  if (const auto it = namedKeys.find(text); it != namedKeys.end()) {
-    return std::vector<stroke>{{ofKey(it->second, m)}};
-  }
-  const auto letter = [](char c) -> char32_t { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-  const bool single = text.size() == 1 && std::isalnum(static_cast<unsigned char>(text[0]));
-  if (single) return std::vector<stroke>{{ofRune(letter(text[0]), m)}};
-  // A range of digits: Alt+0-3.
-  if (text.size() == 3 && text[1] == '-' && std::isdigit(text[0]) && std::isdigit(text[2])) {
-    std::vector<stroke> all;
-    for (char d = text[0]; d <= text[2]; ++d)
-      all.push_back({ofRune(char32_t(d), m)});
-    return all;
-  }
-  // A prefix key and what follows it: Ctrl+K,D or Ctrl+Q,0-3.
-  if (text.size() >= 3 && text[1] == ',') {
-    const auto after = parseKey(text.substr(2), 0);
-    if (!after) return std::nullopt;
-    std::vector<stroke> all;
-    for (stroke s : *after) {
-      s.insert(s.begin(), ofRune(letter(text[0]), m));
-      all.push_back(std::move(s));
-    }
-    return all;
-  }
-  return std::nullopt;
+// The events of a stroke: the key, and after a prefix the key typed next.
+stroke eventsOf(const keyStroke& k) {
+  const keyPress& p = k.press;
+  const Event first = p.key == screen::KeyRune ? ofRune(p.letter, p.mod) : ofKey(p.key, p.mod);
+  if (k.after == 0) return {first};
+  return {first, k.after == U'\t' ? ofKey(screen::KeyTab, 0) : ofRune(k.after, 0)};
 }
 
-// parseList reads "Left, Right" or "Ctrl+Q,E, Ctrl+Q,X": one entry per key named, nullopt where
-// a name is not a key.
-std::vector<std::optional<std::vector<stroke>>> parseList(std::string_view text) {
-  std::vector<std::optional<std::vector<stroke>>> out;
-  Mod held = 0;
-  for (;;) {
-    const std::size_t comma = text.find(", ");
-    const std::string_view one = text.substr(0, comma);
-    Mod mods = 0;
-    // A bare key after a modified one shares its modifiers.
-    const bool bare = one.find('+') == std::string_view::npos && out.size() > 0;
-    out.push_back(parseKey(one, bare ? held : 0, &mods));
-    held = mods;
-    if (comma == std::string_view::npos) return out;
-    text.remove_prefix(comma + 2);
+// Every key a scheme's rows name, in the keys column or in brackets.
+std::vector<const schemeKey*> rowStrokes(KeyMode scheme) {
+  std::vector<const schemeKey*> all;
+  for (const schemeRow& row : schemeRows(scheme)) {
+    for (const schemeKey& k : row.keys)
+      if (k.stroke.press.key != screen::KeyNone) all.push_back(&k);
+    for (const schemeKey& k : row.same)
+      if (k.stroke.press.key != screen::KeyNone) all.push_back(&k);
   }
+  return all;
 }
 
-// The keys of a row and those its description gives in brackets as doing the same, when the
-// brackets hold nothing but keys.
-struct rowKeys {
-  std::vector<std::optional<std::vector<stroke>>> keys;
-  std::vector<std::vector<stroke>> same;
-};
-
-rowKeys readRow(const keyRow& row) {
-  rowKeys r{parseList(row.keys), {}};
-  const std::string_view what = row.what;
-  const std::size_t open = what.find('('), close = what.rfind(')');
-  if (open == std::string_view::npos || close == std::string_view::npos) return r;
-  for (auto& k : parseList(what.substr(open + 1, close - open - 1))) {
-    if (!k) return {r.keys, {}};
-    r.same.push_back(*k);
-  }
-  return r;
-}
-
-bool isCtrlLetter(const Event& e) {
-  return e.Key == screen::KeyRune && (e.Mod & screen::ModCtrl) && e.Rune >= 'a' && e.Rune <= 'z';
-}
-
-const ctrlTable& ctrlKeys(KeyMode scheme) {
-  return scheme == KeysWordStar ? wordStarCtrlKeys() : modernCtrlKeys();
+bool named(KeyMode scheme, const keyStroke& s) {
+  const auto all = rowStrokes(scheme);
+  return std::ranges::any_of(all, [&](const schemeKey* k) { return k->stroke == s; });
 }
 
 std::string describe(const stroke& s) {
@@ -218,28 +132,6 @@ outcome press(KeyMode scheme, bool selection, const stroke& s) {
   });
 }
 
-// Every key and key range the topic names anywhere, keys column or description.
-std::set<std::string> mentioned(KeyMode scheme) {
-  std::set<std::string> all;
-  for (const keyRow& row : keyTable(scheme)) {
-    for (const auto& k : parseList(row.keys)) {
-      if (!k) continue;
-      for (const stroke& s : *k)
-        all.insert(describe(s));
-    }
-  }
-  const std::string text = keyboardTopic(scheme);
-  static const std::regex named(
-      R"((?:(?:Shift|Ctrl|Alt)\+)+[A-Za-z0-9]+(?:,[A-Z0-9](?:-[0-9])?)?)");
-  for (std::sregex_iterator it(text.begin(), text.end(), named), end; it != end; ++it) {
-    if (const auto k = parseKey(it->str(), 0)) {
-      for (const stroke& s : *k)
-        all.insert(describe(s));
-    }
-  }
-  return all;
-}
-
 // The prefix a Ctrl+letter starts in a scheme, 0 for none, as the handler shows it.
 char32_t prefixOf(KeyMode scheme, const Event& ev) {
   auto e = Editor::New(nullptr, nullptr, {});
@@ -248,128 +140,191 @@ char32_t prefixOf(KeyMode scheme, const Event& ev) {
   return e->prefix;
 }
 
-// bound tells whether the handler does something with a stroke: the binding tables for Ctrl and
-// the keys both schemes share, the event loop for the menu keys and F1, and the handler's own
-// rules for Alt and a character.
-bool bound(KeyMode scheme, const stroke& s) {
-  const Event& ev = s.front();
-  if (s.size() == 2) {
-    const char32_t p = isCtrlLetter(ev) ? prefixOf(scheme, ev) : 0;
-    const char32_t after = char32_t(s[1].Rune);
-    if (p == 'p') return press(scheme, false, s) != press(scheme, false, {});
-    const auto table = p == 'k'   ? kPrefixKeys(scheme == KeysWordStar)
-                       : p == 'q' ? qPrefixKeys()
-                                  : std::span<const prefixBinding>{};
-    for (const prefixBinding& b : table) {
-      if (b.key == after) return true;
-    }
-    return false;
+// Where the handler finds a key no row runs: the table of keys both schemes share, the menu keys
+// or F1 of the event loop.
+bool boundElsewhere(const Event& ev) {
+  for (const keyBinding& b : commonKeys()) {
+    if (b.key == ev.Key && b.ctrl == bool(ev.Mod & screen::ModCtrl)) return true;
   }
-  if (isCtrlLetter(ev)) return ctrlKeys(scheme)[ev.Rune - 'a'].run != nullptr;
   if (ev.Key == screen::KeyF1) {
     ScriptedScreen scr;
     auto e = Editor::New(&scr, nullptr, {});
     (void)e->dispatch(ev);
     return scr.flushes() > 0;  // the help viewer drew
   }
-  {
-    auto e = Editor::New(nullptr, nullptr, {});
-    if (e->menuKey(ev)) return true;
-  }
-  if (ev.Key == screen::KeyRune) {
-    return press(scheme, false, s) != press(scheme, false, {});
-  }
-  for (const keyBinding& b : commonKeys()) {
-    if (b.key == ev.Key && b.ctrl == bool(ev.Mod & screen::ModCtrl)) return b.run != nullptr;
-  }
-  return false;
+  auto e = Editor::New(nullptr, nullptr, {});
+  return e->menuKey(ev).has_value();
 }
 
-TEST(KeyboardTopic, EveryKeyItNamesIsBound) {
+// Each key of a row does, through the handler, what the row says runs it; a key the row only names
+// is one the common table or the event loop runs.
+TEST(SchemeKeys, EachRunsWhatItsRowSays) {
   for (const KeyMode scheme : {KeysModern, KeysWordStar}) {
     SCOPED_TRACE(String(scheme));
-    std::vector<std::string> descriptions;
-    for (const keyRow& row : keyTable(scheme)) {
-      const auto keys = parseList(row.keys);
-      for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (!keys[i]) {
-          descriptions.push_back(std::string(row.keys));
-          continue;
+    for (const schemeKey* k : rowStrokes(scheme)) {
+      const stroke evs = eventsOf(k->stroke);
+      SCOPED_TRACE(describe(evs));
+      if (!k->run) {
+        EXPECT_EQ(evs.size(), 1u);
+        EXPECT_TRUE(boundElsewhere(evs.front()));
+        continue;
+      }
+      for (const bool selection : {false, true}) {
+        const outcome ran = pressed(scheme, selection, [&](Editor& e) {
+          k->run(e);
+          // WordStar's Ctrl+Q commands remember the column they leave the cursor in.
+          if (k->stroke.after != 0 && k->stroke.press.letter == 'q') e.want = e.cx;
+        });
+        EXPECT_EQ(press(scheme, selection, evs), ran) << (selection ? "with a selection" : "");
+      }
+    }
+  }
+}
+
+// The handler takes a key from the first row that runs it, so a second row would show a key that
+// never runs what that row says.
+TEST(SchemeKeys, NoKeyIsBoundTwice) {
+  for (const KeyMode scheme : {KeysModern, KeysWordStar}) {
+    SCOPED_TRACE(String(scheme));
+    std::set<std::string> seen;
+    for (const schemeKey* k : rowStrokes(scheme)) {
+      if (k->run) {
+        EXPECT_TRUE(seen.insert(describe(eventsOf(k->stroke))).second);
+      }
+    }
+  }
+}
+
+// Every key the handler does something with has a row: each Ctrl, Ctrl+Shift and Alt letter or
+// digit, each key after a prefix, each key of the common table.
+TEST(SchemeKeys, EveryKeyThatActsHasARow) {
+  for (const KeyMode scheme : {KeysModern, KeysWordStar}) {
+    SCOPED_TRACE(String(scheme));
+    const outcome idle[] = {press(scheme, false, {}), press(scheme, true, {})};
+    const auto acts = [&](const stroke& s) {
+      return press(scheme, false, s) != idle[0] || press(scheme, true, s) != idle[1];
+    };
+    std::string keys;
+    for (char c = 'a'; c <= 'z'; ++c)
+      keys += c;
+    keys += "0123456789";
+    for (const char c : keys) {
+      const keyStroke withCtrl{{screen::KeyRune, screen::ModCtrl, char32_t(c)}};
+      const keyStroke withShift{{screen::KeyRune, screen::ModCtrl | screen::ModShift, char32_t(c)}};
+      const keyStroke withAlt{{screen::KeyRune, screen::ModAlt, char32_t(c)}};
+      const char32_t p = prefixOf(scheme, eventsOf(withCtrl).front());
+      // Ctrl+Shift+letter does what Ctrl+letter does unless it has a row of its own.
+      if (!named(scheme, withShift) && acts(eventsOf(withShift))) {
+        EXPECT_TRUE(named(scheme, withCtrl) || p != 0) << "Ctrl+Shift+" << c;
+      }
+      if (!boundElsewhere(eventsOf(withAlt).front()) && acts(eventsOf(withAlt))) {
+        EXPECT_TRUE(named(scheme, withAlt)) << "Alt+" << c;
+      }
+      if (p == 0) {
+        if (acts(eventsOf(withCtrl))) {
+          EXPECT_TRUE(named(scheme, withCtrl)) << "Ctrl+" << c;
         }
-        for (const stroke& s : *keys[i])
-          EXPECT_TRUE(bound(scheme, s)) << row.keys << ": " << describe(s);
+        continue;
       }
-      for (const auto& same : readRow(row).same) {
-        for (const stroke& s : same)
-          EXPECT_TRUE(bound(scheme, s)) << row.what << ": " << describe(s);
-      }
-    }
-    // Only these name keys by what they are rather than by the key.
-    const std::vector<std::string> want =
-        scheme == KeysWordStar ? std::vector<std::string>{"Shift+a cursor key", "Ctrl+P, Ctrl+key"}
-                               : std::vector<std::string>{"Shift+a cursor key"};
-    EXPECT_EQ(descriptions, want);
-  }
-}
-
-TEST(KeyboardTopic, EveryBindingIsNamed) {
-  for (const KeyMode scheme : {KeysModern, KeysWordStar}) {
-    SCOPED_TRACE(String(scheme));
-    const auto named = mentioned(scheme);
-    const auto has = [&](const stroke& s) { return named.contains(describe(s)); };
-    for (const ctrlBinding& b : ctrlKeys(scheme)) {
-      if (!b.run) continue;
-      const Event ev = ofRune(b.letter, screen::ModCtrl);
-      const char32_t p = prefixOf(scheme, ev);
-      const auto table = p == 'k'   ? kPrefixKeys(scheme == KeysWordStar)
-                         : p == 'q' ? qPrefixKeys()
-                                    : std::span<const prefixBinding>{};
-      // A prefix with commands of its own is named with them ("Ctrl+K,Y"), the others alone.
-      if (table.empty()) {
-        EXPECT_TRUE(has({ev})) << "Ctrl+" << char(b.letter);
-      }
-      for (const prefixBinding& after : table) {
-        EXPECT_TRUE(has({ev, ofRune(after.key, 0)}))
-            << "Ctrl+" << char(b.letter) << "," << char(after.key);
+      // Ctrl+P types any key after it (the row "Ctrl+P, Ctrl+key"); Tab has a row of its own.
+      std::vector<char32_t> after{U'\t'};
+      if (p != 'p') after.insert(after.end(), keys.begin(), keys.end());
+      for (const char32_t a : after) {
+        const keyStroke then{withCtrl.press, a};
+        if (acts(eventsOf(then))) {
+          EXPECT_TRUE(named(scheme, then)) << describe(eventsOf(then));
+        }
       }
     }
-    // A Ctrl row that runs what the plain key runs needs no line of its own.
+    // A Ctrl row that runs what the plain key runs needs no row of its own.
     std::map<screen::Key, void (*)(Editor&, Mod)> plain;
     for (const keyBinding& b : commonKeys()) {
       if (!b.ctrl) plain[b.key] = b.run;
     }
     for (const keyBinding& b : commonKeys()) {
       if (b.ctrl && plain[b.key] == b.run) continue;
-      const auto k = parseKey(b.name, 0);
-      ASSERT_TRUE(k) << b.name;
-      EXPECT_TRUE(has(k->front())) << b.name;
+      EXPECT_TRUE(named(scheme, {{b.key, b.ctrl ? screen::ModCtrl : Mod(0), 0}})) << b.name;
     }
   }
 }
 
 // "Keys in brackets do the same": each key in brackets against the key it stands beside, on the
-// document with and without a selection.
+// document with and without a selection. Brackets with words in them say how the keys differ.
 TEST(KeyboardTopic, KeysInBracketsDoTheSame) {
+  const auto used = [](const auto& keys) {
+    return std::ranges::count_if(
+        keys, [](const schemeKey& k) { return k.stroke.press.key != screen::KeyNone; });
+  };
   int pairs = 0;
   for (const KeyMode scheme : {KeysModern, KeysWordStar}) {
     SCOPED_TRACE(String(scheme));
-    for (const keyRow& row : keyTable(scheme)) {
-      const rowKeys r = readRow(row);
-      for (std::size_t i = 0; i < r.same.size(); ++i) {
-        const std::size_t j = r.keys.size() == 1 ? 0 : i;
-        ASSERT_LT(j, r.keys.size()) << row.keys;
-        ASSERT_TRUE(r.keys[j]) << row.keys;
-        const stroke& a = r.keys[j]->front();
-        const stroke& b = r.same[i].front();
+    for (const schemeRow& row : schemeRows(scheme)) {
+      if (*row.note) continue;
+      const auto nKeys = used(row.keys), nSame = used(row.same);
+      for (std::ptrdiff_t i = 0; i < nSame; ++i) {
+        const std::ptrdiff_t j = nKeys == 1 ? 0 : i;
+        ASSERT_LT(j, nKeys) << rowKeys(row);
+        const stroke a = eventsOf(row.keys[j].stroke), b = eventsOf(row.same[i].stroke);
         for (const bool selection : {false, true}) {
           EXPECT_EQ(press(scheme, selection, a), press(scheme, selection, b))
-              << row.keys << " against " << row.what << (selection ? " with a selection" : "");
+              << rowKeys(row) << " against " << rowWhat(row)
+              << (selection ? " with a selection" : "");
         }
         ++pairs;
       }
     }
   }
   EXPECT_GT(pairs, 20);
+}
+
+// How a row's keys are written: ranges of digits, modifiers written once, a prefix's key, the
+// brackets.
+TEST(KeyboardTopic, WritesRowsAsTheHelpShowsThem) {
+  using screen::KeyRune;
+  using screen::ModAlt;
+  using screen::ModCtrl;
+  using screen::ModShift;
+  const auto after = [](char32_t p, char32_t a) { return schemeKey{{{KeyRune, ModCtrl, p}, a}}; };
+  const auto alt = [](char32_t l) { return schemeKey{{{KeyRune, ModAlt, l}}}; };
+  const auto key = [](screen::Key k, Mod m) { return schemeKey{{{k, m, 0}}}; };
+  struct Case {
+    schemeRow row;
+    const char* keys;
+    const char* what;
+  };
+  const Case cases[] = {
+      {{"", {after('k', '0'), after('k', '1'), after('k', '2'), after('k', '3')}, "w"},
+       "Ctrl+K,0-3",
+       "w"},
+      {{"", {alt('0'), alt('1'), alt('2')}, "w"}, "Alt+0-2", "w"},
+      {{"", {alt('0'), alt('2'), alt('3')}, "w"}, "Alt+0, Alt+2-3", "w"},
+      {{"", {after('k', '1'), after('q', '2')}, "w"}, "Ctrl+K,1, Ctrl+Q,2", "w"},
+      {{"", {after('p', U'\t'), after('q', 'e')}, "w"}, "Ctrl+P,Tab, Ctrl+Q,E", "w"},
+      {{"",
+        {key(screen::KeyLeft, ModShift | ModCtrl), key(screen::KeyRight, ModShift | ModCtrl)},
+        "w",
+        {},
+        "",
+        "",
+        true},
+       "Shift+Ctrl+Left, Right",
+       "w"},
+      {{"", {key(screen::KeyLeft, ModCtrl), key(screen::KeyRight, ModCtrl)}, "w"},
+       "Ctrl+Left, Ctrl+Right",
+       "w"},
+      {{"", {key(screen::KeyEsc, 0), key(screen::KeyF10, 0)}, "w", {alt('x')}},
+       "Esc, F10",
+       "w (Alt+X)"},
+      {{"", {alt('x')}, "w", {alt('y'), key(screen::KeyBackspace, ModShift | ModAlt)}, " too"},
+       "Alt+X",
+       "w (Alt+Y, Shift+Alt+Backspace too)"},
+      {{"", {alt('x')}, "w", {}, "a note"}, "Alt+X", "w (a note)"},
+      {{"", {}, "w", {}, "", "Shift+a cursor key"}, "Shift+a cursor key", "w"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rowKeys(c.row), c.keys);
+    EXPECT_EQ(rowWhat(c.row), c.what) << c.keys;
+  }
 }
 
 // A menu's shortcut is the key that runs its item: in each scheme, pressing it does to the document

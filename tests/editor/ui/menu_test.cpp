@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "editor/editor.h"
+#include "editor/ui/dialog.h"
+#include "editor/ui/menu.h"
 #include "support/scripted_screen.h"
 
 namespace editor {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/editor.h"
+#include "editor/ui/menu.h"
 #include "support/scripted_screen.h"
 
 namespace editor {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "editor/editor.h"
+#include "editor/ui/dialog.h"
+#include "editor/ui/menu.h"
 #include "support/mem_files.h"
 #include "support/scripted_screen.h"
 

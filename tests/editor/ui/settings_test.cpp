@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/editor.h"
+#include "editor/ui/dialog.h"
 #include "support/find_fixture.h"
 #include "support/scripted_screen.h"
 #include "support/settings_printer.h"

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "editor/editor.h"
+#include "editor/ui/menu.h"
 #include "support/scripted_screen.h"
 
 namespace editor {
