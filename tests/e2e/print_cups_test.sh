@@ -103,6 +103,19 @@ lpadmin -d textfile || skip "lpadmin could not set the default destination"
 # The editor prints the document's text, whose last line has no line feed after it.
 head -c -1 "$WORK/doc.txt" >"$WORK/want.txt"
 
+# printed_is WHAT SECONDS: the printer's output file appears within SECONDS and, once CUPS has
+# written all of it, equals want.txt; the editor reported no failure.
+printed_is() {
+  wait_file "$C/out/printed.txt" "$2"
+  for ((i = 0; i < $2 * 20; i++)); do
+    cmp -s "$C/out/printed.txt" "$WORK/want.txt" && break
+    sleep 0.05
+  done
+  cmp "$C/out/printed.txt" "$WORK/want.txt" >/dev/null ||
+    fail "$1 differs: $(cmp "$C/out/printed.txt" "$WORK/want.txt" 2>&1)"
+  screen_text | grep -qF "Printing failed" && fail "the editor reported a failure: $(screen_text)"
+}
+
 start_edit doc.txt
 wait_ready
 wait_for "Grüße aus dem Editor" || { finish; exit; }
@@ -110,14 +123,7 @@ keys C-p
 wait_for "Complete Document"
 keys Enter
 wait_gone "Complete Document"
-wait_file "$C/out/printed.txt" 10
-for ((i = 0; i < 200; i++)); do
-  cmp -s "$C/out/printed.txt" "$WORK/want.txt" && break
-  sleep 0.05
-done
-cmp "$C/out/printed.txt" "$WORK/want.txt" >/dev/null ||
-  fail "the printed text differs: $(cmp "$C/out/printed.txt" "$WORK/want.txt" 2>&1)"
-screen_text | grep -qF "Printing failed" && fail "the editor reported a failure"
+printed_is "the printed text" 10
 
 # A queue that refuses jobs: lpr fails, and the editor says so with what lpr wrote.
 cupsreject textfile 2>/dev/null || fail "cupsreject failed"
@@ -146,14 +152,7 @@ wait_for "│00000001 The quick" 20 || { finish; exit; }
 keys C-p
 wait_for "Complete Document"
 keys Enter
-wait_file "$C/out/printed.txt" 30
-for ((i = 0; i < 600; i++)); do
-  cmp -s "$C/out/printed.txt" "$WORK/want.txt" && break
-  sleep 0.05
-done
-cmp "$C/out/printed.txt" "$WORK/want.txt" >/dev/null ||
-  fail "the large printed text differs: $(cmp "$C/out/printed.txt" "$WORK/want.txt" 2>&1)"
-screen_text | grep -qF "Printing failed" && fail "the editor reported a failure: $(screen_text)"
+printed_is "the large printed text" 30
 keys C-q
 wait_exit
 expect_eq "exit code" "$CODE" 0

@@ -93,6 +93,39 @@ void typeTab(Editor& e) {
   e.typeRune(U'\t');
 }
 
+// Rows that read the same in both schemes.
+constexpr schemeRow windowSideways{
+    "",
+    {named(screen::KeyPgUp, ModCtrl), named(screen::KeyPgDn, ModCtrl)},
+    "A window left or right"};
+constexpr schemeRow selectAsMoving{"Selecting",
+                                   {},
+                                   "Select as the cursor moves; across lines, whole lines",
+                                   {},
+                                   "",
+                                   "Shift+a cursor key"};
+constexpr schemeRow selectWords{
+    "",
+    {named(screen::KeyLeft, ModShift | ModCtrl), named(screen::KeyRight, ModShift | ModCtrl)},
+    "Select a word at a time",
+    {},
+    "",
+    "",
+    true};
+constexpr schemeRow selectToEnds{
+    "",
+    {named(screen::KeyHome, ModShift | ModCtrl), named(screen::KeyEnd, ModShift | ModCtrl)},
+    "Select to the start or the end of the file",
+    {},
+    "",
+    "",
+    true};
+constexpr schemeRow menuBar{
+    "Menus and help", {named(screen::KeyAltTap)}, "The menu bar (Alt+letter: that menu)"};
+constexpr schemeRow menuBarWithoutAlt{
+    "", {named(screen::KeyEsc), named(screen::KeyF10)}, "The menu bar, where there is no Alt key"};
+constexpr schemeRow help{"", {named(screen::KeyF1)}, "Help"};
+
 constexpr schemeRow modern[] = {
     {"Moving the cursor",
      {named(screen::KeyLeft), named(screen::KeyRight)},
@@ -119,29 +152,10 @@ constexpr schemeRow modern[] = {
      "The text a line up or down",
      {ctrl('w', wsScrollUp)}},
     {"", {named(screen::KeyPgUp), named(screen::KeyPgDn)}, "A window up or down"},
-    {"",
-     {named(screen::KeyPgUp, ModCtrl), named(screen::KeyPgDn, ModCtrl)},
-     "A window left or right"},
-    {"Selecting",
-     {},
-     "Select as the cursor moves; across lines, whole lines",
-     {},
-     "",
-     "Shift+a cursor key"},
-    {"",
-     {named(screen::KeyLeft, ModShift | ModCtrl), named(screen::KeyRight, ModShift | ModCtrl)},
-     "Select a word at a time",
-     {},
-     "",
-     "",
-     true},
-    {"",
-     {named(screen::KeyHome, ModShift | ModCtrl), named(screen::KeyEnd, ModShift | ModCtrl)},
-     "Select to the start or the end of the file",
-     {},
-     "",
-     "",
-     true},
+    windowSideways,
+    selectAsMoving,
+    selectWords,
+    selectToEnds,
     {"", {ctrl('a', [](Editor& e) { e.selectAll(); })}, "Select the whole file"},
     {"Clipboard",
      {ctrl('x', [](Editor& e) { e.Cut(); })},
@@ -205,9 +219,9 @@ constexpr schemeRow modern[] = {
      "Exit",
      {},
      "the serial console of Plan 9 sends no Ctrl+Q: use Ctrl+K,Q"},
-    {"Menus and help", {named(screen::KeyAltTap)}, "The menu bar (Alt+letter: that menu)"},
-    {"", {named(screen::KeyEsc), named(screen::KeyF10)}, "The menu bar, where there is no Alt key"},
-    {"", {named(screen::KeyF1)}, "Help"},
+    menuBar,
+    menuBarWithoutAlt,
+    help,
 };
 
 constexpr schemeRow wordStar[] = {
@@ -251,29 +265,10 @@ constexpr schemeRow wordStar[] = {
      "A window up or down",
      {ctrl('r', [](Editor& e) { e.page(-1, false); }),
       ctrl('c', [](Editor& e) { e.page(1, false); })}},
-    {"",
-     {named(screen::KeyPgUp, ModCtrl), named(screen::KeyPgDn, ModCtrl)},
-     "A window left or right"},
-    {"Selecting",
-     {},
-     "Select as the cursor moves; across lines, whole lines",
-     {},
-     "",
-     "Shift+a cursor key"},
-    {"",
-     {named(screen::KeyLeft, ModShift | ModCtrl), named(screen::KeyRight, ModShift | ModCtrl)},
-     "Select a word at a time",
-     {},
-     "",
-     "",
-     true},
-    {"",
-     {named(screen::KeyHome, ModShift | ModCtrl), named(screen::KeyEnd, ModShift | ModCtrl)},
-     "Select to the start or the end of the file",
-     {},
-     "",
-     "",
-     true},
+    windowSideways,
+    selectAsMoving,
+    selectWords,
+    selectToEnds,
     {"Clipboard", {named(screen::KeyDel, ModShift)}, "Cut the selection to the Clipboard"},
     {"", {named(screen::KeyIns, ModCtrl)}, "Copy the selection to the Clipboard"},
     {"", {named(screen::KeyIns, ModShift)}, "Paste the Clipboard at the cursor"},
@@ -316,9 +311,9 @@ constexpr schemeRow wordStar[] = {
      {then('q', '0', toMark<0>), then('q', '1', toMark<1>), then('q', '2', toMark<2>),
       then('q', '3', toMark<3>)},
      "Go to a bookmark"},
-    {"Menus and help", {named(screen::KeyAltTap)}, "The menu bar (Alt+letter: that menu)"},
-    {"", {named(screen::KeyEsc), named(screen::KeyF10)}, "The menu bar, where there is no Alt key"},
-    {"", {named(screen::KeyF1)}, "Help"},
+    menuBar,
+    menuBarWithoutAlt,
+    help,
 };
 
 char32_t lower(char32_t r) {

@@ -11,6 +11,7 @@
 #include "editor/editor.h"
 #include "support/mem_files.h"
 #include "support/scripted_screen.h"
+#include "support/watched_screen.h"
 
 namespace editor {
 namespace {
@@ -18,17 +19,7 @@ namespace {
 using testsupport::key;
 using testsupport::MemFiles;
 using testsupport::rune;
-using testsupport::ScriptedScreen;
-
-// A terminal that keeps the status row of every flush.
-class WatchedScreen : public ScriptedScreen {
- public:
-  std::vector<std::string> statusRows;
-  base::Status Flush() override {
-    statusRows.push_back(row(Size().h - 1));
-    return ScriptedScreen::Flush();
-  }
-};
+using testsupport::WatchedScreen;
 
 // A printer that takes the text in pieces, and after its first piece holds the rest up for a
 // number of words with nothing more taken, as a full pipe or a slow spooler does. Every word to

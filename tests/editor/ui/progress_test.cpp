@@ -14,6 +14,7 @@
 #include "editor/ui/menu.h"
 #include "support/mem_files.h"
 #include "support/scripted_screen.h"
+#include "support/watched_screen.h"
 
 namespace editor {
 namespace {
@@ -21,28 +22,7 @@ namespace {
 using testsupport::key;
 using testsupport::MemFiles;
 using testsupport::rune;
-using testsupport::ScriptedScreen;
-
-// A terminal whose zero-wait poll finds nothing when no key is waiting (the scripted screen ends
-// its input there instead), and that keeps the status row of every flush.
-class WatchedScreen : public ScriptedScreen {
- public:
-  std::vector<std::string> statusRows;
-  bool seen(std::string_view what) const {  // in any frame flushed so far
-    return std::any_of(frames.begin(), frames.end(),
-                       [&](const std::string& f) { return f.find(what) != std::string::npos; });
-  }
-  std::vector<std::string> frames;
-  base::Status Flush() override {
-    statusRows.push_back(row(Size().h - 1));
-    frames.push_back(text());
-    return ScriptedScreen::Flush();
-  }
-  base::Result<std::optional<screen::Event>> PollEventFor(std::chrono::milliseconds wait) override {
-    if (!closed() && wait.count() == 0 && pending() == 0) return std::nullopt;
-    return ScriptedScreen::PollEventFor(wait);
-  }
-};
+using testsupport::WatchedScreen;
 
 // Files that read in small pieces, telling how far they got, and write from a stream, as the
 // operating system's files do.
