@@ -97,10 +97,6 @@ TEST(DialogRecords, MovingOntoALongFieldShowsItsEnd) {
   EXPECT_EQ(d.items[1]->off, 8);
 }
 
-Event ctrlKey(char32_t r) {
-  return rune(r, screen::ModCtrl);
-}
-
 // A text field written as its text with "|" at the caret, and "*" in front when it is selected.
 std::string show(const item& f) {
   std::u32string s = f.text;
@@ -134,7 +130,7 @@ TEST(TextKey, EditsAndSelection) {
       {"an arrow clears the selection", U"ab", 2, true, 0, {key(screen::KeyLeft)}, "a|b"},
       {"a full field ignores more", U"12", 2, false, 2, {rune('3')}, "12|"},
       {"a selected full field is replaced", U"12", 2, true, 2, {rune('3')}, "3|"},
-      {"ctrl keys are ignored", U"ab", 2, true, 0, {ctrlKey('x')}, "*ab|"},
+      {"ctrl keys are ignored", U"ab", 2, true, 0, {testsupport::ctrl('x')}, "*ab|"},
       {"other keys keep the selection", U"ab", 2, true, 0, {key(screen::KeyF5)}, "*ab|"},
   };
   for (const auto& c : cases) {
