@@ -34,7 +34,6 @@ class GridScreen : public screen::Screen {
   std::vector<screen::Cell> cells_;
 };
 
-
 // The event of a key without modifiers.
 inline screen::Event key(screen::Key k) {
   screen::Event ev{};
@@ -95,9 +94,13 @@ inline std::uint64_t procField(const char* path, std::string_view key) {
 }
 
 // Peak resident memory of this process in bytes (VmHWM), 0 where it cannot be read.
-inline std::size_t peakRSS() { return procField("/proc/self/status", "VmHWM:") * 1024; }
+inline std::size_t peakRSS() {
+  return procField("/proc/self/status", "VmHWM:") * 1024;
+}
 
-inline std::size_t currentRSS() { return procField("/proc/self/status", "VmRSS:") * 1024; }
+inline std::size_t currentRSS() {
+  return procField("/proc/self/status", "VmRSS:") * 1024;
+}
 
 // Starts a new peak for peakRSS: the peak becomes the current resident size (Linux).
 inline void resetPeak() {

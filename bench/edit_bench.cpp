@@ -180,8 +180,8 @@ void BM_TypeInHundredMegabyteLine(benchmark::State& state) {
       const auto t0 = std::chrono::steady_clock::now();
       if (!e->handle(typed(U'a' + k % 26))) state.SkipWithError("handle failed");
       e->draw();
-      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                       .count());
+      ms.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
   }
   std::sort(ms.begin(), ms.end());

@@ -2,8 +2,8 @@
 // file, each handled as the event loop handles it (the edit and its undo record, the copy when it
 // falls due, the frame drawn and flushed to a scripted screen), with the copies going to a real
 // folder. Reported: the bytes the process wrote per second of typing (nearly all of them the
-// copies), and the same from the first completed copy on, the peak resident memory while typing and after opening, and the median and 99th
-// percentile time per key.
+// copies), and the same from the first completed copy on, the peak resident memory while typing and
+// after opening, and the median and 99th percentile time per key.
 //
 // "whole" runs the same with a store that can only write whole copies, as a large document was
 // copied before its copies had a journal. The 1 GB cases need some 2.5 GB of memory and run only
@@ -16,9 +16,9 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <utility>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench_util.h"
@@ -30,7 +30,9 @@ namespace {
 using namespace std::chrono;
 
 // Bytes this process has handed to write(2) so far, to any file.
-std::uint64_t bytesWritten() { return bench::procField("/proc/self/io", "wchar:"); }
+std::uint64_t bytesWritten() {
+  return bench::procField("/proc/self/io", "wchar:");
+}
 
 // OSFiles without its journal: every copy is the whole document.
 class wholeCopies final : public editor::Files,
@@ -92,8 +94,8 @@ void typing(benchmark::State& state, std::size_t bytes, shape s, bool journal) {
       return;
     }
     const double openPeak = static_cast<double>(bench::peakRSS());
-    e->move(s == lines ? 20 : static_cast<int>(bytes / 2),
-            s == lines ? e->buf->Lines() / 2 : 0, false);
+    e->move(s == lines ? 20 : static_cast<int>(bytes / 2), s == lines ? e->buf->Lines() / 2 : 0,
+            false);
     e->draw();
     (void)scr.Flush();
 
@@ -174,10 +176,8 @@ void registerAll() {
     for (const bool journal : {true, false}) {
       const std::string name =
           std::string("BM_Typing/") + z.name + (journal ? "/journal" : "/whole");
-      benchmark::RegisterBenchmark(name.c_str(),
-                                   [z, journal](benchmark::State& st) {
-                                     typing(st, z.bytes, z.s, journal);
-                                   })
+      benchmark::RegisterBenchmark(
+          name.c_str(), [z, journal](benchmark::State& st) { typing(st, z.bytes, z.s, journal); })
           ->Iterations(1)
           ->Unit(benchmark::kSecond)
           ->UseRealTime();

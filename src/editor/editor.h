@@ -137,17 +137,17 @@ enum drag : std::uint8_t {
   dragHThumb = 3,
 };
 
-struct helpView;   // editor/ui/topics.h
-struct dialog;     // editor/ui/dialog.h
-struct caret;      // editor/ui/dialog.h
-struct button;     // editor/ui/dialog.h
+struct helpView;                   // editor/ui/topics.h
+struct dialog;                     // editor/ui/dialog.h
+struct caret;                      // editor/ui/dialog.h
+struct button;                     // editor/ui/dialog.h
 enum class answer : std::uint8_t;  // editor/ui/dialog.h
-struct menu;         // editor/ui/menu.h
-struct menuItem;     // editor/ui/menu.h
-struct menuAnswer;   // editor/ui/menu.h
-struct copyJob;    // editor/files/recovery.cpp
-struct copyTrail;  // editor/files/recovery.cpp
-struct published;  // editor/files/lastcopy.cpp
+struct menu;                       // editor/ui/menu.h
+struct menuItem;                   // editor/ui/menu.h
+struct menuAnswer;                 // editor/ui/menu.h
+struct copyJob;                    // editor/files/recovery.cpp
+struct copyTrail;                  // editor/files/recovery.cpp
+struct published;                  // editor/files/lastcopy.cpp
 
 // An action chosen by menuKey; it runs after menuKey returns.
 using action = std::function<base::Status()>;
@@ -502,7 +502,7 @@ class Editor {
   recoveryState rec;
   std::optional<base::Error> copyError;  // why the last copy could not be written
   std::atomic<bool> ended{false};        // the screen's input has ended
-  std::shared_ptr<published> handled;  // guarded by handledMu
+  std::shared_ptr<published> handled;    // guarded by handledMu
   std::mutex handledMu;
   // A copy of a large document being written on a thread of its own; destroying it waits for it.
   std::shared_ptr<copyJob> copying;

@@ -17,8 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path script = fs::path(EDIT_SOURCE_ROOT) / "src" /
-                        "buildinfo" / "record.cmake";
+const fs::path script = fs::path(EDIT_SOURCE_ROOT) / "src" / "buildinfo" / "record.cmake";
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p);

@@ -19,11 +19,11 @@ TEST(Place, KeepsTheCursorInTheDocumentAndInView) {
     int cy, cx;
   };
   const Case cases[] = {
-      {1, 1, 0, 0},          {150, 1, 149, 0},   {150, 3, 149, 2},
-      {150, 999, 149, 8},    // past the end of "line 150": just after it
-      {9999, 1, 201, 0},     // past the last line: the last line (empty, after the final newline)
-      {201, 5, 200, 1},      // inside the tab: where the tab starts
-      {201, 9, 200, 8},      // the "b" after the tab
+      {1, 1, 0, 0},      {150, 1, 149, 0},
+      {150, 3, 149, 2},  {150, 999, 149, 8},  // past the end of "line 150": just after it
+      {9999, 1, 201, 0},  // past the last line: the last line (empty, after the final newline)
+      {201, 5, 200, 1},   // inside the tab: where the tab starts
+      {201, 9, 200, 8},   // the "b" after the tab
       {201, 99, 200, 9},
   };
   for (const auto& c : cases) {

@@ -122,14 +122,26 @@ TEST(Switches, PlaceAndStandardInput) {
 
 TEST(Switches, BadPlaceOrStandardInputStopWithTwo) {
   const Case cases[] = {
-      {{"+12x", "f"}, "", 2, true,
+      {{"+12x", "f"},
+       "",
+       2,
+       true,
        "edit: +12x is no place in the file: +LINE or +LINE:COLUMN, from 1\n"},
-      {{"+3:", "f"}, "", 2, true,
+      {{"+3:", "f"},
+       "",
+       2,
+       true,
        "edit: +3: is no place in the file: +LINE or +LINE:COLUMN, from 1\n"},
-      {{"+3:4:5"}, "", 2, true,
+      {{"+3:4:5"},
+       "",
+       2,
+       true,
        "edit: +3:4:5 is no place in the file: +LINE or +LINE:COLUMN, from 1\n"},
       {{"-", "f"}, "", 2, true, "edit: Scribbly edits one file: - and f given\n"},
-      {{"/RECOVER", "-"}, "", 2, true,
+      {{"/RECOVER", "-"},
+       "",
+       2,
+       true,
        "edit: /RECOVER needs the name of a file, not - (standard input)\n"},
   };
   for (const auto& c : cases) {

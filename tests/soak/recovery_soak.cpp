@@ -85,7 +85,8 @@ void tell(int fd, char what, std::size_t h) {
     screen::Event ev{};
     if (big < 3) {
       // A paste of many lines: the next copy is a new base, or the journal passes its share.
-      std::vector<editor::Line> block(20'000 + rng() % 80'000, editor::Line(U"pasted line of text"));
+      std::vector<editor::Line> block(20'000 + rng() % 80'000,
+                                      editor::Line(U"pasted line of text"));
       const int at = e->cy;
       (void)e->step(ev, [&] {
         e->buf->insertLines(at, block);
@@ -143,7 +144,8 @@ outcome runSeed(const std::string& doc, const std::string& work, unsigned seed) 
   for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
     said.append(buf, static_cast<std::size_t>(n));
   ::close(fds[0]);
-  if (WIFEXITED(status)) return {false, "the child ended by itself: " + std::to_string(WEXITSTATUS(status))};
+  if (WIFEXITED(status))
+    return {false, "the child ended by itself: " + std::to_string(WEXITSTATUS(status))};
 
   // The last completed copy and every copy that may have been under way after it.
   std::set<std::size_t> allowed;
@@ -188,7 +190,8 @@ outcome runSeed(const std::string& doc, const std::string& work, unsigned seed) 
 int main(int argc, char** argv) {
   const unsigned seeds = argc > 1 ? static_cast<unsigned>(std::atoi(argv[1])) : 100;
   const unsigned first = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 1;
-  std::string work = (std::filesystem::temp_directory_path() / "edit-recovery-soak-XXXXXX").string();
+  std::string work =
+      (std::filesystem::temp_directory_path() / "edit-recovery-soak-XXXXXX").string();
   if (!::mkdtemp(work.data())) {
     std::perror("mkdtemp");
     return 2;

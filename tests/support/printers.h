@@ -43,7 +43,9 @@ inline std::string eventName(const screen::Event& e) {
 
 namespace screen {
 
-inline void PrintTo(const Event& e, std::ostream* os) { *os << testsupport::eventName(e); }
+inline void PrintTo(const Event& e, std::ostream* os) {
+  *os << testsupport::eventName(e);
+}
 
 inline void PrintTo(const Cell& c, std::ostream* os) {
   *os << testsupport::codePoint(c.R);

@@ -9,7 +9,9 @@
 
 namespace termtest {
 
-inline std::string name(const screen::Event& e) { return testsupport::eventName(e); }
+inline std::string name(const screen::Event& e) {
+  return testsupport::eventName(e);
+}
 
 inline std::vector<std::string> names(const std::vector<screen::Event>& evs) {
   std::vector<std::string> out;

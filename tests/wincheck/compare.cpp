@@ -119,7 +119,8 @@ class memClipboard : public screen::Clipboard {
 std::vector<frame> runLinux(const session& s, const fs::path& dir, editor::palette& pal) {
   const fs::path work = dir / "linux" / s.name;
   fs::create_directories(work);
-  for (const auto& f : s.files) std::ofstream(work / f.name, std::ios::binary) << f.text;
+  for (const auto& f : s.files)
+    std::ofstream(work / f.name, std::ios::binary) << f.text;
   const fs::path back = fs::current_path();
   fs::current_path(work);
   sessionScreen scr(s);
@@ -139,17 +140,18 @@ std::vector<frame> runLinux(const session& s, const fs::path& dir, editor::palet
 }
 
 constexpr const char* roleNames[] = {
-    "text",     "selection", "frame",     "title",   "scroll bar",   "thumb",
-    "menu",     "menu hot",  "menu sel",  "menu sel hot", "menu off", "menu sel off",
-    "status",   "dialog",    "dialog hot", "field",  "field sel",    "button",
-    "button focus", "shadow", "help",     "link",    "link sel"};
+    "text",         "selection", "frame",      "title",        "scroll bar", "thumb",
+    "menu",         "menu hot",  "menu sel",   "menu sel hot", "menu off",   "menu sel off",
+    "status",       "dialog",    "dialog hot", "field",        "field sel",  "button",
+    "button focus", "shadow",    "help",       "link",         "link sel"};
 static_assert(std::size(roleNames) == editor::roleCount);
 
 // roleOf names the palette roles drawn in a cell's colours.
 std::string roleOf(const screen::Cell& c, const editor::palette& pal) {
   std::string out;
   for (int r = 0; r < editor::roleCount; ++r) {
-    if (pal[r].fg == c.Fg && pal[r].bg == c.Bg) out += std::string(out.empty() ? "" : "/") + roleNames[r];
+    if (pal[r].fg == c.Fg && pal[r].bg == c.Bg)
+      out += std::string(out.empty() ? "" : "/") + roleNames[r];
   }
   if (out.empty()) out = "colours " + std::to_string(c.Fg) + " on " + std::to_string(c.Bg);
   return out;
@@ -181,7 +183,8 @@ frame replayed(const vtScreen& vt) {
   f.w = vt.w();
   f.h = vt.h();
   for (int y = 0; y < f.h; ++y)
-    for (int x = 0; x < f.w; ++x) f.cells.push_back(vt.cell(x, y));
+    for (int x = 0; x < f.w; ++x)
+      f.cells.push_back(vt.cell(x, y));
   f.cursorShown = vt.cursorShown();
   f.cx = vt.cursorX();
   f.cy = vt.cursorY();
@@ -243,7 +246,8 @@ int run(const fs::path& dir, bool show) {
     const std::string raw = slurp(dir / (s.name + ".vt"));
     std::ifstream stepsFile(dir / (s.name + ".steps"));
     std::vector<std::size_t> offsets;
-    for (std::size_t o; stepsFile >> o;) offsets.push_back(o);
+    for (std::size_t o; stepsFile >> o;)
+      offsets.push_back(o);
     if (raw.empty() || offsets.size() != 2 * s.steps.size()) {
       std::cout << s.name << ": no recording from Windows in " << dir << "\n";
       ++differences;
@@ -276,7 +280,8 @@ int run(const fs::path& dir, bool show) {
       if (show) {
         const frame f = replayed(term);
         std::cout << "== " << s.name << " / " << s.steps[k].snap << "\n";
-        for (int y = 0; y < f.h; ++y) std::cout << rowText(f, y) << "\n";
+        for (int y = 0; y < f.h; ++y)
+          std::cout << rowText(f, y) << "\n";
       }
       differences += compare(s, s.steps[k].snap, replayed(term), linux[k], pal);
     }

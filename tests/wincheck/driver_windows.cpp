@@ -85,7 +85,8 @@ class recorder {
         std::lock_guard l(mu_);
         // The host cuts the text into rows anywhere, even inside the mark.
         std::string since = bytes_.substr(std::min(from, bytes_.size()));
-        for (std::size_t at; (at = since.find("\r\n")) != std::string::npos;) since.erase(at, 2);
+        for (std::size_t at; (at = since.find("\r\n")) != std::string::npos;)
+          since.erase(at, 2);
         const bool grown = since.find(mark) != std::string::npos &&
                            std::string_view(bytes_).ends_with(hostCursorOn);
         if (grown && clock_::now() - last_.load() > 250ms) return true;
@@ -131,11 +132,10 @@ void resizeConsole(SHORT cols, SHORT rows) {
   if (out == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(out, &info))
     fail("can't read the console's size");
   const SMALL_RECT win{0, 0, static_cast<SHORT>(cols - 1), static_cast<SHORT>(rows - 1)};
-  const bool ok = cols >= info.dwSize.X
-                      ? SetConsoleScreenBufferSize(out, COORD{cols, rows}) &&
-                            SetConsoleWindowInfo(out, TRUE, &win)
-                      : SetConsoleWindowInfo(out, TRUE, &win) &&
-                            SetConsoleScreenBufferSize(out, COORD{cols, rows});
+  const bool ok = cols >= info.dwSize.X ? SetConsoleScreenBufferSize(out, COORD{cols, rows}) &&
+                                              SetConsoleWindowInfo(out, TRUE, &win)
+                                        : SetConsoleWindowInfo(out, TRUE, &win) &&
+                                              SetConsoleScreenBufferSize(out, COORD{cols, rows});
   if (!ok) fail("can't resize the console");
   CloseHandle(out);
 }
@@ -153,7 +153,8 @@ void noteBuffer() {
   if (out != INVALID_HANDLE_VALUE &&
       ReadConsoleOutputW(out, row, COORD{wincheck::startCols, 1}, COORD{0, 0}, &r)) {
     bool escapes = false;
-    for (const auto& c : row) escapes = escapes || c.Char.UnicodeChar == 0x1B;
+    for (const auto& c : row)
+      escapes = escapes || c.Char.UnicodeChar == 0x1B;
     std::fprintf(stderr, "the console's buffer %s\n",
                  escapes ? "holds the escape sequences as text: the screens come from the recording"
                          : "holds no escape sequences: this console interprets them");
@@ -172,8 +173,8 @@ void runSession(const wincheck::session& s, const std::wstring& exe, const std::
   if (!CreatePipe(&inRead, &inWrite, nullptr, 0) || !CreatePipe(&outRead, &outWrite, nullptr, 0))
     fail("can't make the pipes");
   HPCON pc;
-  if (FAILED(CreatePseudoConsole(COORD{wincheck::startCols, wincheck::startRows}, inRead,
-                                 outWrite, 0, &pc)))
+  if (FAILED(CreatePseudoConsole(COORD{wincheck::startCols, wincheck::startRows}, inRead, outWrite,
+                                 0, &pc)))
     fail("can't make a pseudo console");
   // The console host holds its own copies: ours would keep the output open after it ends.
   CloseHandle(inRead);

@@ -5,11 +5,11 @@ namespace wincheck {
 namespace {
 
 struct difference {
-  std::string_view session;  // "" for every session
-  std::string_view snap;     // "" for every screen of the session
-  int row;                   // counted from the bottom when negative (-1 is the status line);
-                             // anyRow for every row
-  int from, to;              // columns [from, to)
+  std::string_view session;       // "" for every session
+  std::string_view snap;          // "" for every screen of the session
+  int row;                        // counted from the bottom when negative (-1 is the status line);
+                                  // anyRow for every row
+  int from, to;                   // columns [from, to)
   bool (*holds)(const cells& c);  // null: any difference there
   std::string_view why;
 };
@@ -52,8 +52,8 @@ bool expectedDifference(std::string_view session, std::string_view snap, int x, 
   for (const auto& d : differences) {
     if (!d.session.empty() && d.session != session) continue;
     if (!d.snap.empty() && d.snap != snap) continue;
-    const bool there = (d.row == anyRow || y == (d.row < 0 ? h + d.row : d.row)) &&
-                       x >= d.from && x < d.to;
+    const bool there =
+        (d.row == anyRow || y == (d.row < 0 ? h + d.row : d.row)) && x >= d.from && x < d.to;
     if (there && (!d.holds || d.holds(c))) return true;
   }
   return false;

@@ -24,17 +24,21 @@ bool enhanced(WORD vk) {
 
 char16_t charOf(WORD vk) {
   switch (vk) {
-    case VK_BACK: return 8;
-    case VK_TAB: return 9;
-    case VK_RETURN: return 13;
-    case VK_ESCAPE: return 27;
-    default: return 0;
+    case VK_BACK:
+      return 8;
+    case VK_TAB:
+      return 9;
+    case VK_RETURN:
+      return 13;
+    case VK_ESCAPE:
+      return 27;
+    default:
+      return 0;
   }
 }
 
 // withMods wraps the records of one key in the presses and releases of its modifier keys.
-void withMods(std::vector<INPUT_RECORD>& out, screen::Mod mod, WORD vk, char16_t ch,
-              DWORD extra) {
+void withMods(std::vector<INPUT_RECORD>& out, screen::Mod mod, WORD vk, char16_t ch, DWORD extra) {
   struct modKey {
     screen::Mod mod;
     WORD vk;
@@ -98,7 +102,8 @@ std::vector<INPUT_RECORD> consoleRecords(const screen::Event& e) {
   }
   if (e.Key != screen::KeyRune) {
     for (const auto& k : term::vkKeys) {
-      if (k.key == e.Key) withMods(out, e.Mod, k.vk, charOf(k.vk), enhanced(k.vk) ? ENHANCED_KEY : 0);
+      if (k.key == e.Key)
+        withMods(out, e.Mod, k.vk, charOf(k.vk), enhanced(k.vk) ? ENHANCED_KEY : 0);
     }
     return out;
   }
@@ -119,7 +124,8 @@ std::vector<INPUT_RECORD> consoleRecords(const screen::Event& e) {
   // the layout: a packet key, a surrogate pair as two of them.
   if (r >= 0x10000) {
     const char32_t v = r - 0x10000;
-    const auto hi = static_cast<char16_t>(0xD800 + (v >> 10)), lo = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+    const auto hi = static_cast<char16_t>(0xD800 + (v >> 10)),
+               lo = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
     out.push_back(keyRecord(true, vkPacket, hi, 0));
     out.push_back(keyRecord(false, vkPacket, hi, 0));
     out.push_back(keyRecord(true, vkPacket, lo, 0));

@@ -25,12 +25,25 @@ std::vector<Event> decoded(const std::vector<INPUT_RECORD>& records) {
 // they do not yet.
 TEST(ConsoleRecords, DecodeToTheEventTheyStandFor) {
   std::vector<Event> events = {
-      rune('a'),         rune('Z'),        ctrl('s'),          alt('f'),
-      rune('x', ModAlt | ModCtrl),          key(KeyF10),        key(KeyEnter),
-      key(KeyTab),       key(KeyLeft, ModShift),               key(KeyDel, ModCtrl),
-      rune(U'é'),        rune(U'中'),      rune(U'😀'),        rune(' '),
-      key(KeyAltTap),    mouse(3, 4, MousePress),              mouse(5, 4, MouseDrag),
-      mouse(5, 4, MouseRelease),           mouse(1, 2, MouseWheelUp),
+      rune('a'),
+      rune('Z'),
+      ctrl('s'),
+      alt('f'),
+      rune('x', ModAlt | ModCtrl),
+      key(KeyF10),
+      key(KeyEnter),
+      key(KeyTab),
+      key(KeyLeft, ModShift),
+      key(KeyDel, ModCtrl),
+      rune(U'é'),
+      rune(U'中'),
+      rune(U'😀'),
+      rune(' '),
+      key(KeyAltTap),
+      mouse(3, 4, MousePress),
+      mouse(5, 4, MouseDrag),
+      mouse(5, 4, MouseRelease),
+      mouse(1, 2, MouseWheelUp),
       mouse(1, 2, MouseWheelDown),
   };
   for (const auto& s : sessions()) {
@@ -46,7 +59,8 @@ TEST(ConsoleRecords, DecodeToTheEventTheyStandFor) {
     if (e.Key == KeyMouse && (e.Mouse == MouseDrag || e.Mouse == MouseRelease))
       records = consoleRecords(mouse(static_cast<int>(e.X), static_cast<int>(e.Y), MousePress));
     const std::size_t pressed = records.size();
-    for (const auto& r : consoleRecords(e)) records.push_back(r);
+    for (const auto& r : consoleRecords(e))
+      records.push_back(r);
     auto got = decoded(records);
     if (pressed) got.erase(got.begin());
     ASSERT_EQ(got.size(), 1u) << "key " << e.Key << " rune " << e.Rune << " mod " << int(e.Mod);

@@ -19,7 +19,7 @@ struct step {
   // Given in order. A Resize event carries the size in X and Y, and comes first in its step (the
   // recording marks where a step starts, not each event).
   std::vector<screen::Event> events;
-  std::string snap;                   // the screen taken once they are handled; empty: none
+  std::string snap;  // the screen taken once they are handled; empty: none
   // What the Linux build is given instead, when a key exists only on Windows (Alt tapped
   // alone); empty: the same events.
   std::vector<screen::Event> posix = {};

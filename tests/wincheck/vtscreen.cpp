@@ -12,15 +12,17 @@ screen::Color pcColor(int terminal) {
 }
 
 vtScreen::vtScreen(int w, int h, std::function<int(char32_t)> width)
-    : w_(w), h_(h), width_(std::move(width)),
-      grid_(std::size_t(w) * h,
-            screen::Cell{' ', screen::ColorDefault, screen::ColorDefault, 0}) {}
+    : w_(w),
+      h_(h),
+      width_(std::move(width)),
+      grid_(std::size_t(w) * h, screen::Cell{' ', screen::ColorDefault, screen::ColorDefault, 0}) {}
 
 void vtScreen::resize(int w, int h) {
-  std::vector<screen::Cell> g(std::size_t(w) * h, screen::Cell{' ', screen::ColorDefault,
-                                                              screen::ColorDefault, 0});
+  std::vector<screen::Cell> g(std::size_t(w) * h,
+                              screen::Cell{' ', screen::ColorDefault, screen::ColorDefault, 0});
   for (int y = 0; y < std::min(h, h_); ++y)
-    for (int x = 0; x < std::min(w, w_); ++x) g[y * w + x] = grid_[y * w_ + x];
+    for (int x = 0; x < std::min(w, w_); ++x)
+      g[y * w + x] = grid_[y * w_ + x];
   grid_ = std::move(g);
   w_ = w;
   h_ = h;
@@ -135,12 +137,30 @@ void vtScreen::csi(std::string_view params, char final, bool priv, bool space) {
       cx_ = std::clamp(arg(1, 1) - 1, 0, w_ - 1);
       wrap_ = false;
       break;
-    case 'A': cy_ = std::max(cy_ - arg(0, 1), 0); wrap_ = false; break;
-    case 'B': cy_ = std::min(cy_ + arg(0, 1), h_ - 1); wrap_ = false; break;
-    case 'C': cx_ = std::min(cx_ + arg(0, 1), w_ - 1); wrap_ = false; break;
-    case 'D': cx_ = std::max(cx_ - arg(0, 1), 0); wrap_ = false; break;
-    case 'G': cx_ = std::clamp(arg(0, 1) - 1, 0, w_ - 1); wrap_ = false; break;
-    case 'd': cy_ = std::clamp(arg(0, 1) - 1, 0, h_ - 1); wrap_ = false; break;
+    case 'A':
+      cy_ = std::max(cy_ - arg(0, 1), 0);
+      wrap_ = false;
+      break;
+    case 'B':
+      cy_ = std::min(cy_ + arg(0, 1), h_ - 1);
+      wrap_ = false;
+      break;
+    case 'C':
+      cx_ = std::min(cx_ + arg(0, 1), w_ - 1);
+      wrap_ = false;
+      break;
+    case 'D':
+      cx_ = std::max(cx_ - arg(0, 1), 0);
+      wrap_ = false;
+      break;
+    case 'G':
+      cx_ = std::clamp(arg(0, 1) - 1, 0, w_ - 1);
+      wrap_ = false;
+      break;
+    case 'd':
+      cy_ = std::clamp(arg(0, 1) - 1, 0, h_ - 1);
+      wrap_ = false;
+      break;
     case 'J': {
       const int at = cy_ * w_ + cx_, mode = std::max(p[0], 0);
       if (mode == 0) clear(at, w_ * h_);
@@ -155,9 +175,14 @@ void vtScreen::csi(std::string_view params, char final, bool priv, bool space) {
       if (mode == 2) clear(row, row + w_);
       break;
     }
-    case 'X': clear(cy_ * w_ + cx_, cy_ * w_ + std::min(cx_ + arg(0, 1), w_)); break;
-    case 'm': sgr(p); break;
-    default: break;  // scrolling regions, reports and the like: not sent by these programs
+    case 'X':
+      clear(cy_ * w_ + cx_, cy_ * w_ + std::min(cx_ + arg(0, 1), w_));
+      break;
+    case 'm':
+      sgr(p);
+      break;
+    default:
+      break;  // scrolling regions, reports and the like: not sent by these programs
   }
 }
 
@@ -172,7 +197,8 @@ void vtScreen::feed(std::string_view bytes) {
       const char k = s[i + 1];
       if (k == '[') {
         std::size_t j = i + 2;
-        while (j < s.size() && !(s[j] >= 0x40 && s[j] <= 0x7E)) ++j;
+        while (j < s.size() && !(s[j] >= 0x40 && s[j] <= 0x7E))
+          ++j;
         if (j >= s.size()) break;
         std::string_view body = s.substr(i + 2, j - i - 2);
         const bool priv = !body.empty() && body[0] == '?';
@@ -182,7 +208,8 @@ void vtScreen::feed(std::string_view bytes) {
       } else if (k == ']') {
         // An operating-system command (the title, the clipboard) ends with BEL or ESC \.
         std::size_t j = i + 2;
-        while (j < s.size() && s[j] != '\a' && !(s[j] == 0x1B && j + 1 < s.size())) ++j;
+        while (j < s.size() && s[j] != '\a' && !(s[j] == 0x1B && j + 1 < s.size()))
+          ++j;
         if (j >= s.size()) break;
         i = j + (s[j] == '\a' ? 1 : 2);
       } else if (k == '(' || k == ')') {

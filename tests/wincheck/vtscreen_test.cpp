@@ -26,9 +26,10 @@ TEST(VtScreen, PlacesCharactersAndColours) {
 TEST(VtScreen, KeepsASequenceOrCharacterCutBetweenFeeds) {
   vtScreen t(10, 3, width);
   const std::string bytes = "\33[1;2H\33[7m\xC3\xA9";
-  for (char b : bytes) t.feed(std::string_view(&b, 1));
-  EXPECT_EQ(t.cell(1, 0), (screen::Cell{U'é', screen::ColorDefault, screen::ColorDefault,
-                                        screen::AttrReverse}));
+  for (char b : bytes)
+    t.feed(std::string_view(&b, 1));
+  EXPECT_EQ(t.cell(1, 0),
+            (screen::Cell{U'é', screen::ColorDefault, screen::ColorDefault, screen::AttrReverse}));
 }
 
 TEST(VtScreen, CursorVisibilityAndShape) {

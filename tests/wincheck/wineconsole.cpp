@@ -31,7 +31,8 @@ std::string undoWineConsole(std::string_view raw, const std::vector<widthFrom>& 
     return std::find(offsets.begin(), offsets.end(), i + cursorOn.size()) != offsets.end();
   };
   std::size_t i = at(raw, 0, hostStart) ? hostStart.size() : 0;
-  for (std::size_t k = 0; k < i; ++k) map[k] = 0;
+  for (std::size_t k = 0; k < i; ++k)
+    map[k] = 0;
   while (i < raw.size()) {
     while (w < widths.size() && widths[w].offset <= i) {
       cols = widths[w++].cols;
@@ -48,8 +49,7 @@ std::string undoWineConsole(std::string_view raw, const std::vector<widthFrom>& 
       out.append(static_cast<std::size_t>(std::max(cols - col, 0)), ' ');
       col = cols;
       len = eraseLine.size();
-    } else if (at(raw, i, cursorOn) &&
-               (at(raw, i + cursorOn.size(), cursorOff) || endsWrite(i))) {
+    } else if (at(raw, i, cursorOn) && (at(raw, i + cursorOn.size(), cursorOff) || endsWrite(i))) {
       len = cursorOn.size() + (at(raw, i + cursorOn.size(), cursorOff) ? cursorOff.size() : 0);
     } else {
       const auto d = base::utf8::decodeOne(raw, i);
@@ -63,11 +63,13 @@ std::string undoWineConsole(std::string_view raw, const std::vector<widthFrom>& 
         col += cells;
       }
     }
-    for (std::size_t k = 1; k < len && i + k < raw.size(); ++k) map[i + k] = out.size();
+    for (std::size_t k = 1; k < len && i + k < raw.size(); ++k)
+      map[i + k] = out.size();
     i += len;
   }
   map[raw.size()] = out.size();
-  for (auto& o : offsets) o = map[std::min(o, raw.size())];
+  for (auto& o : offsets)
+    o = map[std::min(o, raw.size())];
   return out;
 }
 

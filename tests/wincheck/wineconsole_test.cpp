@@ -19,8 +19,8 @@ TEST(UndoWineConsole, GivesBackTheProgramsBytes) {
       {"the host's cursor between writes", start + "\33[?25lab\33[?25h\33[?25h\33[?25l\33[?25lc",
        "\33[?25lab\33[?25h\33[?25lc"},
       {"a row drawn again", start + "abc\33[?25h\33[?25l\rabcdef", "abcdef"},
-      {"a wide character is one cell, one outside the plane two",
-       start + "中ab😀cd\r\ne", "中ab😀cde"},
+      {"a wide character is one cell, one outside the plane two", start + "中ab😀cd\r\ne",
+       "中ab😀cde"},
       {"a recording without the host's start", "ab", "ab"},
   };
   for (const auto& c : cases) {
@@ -31,8 +31,8 @@ TEST(UndoWineConsole, GivesBackTheProgramsBytes) {
 
 TEST(UndoWineConsole, MovesOffsetsAndDropsTheHostsCursorAtTheEndOfAWrite) {
   const std::string write1 = "\33[?25lab\33[?25h", write2 = "\33[?25lcd";
-  const std::string raw = "\33[2J\33[m\33[H\33[?25l" + write1 + "\33[?25h" + "\33[?25l" + write2 +
-                          "\33[?25h";
+  const std::string raw =
+      "\33[2J\33[m\33[H\33[?25l" + write1 + "\33[?25h" + "\33[?25l" + write2 + "\33[?25h";
   std::vector<std::size_t> offsets{raw.size() - write2.size() - 12, raw.size()};
   EXPECT_EQ(undoWineConsole(raw, {{0, 80}}, offsets), write1 + write2);
   EXPECT_EQ(offsets, (std::vector<std::size_t>{write1.size(), write1.size() + write2.size()}));
@@ -41,7 +41,9 @@ TEST(UndoWineConsole, MovesOffsetsAndDropsTheHostsCursorAtTheEndOfAWrite) {
 TEST(UndoWineConsole, FollowsTheBuffersWidth) {
   // Six cells in a row 8 wide, then the buffer becomes 10 wide: the blanks that end the row
   // are counted at the new width.
-  const std::string raw = "abcdef" "gh\33[K\r\nij";
+  const std::string raw =
+      "abcdef"
+      "gh\33[K\r\nij";
   std::vector<std::size_t> offsets;
   EXPECT_EQ(undoWineConsole(raw, {{0, 8}, {6, 10}}, offsets), "abcdefgh  ij");
 }

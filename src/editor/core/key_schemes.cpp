@@ -98,12 +98,9 @@ constexpr schemeRow windowSideways{
     "",
     {named(screen::KeyPgUp, ModCtrl), named(screen::KeyPgDn, ModCtrl)},
     "A window left or right"};
-constexpr schemeRow selectAsMoving{"Selecting",
-                                   {},
-                                   "Select as the cursor moves; across lines, whole lines",
-                                   {},
-                                   "",
-                                   "Shift+a cursor key"};
+constexpr schemeRow selectAsMoving{
+    "Selecting", {}, "Select as the cursor moves; across lines, whole lines",
+    {},          "", "Shift+a cursor key"};
 constexpr schemeRow selectWords{
     "",
     {named(screen::KeyLeft, ModShift | ModCtrl), named(screen::KeyRight, ModShift | ModCtrl)},

@@ -1,9 +1,9 @@
 // The list of lines as a persistent B+ tree.
 //
-// Leaves index up to leafMax lines with six bytes each (see Slots): a line of the loaded text is an offset
-// and a length in the store (the adopted text); any other line (edited, inserted, or one whose
-// offset does not fit) is an index into the leaf's `owned` list of Line values. Inner nodes hold
-// up to innerMax children, all of the same height.
+// Leaves index up to leafMax lines with six bytes each (see Slots): a line of the loaded text is an
+// offset and a length in the store (the adopted text); any other line (edited, inserted, or one
+// whose offset does not fit) is an index into the leaf's `owned` list of Line values. Inner nodes
+// hold up to innerMax children, all of the same height.
 //
 // Nodes are shared between copies of the list (undo snapshots). A change first makes the nodes on
 // its path private: a node is copied when anybody else holds it, and changed in place otherwise,

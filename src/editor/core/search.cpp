@@ -435,9 +435,9 @@ long Editor::changeAll(bool* stopped) {
   }
   if (shown.stopped()) {
     if (stopped) *stopped = true;
-    ui.message = count > 0 ? "Cancelled: " + std::to_string(count) +
-                                 " replaced, Undo takes them back"
-                           : "Cancelled: nothing replaced";
+    ui.message = count > 0
+                     ? "Cancelled: " + std::to_string(count) + " replaced, Undo takes them back"
+                     : "Cancelled: nothing replaced";
   }
   return count;
 }

@@ -510,8 +510,7 @@ base::Result<std::string> replayJournal(std::string_view baseBytes, std::string_
       pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(a),
                    pieces.begin() + static_cast<std::ptrdiff_t>(b));
       if (count > 0) {
-        pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(a),
-                      {recLines.size(), 0, count});
+        pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(a), {recLines.size(), 0, count});
       }
       recLines.push_back(std::move(ls));
       total = total - removed + count;

@@ -19,8 +19,7 @@ base::Result<std::string> OSFiles::ReadFile(const std::string& path) {
   return readRegular(path, noLimit);
 }
 
-base::Result<std::string> OSFiles::ReadFileTold(const std::string& path,
-                                                const readProgress& told) {
+base::Result<std::string> OSFiles::ReadFileTold(const std::string& path, const readProgress& told) {
   return readRegular(path, noLimit, true, &told);
 }
 
@@ -141,7 +140,8 @@ base::Status OSFiles::SaveRecoveryFrom(const std::string& path, const byteSource
   std::uint64_t feeds = 0;
   if (auto st = writeBase(*paths, src, id, feeds); !st) return st;
   // A whole copy needs no journal; one left from a large document's copy was told of this one.
-  if (auto gone = removeFile(paths->journal); !gone && gone.error().kind != base::ErrorKind::NotExist) {
+  if (auto gone = removeFile(paths->journal);
+      !gone && gone.error().kind != base::ErrorKind::NotExist) {
     return gone;
   }
   // The owner last: until it is written, a copy that replaced another editor's still counts as
@@ -207,8 +207,7 @@ base::Result<std::string> OSFiles::LoadRecoveryTold(const std::string& path,
   return loadRecovery(path, &told);
 }
 
-base::Result<std::string> OSFiles::loadRecovery(const std::string& path,
-                                                const readProgress* told) {
+base::Result<std::string> OSFiles::loadRecovery(const std::string& path, const readProgress* told) {
   auto paths = recoveryPath(path);
   if (!paths) return std::unexpected(paths.error());
   // Not through a link: nothing that someone put in the folder is read in its place.

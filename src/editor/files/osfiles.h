@@ -74,7 +74,7 @@ class OSFiles final : public Files,
     std::string copy;
     std::string name;
     std::string abs;
-    std::string owner;  // the running editor that wrote the copy last (processMark)
+    std::string owner;    // the running editor that wrote the copy last (processMark)
     std::string journal;  // the changes since the copy, for a large document (.jnl)
   };
   base::Result<recoveryPaths> recoveryPath(const std::string& path);

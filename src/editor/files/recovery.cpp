@@ -114,8 +114,8 @@ base::Result<std::shared_ptr<const copyTrail>> writeCopy(RecoveryStore* store,
         if (!record.empty()) {
           // On failure (another editor wrote its own copy, or the journal cannot be written) a
           // new base is tried.
-          if (auto size = journal->AppendRecovery(name, last->journal.head, last->journal.size,
-                                                  record)) {
+          if (auto size =
+                  journal->AppendRecovery(name, last->journal.head, last->journal.size, record)) {
             next->journal.size = *size;
             ++next->records;
             return next;

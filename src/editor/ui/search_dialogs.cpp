@@ -104,9 +104,8 @@ void Editor::verify() {
     }
     if (said == answer::replace) {
       const Line old = buf->Line(l);
-      const Line now = Line::concat(
-          {old.slice(0, static_cast<std::size_t>(i)), Line(to),
-           old.slice(static_cast<std::size_t>(i + whatLen))});
+      const Line now = Line::concat({old.slice(0, static_cast<std::size_t>(i)), Line(to),
+                                     old.slice(static_cast<std::size_t>(i + whatLen))});
       buf->setLine(l, now);
       dirty = true;
       sel = false;

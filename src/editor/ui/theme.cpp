@@ -2,7 +2,6 @@
 // or of none.
 #include "editor/ui/theme.h"
 
-
 namespace editor {
 
 using namespace screen;

@@ -21,8 +21,8 @@ using testsupport::rune;
 // tabs, Latin-1, wide CJK, a combining mark, an astral wide character. Runs of one kind make
 // pieces of different element sizes.
 std::u32string randomText(std::mt19937& rng, std::size_t n) {
-  static constexpr char32_t alphabet[] = {U'a', U'b', U' ', U'\t', U'\u00e9', U'\u65e5',
-                                          U'\u0301', U'\U0001F600'};
+  static constexpr char32_t alphabet[] = {U'a',      U'b',      U' ',      U'\t',
+                                          U'\u00e9', U'\u65e5', U'\u0301', U'\U0001F600'};
   std::u32string s;
   s.reserve(n);
   while (s.size() < n) {
@@ -344,9 +344,8 @@ TEST(Rope, UndoOfEveryEditGivesTheStartBack) {
   auto e = Editor::New(&scr, nullptr, {});
   e->SetText(start);
   e->layout();
-  const screen::Event moves[] = {key(screen::KeyHome), key(screen::KeyEnd),
-                                 key(screen::KeyLeft), key(screen::KeyRight),
-                                 key(screen::KeyRight, screen::ModShift)};
+  const screen::Event moves[] = {key(screen::KeyHome), key(screen::KeyEnd), key(screen::KeyLeft),
+                                 key(screen::KeyRight), key(screen::KeyRight, screen::ModShift)};
   for (int k = 0; k < 300; ++k) {
     if (k % 25 == 0) {  // jump to a piece edge, or near one, of a line kept in pieces
       e->cy = static_cast<int>(rng() % e->buf->Lines());

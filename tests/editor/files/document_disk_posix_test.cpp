@@ -25,7 +25,9 @@ using testsupport::ScriptedScreen;
 using testsupport::TempDir;
 
 // The permission bits alone.
-unsigned permissions(const std::string& path) { return testsupport::modeOf(path) & 07777; }
+unsigned permissions(const std::string& path) {
+  return testsupport::modeOf(path) & 07777;
+}
 
 class DocumentOnDisk : public ::testing::Test {
  protected:

@@ -161,7 +161,9 @@ class JournalStore : public testing::Test {
     auto p = files.recoveryPath(doc);
     return std::string(suffix == ".jnl" ? p->journal : p->copy);
   }
-  std::string read(std::string_view suffix) { return dir.get(file(suffix).substr(dir.path().size() + 1)); }
+  std::string read(std::string_view suffix) {
+    return dir.get(file(suffix).substr(dir.path().size() + 1));
+  }
   void write(std::string_view suffix, const std::string& bytes) {
     dir.put(file(suffix).substr(dir.path().size() + 1), bytes);
   }

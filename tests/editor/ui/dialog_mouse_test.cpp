@@ -49,7 +49,7 @@ struct DialogMouse : ::testing::Test {
     l.list = {"a", "b", "c", "d", "e"};
     l.ltop = 1;
     l.onPick = [this] { ++picks; };
-    d.add(l);                         // rows 12..14, columns 21..30
+    d.add(l);                                 // rows 12..14, columns 21..30
     e->buttons(d, {okButton, cancelButton});  // row 16: "< OK >" at 30..35, "< Cancel >" at 39..48
   }
   std::pair<answer, bool> at(int x, int y, screen::MouseKind k = screen::MousePress) {

@@ -28,9 +28,11 @@ using stroke = std::vector<Event>;  // a key, or a prefix key and the key after 
 // The events of a stroke: the key, and after a prefix the key typed next.
 stroke eventsOf(const keyStroke& k) {
   const keyPress& p = k.press;
-  const Event first = p.key == screen::KeyRune ? testsupport::rune(p.letter, p.mod) : testsupport::key(p.key, p.mod);
+  const Event first = p.key == screen::KeyRune ? testsupport::rune(p.letter, p.mod)
+                                               : testsupport::key(p.key, p.mod);
   if (k.after == 0) return {first};
-  return {first, k.after == U'\t' ? testsupport::key(screen::KeyTab, 0) : testsupport::rune(k.after, 0)};
+  return {first,
+          k.after == U'\t' ? testsupport::key(screen::KeyTab, 0) : testsupport::rune(k.after, 0)};
 }
 
 // Every key a scheme's rows name, in the keys column or in brackets.
@@ -325,7 +327,8 @@ TEST(MenuShortcuts, EachRunsItsItem) {
       for (const menuItem& it : m.items) {
         const keyPress& k = scheme == KeysWordStar ? it.key : it.mkey;
         if (it.sep || k.key == screen::KeyNone) continue;
-        const Event ev = k.key == screen::KeyRune ? testsupport::rune(k.letter, k.mod) : testsupport::key(k.key, k.mod);
+        const Event ev = k.key == screen::KeyRune ? testsupport::rune(k.letter, k.mod)
+                                                  : testsupport::key(k.key, k.mod);
         bool acts = false;
         for (const bool selection : {false, true}) {
           bool on = false;

@@ -193,8 +193,7 @@ TEST(KeyCodesTopic, Text) {
 
 // KEYCODES.md explains every note to users; a note changed here must be changed there.
 TEST(KeyCodes, EveryNoteIsInKeycodesMd) {
-  const auto path =
-      std::filesystem::path(EDIT_SOURCE_ROOT) / "KEYCODES.md";
+  const auto path = std::filesystem::path(EDIT_SOURCE_ROOT) / "KEYCODES.md";
   std::ifstream in(path);
   ASSERT_TRUE(in) << path;
   std::stringstream doc;

@@ -142,7 +142,8 @@ TEST_F(PrintProgress, ShowsOnlyAPrintThatRunsLong) {
     EXPECT_EQ(!pcts.empty(), c.shown) << c.name;
     if (c.shown) {
       const std::size_t taken = std::min(c.piece, text.size());
-      EXPECT_EQ(pcts.front(), static_cast<int>(std::min<std::size_t>(99, taken * 100 / text.size())))
+      EXPECT_EQ(pcts.front(),
+                static_cast<int>(std::min<std::size_t>(99, taken * 100 / text.size())))
           << c.name;
     }
   }

@@ -86,7 +86,9 @@ class Progress : public ::testing::Test {
   void SetUp() override {
     e = Editor::New(&scr, &fs, {});
     // Every look at the clock is 100 ms later than the one before.
-    e->pace.now = [this] { return pacing::clock::time_point{} + ticks++ * std::chrono::milliseconds(100); };
+    e->pace.now = [this] {
+      return pacing::clock::time_point{} + ticks++ * std::chrono::milliseconds(100);
+    };
   }
   // The status rows flushed while the work ran that show its progress.
   std::vector<std::string> progressRows(const std::string& what) const {
@@ -311,8 +313,8 @@ TEST_F(Progress, ReplaceAllStoppedFromItsDialogClaimsNoCompletion) {
   text.pop_back();
   e->SetText(text);
   e->layout();
-  scr.script(testsupport::typed("x") + std::vector{key(screen::KeyTab)} +
-             testsupport::typed("y") + std::vector{testsupport::alt('a'), key(screen::KeyEsc)});
+  scr.script(testsupport::typed("x") + std::vector{key(screen::KeyTab)} + testsupport::typed("y") +
+             std::vector{testsupport::alt('a'), key(screen::KeyEsc)});
   e->replaceDialog();
   EXPECT_NE(e->Text(), text);
   EXPECT_NE(e->ui.message.find(" replaced"), std::string::npos) << e->ui.message;
