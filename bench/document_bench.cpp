@@ -45,7 +45,7 @@ void open(benchmark::State& state, const std::string& path) {
       state.SkipWithError(st.error().text.c_str());
       return;
     }
-    benchmark::DoNotOptimize(e->buf->Lines());
+    benchmark::DoNotOptimize(e->doc.buf->Lines());
     state.PauseTiming();
     peak = (static_cast<double>(bench::peakRSS()) - static_cast<double>(before)) / size;
     e.reset();
@@ -87,15 +87,15 @@ void BM_Save100MB(benchmark::State& state) {
 void BM_RecoveryCopy100MB(benchmark::State& state) {
   changed c;
   for (auto _ : state) {
-    c.e->dirty = true;
-    c.e->undo.state = ++c.e->undo.next;  // a further change since the last copy
+    c.e->doc.dirty = true;
+    c.e->doc.undo.state = ++c.e->doc.undo.next;  // a further change since the last copy
     c.e->saveRecovery(true);
-    if (c.e->rec.state != c.e->undo.state) {
+    if (c.e->doc.rec.state != c.e->doc.undo.state) {
       state.SkipWithError("copy failed");
       return;
     }
   }
-  c.e->removeRecovery(c.e->file.name);
+  c.e->removeRecovery(c.e->doc.file.name);
   state.SetBytesProcessed(static_cast<std::int64_t>(100'000'000) * state.iterations());
 }
 
@@ -104,7 +104,7 @@ void BM_RecoveryCopy100MB(benchmark::State& state) {
 void BM_CopyDueWhileTyping100MB(benchmark::State& state) {
   changed c;
   for (auto _ : state) {
-    c.e->rec.saved = {};
+    c.e->doc.rec.saved = {};
     if (!c.e->handle(bench::typed('y'))) {
       state.SkipWithError("typing failed");
       return;
@@ -114,7 +114,7 @@ void BM_CopyDueWhileTyping100MB(benchmark::State& state) {
     c.e->collectCopy(true);
     state.ResumeTiming();
   }
-  c.e->removeRecovery(c.e->file.name);
+  c.e->removeRecovery(c.e->doc.file.name);
 }
 
 BENCHMARK(BM_Open100MBASCII)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();

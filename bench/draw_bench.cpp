@@ -40,13 +40,13 @@ void BM_DrawFullFrame(benchmark::State& state) {
   auto e = editor::Editor::New(&scr, nullptr, {});
   e->SetText(document(1000, 10000));
   e->layout();
-  e->left = static_cast<int>(state.range(0));
-  e->top = 100;
-  e->cy = 120;
-  e->cx = e->left + 10;
-  e->sel = true;
-  e->ax = e->cx;
-  e->ay = 110;
+  e->view.left = static_cast<int>(state.range(0));
+  e->view.top = 100;
+  e->view.cy = 120;
+  e->view.cx = e->view.left + 10;
+  e->view.sel = true;
+  e->view.ax = e->view.cx;
+  e->view.ay = 110;
   for (auto _ : state)
     e->draw();
 }
@@ -58,11 +58,11 @@ void BM_DrawEndOfLongLine(benchmark::State& state) {
   auto e = editor::Editor::New(&scr, nullptr, {});
   e->SetText(longLine(10'000'000));
   e->layout();
-  e->move(0, 0, false);
+  e->view.move(e->doc, 0, 0, false);
   e->handle(bench::key(screen::KeyEnd));
   for (auto _ : state)
     e->draw();
-  state.counters["column"] = e->cx;
+  state.counters["column"] = e->view.cx;
 }
 BENCHMARK(BM_DrawEndOfLongLine)->Unit(benchmark::kMillisecond);
 

@@ -22,12 +22,12 @@ void BM_TypeInDocument(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   auto e = editor::Editor::New(nullptr, nullptr, {});
   e->SetText(bench::numberedLines(n));
-  e->move(3, static_cast<int>(n / 2), false);
+  e->view.move(e->doc, 3, static_cast<int>(n / 2), false);
   for (auto _ : state) {
     if (!e->handle(typed(U'x'))) state.SkipWithError("handle failed");
   }
   state.counters["lines"] = static_cast<double>(n);
-  state.counters["undo_steps"] = static_cast<double>(e->undo.undo.size());
+  state.counters["undo_steps"] = static_cast<double>(e->doc.undo.undo.size());
 }
 BENCHMARK(BM_TypeInDocument)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 
@@ -37,7 +37,7 @@ void BM_Snapshot(benchmark::State& state) {
   auto e = editor::Editor::New(nullptr, nullptr, {});
   e->SetText(bench::numberedLines(n));
   for (auto _ : state)
-    benchmark::DoNotOptimize(e->takeSnapshot());
+    benchmark::DoNotOptimize(e->doc.take(e->view));
 }
 BENCHMARK(BM_Snapshot)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kNanosecond);
 
@@ -46,11 +46,11 @@ void BM_TypeAtEndOfLongLine(benchmark::State& state) {
   constexpr int len = 10'000'000;
   auto e = editor::Editor::New(nullptr, nullptr, {});
   e->SetText(std::string(len, 'a'));
-  e->move(len, 0, false);
+  e->view.move(e->doc, len, 0, false);
   for (auto _ : state) {
     if (!e->handle(typed(U'x'))) state.SkipWithError("handle failed");
   }
-  state.counters["line_length"] = static_cast<double>(e->buf->Line(0).size());
+  state.counters["line_length"] = static_cast<double>(e->doc.buf->Line(0).size());
 }
 BENCHMARK(BM_TypeAtEndOfLongLine)->Unit(benchmark::kMillisecond)->Iterations(200);
 
@@ -113,7 +113,7 @@ BENCHMARK(BM_ColumnsOfLongWideLine)->Unit(benchmark::kMillisecond);
 void BM_PasteIntoLargeDocument(benchmark::State& state) {
   auto e = editor::Editor::New(nullptr, nullptr, {});
   e->SetText(bench::asciiText(100u << 20));
-  e->move(5, e->buf->Lines() / 2, false);
+  e->view.move(e->doc, 5, e->doc.buf->Lines() / 2, false);
   screen::Event paste;
   paste.Key = screen::KeyPaste;
   while (paste.Text.size() < (1u << 20))
@@ -123,7 +123,7 @@ void BM_PasteIntoLargeDocument(benchmark::State& state) {
   for (auto _ : state) {
     if (!e->handle(paste)) state.SkipWithError("handle failed");
   }
-  state.counters["doc_lines"] = static_cast<double>(e->buf->Lines());
+  state.counters["doc_lines"] = static_cast<double>(e->doc.buf->Lines());
   state.counters["peak_rise_MB"] = (static_cast<double>(bench::peakRSS()) - loaded) / (1 << 20);
 }
 BENCHMARK(BM_PasteIntoLargeDocument)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -134,17 +134,17 @@ BENCHMARK(BM_PasteIntoLargeDocument)->Unit(benchmark::kMillisecond)->Iterations(
 void BM_UndoHistoryOfLargeDocument(benchmark::State& state) {
   auto e = editor::Editor::New(nullptr, nullptr, {});
   e->SetText(bench::asciiText(100u << 20));
-  const int lines = e->buf->Lines();
+  const int lines = e->doc.buf->Lines();
   const double before = static_cast<double>(bench::currentRSS());
   int k = 0;
   for (auto _ : state) {
-    e->move(3, static_cast<int>((static_cast<long long>(k++) * 7919) % lines), false);
+    e->view.move(e->doc, 3, static_cast<int>((static_cast<long long>(k++) * 7919) % lines), false);
     if (!e->handle(typed(U'x'))) state.SkipWithError("handle failed");
   }
   state.counters["doc_lines"] = static_cast<double>(lines);
-  state.counters["undo_steps"] = static_cast<double>(e->undo.undo.size());
-  state.counters["history_MB"] = static_cast<double>(e->undo.bytes) / (1 << 20);
-  state.counters["budget_MB"] = static_cast<double>(e->undo.budget) / (1 << 20);
+  state.counters["undo_steps"] = static_cast<double>(e->doc.undo.undo.size());
+  state.counters["history_MB"] = static_cast<double>(e->doc.undo.bytes) / (1 << 20);
+  state.counters["budget_MB"] = static_cast<double>(e->doc.undo.budget) / (1 << 20);
   state.counters["rss_growth_MB"] = (static_cast<double>(bench::currentRSS()) - before) / (1 << 20);
 }
 BENCHMARK(BM_UndoHistoryOfLargeDocument)->Unit(benchmark::kMicrosecond)->Iterations(2000);
@@ -168,10 +168,10 @@ void BM_TypeInHundredMegabyteLine(benchmark::State& state) {
   auto e = editor::Editor::New(&scr, nullptr, {});
   e->SetText(std::move(text));
   e->layout();
-  const int len = static_cast<int>(e->buf->Line(0).size());
+  const int len = static_cast<int>(e->doc.buf->Line(0).size());
   const int at[] = {0, len / 2, len};
-  e->cx = e->want = editor::indexCol(e->buf->Line(0), at[state.range(0)], e->tabStop);
-  e->cy = 0;
+  e->view.cx = e->view.want = editor::indexCol(e->doc.buf->Line(0), at[state.range(0)], e->view.tabStop);
+  e->view.cy = 0;
   e->draw();
   std::vector<double> ms;
   for (auto _ : state) {
@@ -188,7 +188,7 @@ void BM_TypeInHundredMegabyteLine(benchmark::State& state) {
   state.counters["median_ms"] = ms[ms.size() / 2];
   state.counters["p99_ms"] = ms[(ms.size() * 99 + 99) / 100 - 1];  // nearest rank
   state.counters["max_ms"] = ms.back();
-  state.counters["undo_steps"] = static_cast<double>(e->undo.undo.size());
+  state.counters["undo_steps"] = static_cast<double>(e->doc.undo.undo.size());
 }
 BENCHMARK(BM_TypeInHundredMegabyteLine)
     ->DenseRange(0, 2)

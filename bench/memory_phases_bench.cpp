@@ -34,7 +34,7 @@ void BM_PeakByPhase100MB(benchmark::State& state) {
     state.counters["held"] = static_cast<double>(bench::currentRSS()) / size;
     phase("typing", [&] {
       for (char32_t r : std::u32string(U"typing a few words")) {
-        e->rec.saved = {};  // every key finds a copy due, the worst case
+        e->doc.rec.saved = {};  // every key finds a copy due, the worst case
         (void)e->handle(bench::typed(r));
         e->saveRecovery(false);
       }

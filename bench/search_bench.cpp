@@ -49,8 +49,8 @@ void findLastLine(benchmark::State& state, bool matchCase) {
   e->find.matchCase = matchCase;
   e->find.used = true;
   for (auto _ : state) {
-    e->cx = e->cy = 0;
-    e->sel = false;
+    e->view.cx = e->view.cy = 0;
+    e->view.sel = false;
     if (!e->findNext()) state.SkipWithError("not found");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document().size()));
@@ -68,9 +68,9 @@ void BM_FindPreviousRoundTheDocument(benchmark::State& state) {
   e->find.what = "zebrafish";
   e->find.used = true;
   for (auto _ : state) {
-    e->cx = 0;
-    e->cy = e->buf->Lines() - 1;
-    e->sel = false;
+    e->view.cx = 0;
+    e->view.cy = e->doc.buf->Lines() - 1;
+    e->view.sel = false;
     const auto m = e->searchPrev();
     if (!m.found) state.SkipWithError("not found");
   }
@@ -79,12 +79,12 @@ void BM_FindPreviousRoundTheDocument(benchmark::State& state) {
 
 void BM_ReplaceAllCommonWord(benchmark::State& state) {
   auto e = loaded();
-  const std::shared_ptr<editor::Buffer> original = e->buf;
+  const std::shared_ptr<editor::Buffer> original = e->doc.buf;
   e->find = {std::string("the"), std::string("a"), false, true, true};
   long count = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    e->buf = std::make_shared<editor::Buffer>(*original);
+    e->doc.buf = std::make_shared<editor::Buffer>(*original);
     state.ResumeTiming();
     count = e->changeAll();
   }

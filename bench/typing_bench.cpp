@@ -94,7 +94,7 @@ void typing(benchmark::State& state, std::size_t bytes, shape s, bool journal) {
       return;
     }
     const double openPeak = static_cast<double>(bench::peakRSS());
-    e->move(s == lines ? 20 : static_cast<int>(bytes / 2), s == lines ? e->buf->Lines() / 2 : 0,
+    e->view.move(e->doc, s == lines ? 20 : static_cast<int>(bytes / 2), s == lines ? e->doc.buf->Lines() / 2 : 0,
             false);
     e->draw();
     (void)scr.Flush();
@@ -127,13 +127,13 @@ void typing(benchmark::State& state, std::size_t bytes, shape s, bool journal) {
         state.SkipWithError("handle failed");
         return;
       }
-      e->show();
+      e->view.show();
       e->saveRecovery(false);
       e->publish();
       e->draw();
       (void)scr.Flush();
       keys.push_back(duration<double, std::milli>(steady_clock::now() - t0).count());
-      if (!firstCopy && e->rec.state != 0) firstCopy = {bytesWritten(), steady_clock::now()};
+      if (!firstCopy && e->doc.rec.state != 0) firstCopy = {bytesWritten(), steady_clock::now()};
     }
     // The copy of the last keys, as the loop writes it when no key comes for a second.
     e->collectCopy(true);

@@ -3,9 +3,9 @@
 // and the screen state. Its members are implemented one concern per file under core/, ui/ and
 // files/; this header declares them all, grouped by concern.
 //
-// Coordinates: `cx`, `want`, `ax`, `left` are display columns (tabs expanded, wide characters two
-// columns); `cy`, `ay`, `top` are line numbers; a code point's place in a line is an index, and
-// the two meet only through colIndex and indexCol.
+// The document (core/document.h) and the view of it (core/view.h) are types of their own; the
+// Editor holds one of each and the interface state around them: menus, dialogs, settings, the
+// clipboard and the find state.
 #pragma once
 
 #include <array>
@@ -24,6 +24,8 @@
 
 #include "base/error.h"
 #include "editor/core/buffer.h"
+#include "editor/core/document.h"
+#include "editor/core/view.h"
 #include "editor/core/keys.h"
 #include "editor/files/fileformat.h"
 #include "editor/files/files.h"
@@ -50,22 +52,6 @@ struct Options {
   screen::Clipboard* Clipboard = nullptr;
 };
 
-struct mark {
-  bool set = false;
-  int x = 0;  // display column
-  int y = 0;  // line
-};
-
-struct fileState {
-  std::string name;  // empty for an untitled document
-  format fmt;
-  std::string dir;   // where the file dialog opens; empty: the current folder
-  std::string spec;  // the file dialog's pattern; empty: "*.*"
-  FileInfo info;     // size and time when last read or written by this editor
-  bool known = false;
-  bool absent = false;  // when last noted there was no file at `name`: one that appears is a change
-};
-
 struct findState {
   std::string what;
   std::string to;
@@ -89,44 +75,6 @@ struct settings {
   KeyMode keys = KeysModern;
 
   friend bool operator==(const settings&, const settings&) = default;
-};
-
-struct snapshot {
-  LineList lines;
-  int cx = 0, cy = 0, top = 0, left = 0;
-  std::uint64_t id = 0;
-  std::uint64_t dropped = 0;  // the buffer's `dropped` when the snapshot was taken
-  std::int64_t bytes = 0;     // what the step holds that the document does not (an estimate)
-};
-
-// The run of like keys an undo step grows by while they follow on where the last one ended;
-// `none` (any other event) always starts a step of its own.
-enum class undoRun : std::uint8_t { none, typing, backspace, del };
-
-struct undoState {
-  std::vector<snapshot> undo;  // oldest first
-  std::vector<snapshot> redo;
-  std::int64_t lines = 0;  // lines held by the snapshots in `undo`
-  std::int64_t bytes = 0;  // memory the snapshots in `undo` hold of their own, as counted there
-  // What `bytes` may reach before the oldest steps are dropped; the newest step is always kept.
-  std::int64_t budget = std::int64_t{64} << 20;
-  std::uint64_t state = 0;
-  std::uint64_t clean = 0;
-  std::uint64_t next = 0;
-  undoRun kind = undoRun::none;
-  int endX = 0, endY = 0;
-  int run = 0;
-};
-
-struct recoveryState {
-  std::uint64_t state = 0;                        // undo state of the last copy; 0: none since load
-  std::chrono::system_clock::time_point saved{};  // when the last copy was written
-  bool offered = false;  // a copy from an earlier run is pending: no copies are written
-  // The copy on disk is one this editor wrote: only such a copy is removed at a normal end, so
-  // that a second editor on the same file never deletes the first one's work.
-  bool mine = false;
-  std::chrono::system_clock::time_point tried{};    // when the last copy failed
-  std::chrono::system_clock::time_point checked{};  // when the copy was last seen to be there
 };
 
 // What a held left button is dragging.
@@ -166,7 +114,7 @@ class Editor {
   void OpenText(std::string bytes);
   void SetReadOnly();
   base::Status Run();
-  bool Modified() const { return dirty; }
+  bool Modified() const { return doc.modified(); }
   bool Quit() const { return quit; }
   std::string Text() const;
   void SetText(std::string text);
@@ -202,22 +150,10 @@ class Editor {
   std::optional<action> menuKey(const screen::Event& ev);
   void layout();
 
-  // ---- Text buffer, columns and cursor movement (core/move.cpp) -------------------------
-  void move(int x, int y, bool extend);
-  void show();
+  // ---- The window's size (core/view.cpp moves the cursor within it) --------------------
   // fitView lays the window out at the screen's size and brings the cursor back into it, with no
   // more columns scrolled past than that takes.
   void fitView();
-  int snap(int row, int col) const;
-  int right() const;
-  int charLeft() const;                   // the column one character to the left of the cursor
-  std::pair<int, int> wordLeft() const;   // (column, line)
-  std::pair<int, int> wordRight() const;  // (column, line)
-  int firstNonBlank(int row) const;
-  void vertical(int dy, bool extend);
-  void page(int dir, bool extend);
-  void scroll(int dy);
-  void scrollSide(int dir);
 
   // ---- Editing (core/edit.cpp) ----------------------------------------------------------
   void typeRune(char32_t r);
@@ -234,20 +170,10 @@ class Editor {
   // tabChars tells whether Tab types a tab character: in a document indented with tabs
   // (`tabIndent`) and in a makefile. Otherwise it types spaces.
   bool tabChars() const;
-  // indentsWithTabs decides from a document's first indented lines whether it is indented with
-  // tabs.
-  static bool indentsWithTabs(const Buffer& b);
   void indent(int dir);
 
   // ---- Selection and clipboard (core/selection.cpp, core/clipboard.cpp) -----------------
-  bool hasSel() const;
-  bool allSel() const;
-  bool lineSel() const;
-  std::pair<int, int> selLines() const;  // [from, to)
-  std::pair<int, int> selCols() const;   // [from, to) display columns on line cy
-  void selectAll();
   std::string Selection() const;
-  std::pair<std::u32string, bool> selText() const;  // (code points, whole lines)
   void deleteSel();
   void Cut();
   void Copy();
@@ -265,16 +191,10 @@ class Editor {
   void setClip(std::u32string text, bool wholeLines);
   void clipFailed(const base::Error& err);
 
-  // ---- Undo and redo (core/undo.cpp) ----------------------------------------------------
-  snapshot takeSnapshot() const;
+  // ---- Undo and redo (core/undo.cpp; the history is the document's) --------------------
   void recordUndo(const snapshot& before, const screen::Event& ev);
   void Undo();
   void Redo();
-  void restore(const snapshot& s);
-  bool canUndo() const { return !undo.undo.empty(); }
-  bool canRedo() const { return !undo.redo.empty(); }
-  void resetUndo();
-  void markClean();
   static undoRun undoKind(const screen::Event& ev);
 
   // ---- Key bindings (core/keys.cpp, core/alt.cpp) ---------------------------------------
@@ -473,44 +393,24 @@ class Editor {
   screen::Screen* scr = nullptr;
   Files* files = nullptr;
   Options opts;
-  std::shared_ptr<Buffer> buf;
-  int cx = 0;
-  int cy = 0;
-  int want = 0;
-  int top = 0;
-  int left = 0;
-  int winW = 78;
-  int winH = 21;
-  bool sel = false;
-  int ax = 0, ay = 0;
+  // The document being edited and the view of it.
+  Document doc;
+  View view;
   bool over = false;
   std::u32string clip;
   bool clipLine = false;
-  bool dirty = false;
-  std::array<mark, 4> marks{};
   char32_t prefix = 0;  // 0, 'k', 'q' or 'p'
-  int tabStop = 8;
-  bool tabIndent = false;  // the document is indented with tab characters (set by SetText)
   bool quit = false;
   editor::ui ui;
-  fileState file;
   findState find;
   editor::settings settings;
-  undoState undo;
-  bool all = false;
   bool undone = false;
-  recoveryState rec;
-  std::optional<base::Error> copyError;  // why the last copy could not be written
   std::atomic<bool> ended{false};        // the screen's input has ended
   std::shared_ptr<published> handled;    // guarded by handledMu
   std::mutex handledMu;
-  // A copy of a large document being written on a thread of its own; destroying it waits for it.
-  std::shared_ptr<copyJob> copying;
   // Runs on the editor's thread just before it waits for a copy still being written: a test's
   // store lets the copy end here, so the copy cannot end before the wait, nor after it.
   std::function<void()> beforeCopyWait;
-  // What the last copy of a large document holds, when it went to a journal; see recovery.cpp.
-  std::shared_ptr<const copyTrail> trail;
   bool clipOut = false;
   bool clipWarned = false;
   editor::drag drag = dragNone;

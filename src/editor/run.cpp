@@ -16,11 +16,10 @@ std::unique_ptr<Editor> Editor::New(screen::Screen* scr, Files* files, Options o
   e->scr = scr;
   e->files = files;
   e->opts = opts;
-  e->buf = Buffer::newBuffer("");
   e->settings = defaultSettings();
   e->loadSettings();
   if (e->opts.KeysSet) e->settings.keys = e->opts.Keys;
-  e->tabStop = e->settings.tabStops;
+  e->view.tabStop = e->settings.tabStops;
   int colors = scr ? static_cast<int>(scr->Caps().Colors) : 0;
   if (e->opts.Mono) colors = 0;
   if (e->opts.NoHi) colors = std::min(colors, 8);
@@ -30,18 +29,13 @@ std::unique_ptr<Editor> Editor::New(screen::Screen* scr, Files* files, Options o
 }
 
 void Editor::SetText(std::string text) {
-  buf = Buffer::newBuffer(std::move(text));
-  tabIndent = indentsWithTabs(*buf);
-  cx = cy = want = top = left = 0;
-  sel = false;
-  dirty = false;
+  doc.load(std::move(text));
+  view.reset();
   prefix = 0;
-  marks = {};
-  resetUndo();
 }
 
 std::string Editor::Text() const {
-  return buf->String();
+  return doc.text();
 }
 
 void Editor::SetReadOnly() {
@@ -103,11 +97,11 @@ base::Status Editor::Run() {
       return st;
     }
     // Edits move the cursor without scrolling; whatever an event did, the next frame shows it.
-    show();
+    view.show();
     saveRecovery(false);
     publish();
   }
-  if (!rec.offered) removeOwnRecovery();
+  if (!doc.rec.offered) removeOwnRecovery();
   return base::ok;
 }
 
@@ -128,9 +122,9 @@ base::Status Editor::handle(const screen::Event& ev) {
 }
 
 base::Status Editor::step(const screen::Event& ev, const std::function<base::Status()>& op) {
-  const Buffer* before = buf.get();
-  const std::uint64_t rev = buf->rev;
-  const snapshot snap = takeSnapshot();
+  const Buffer* before = doc.buf.get();
+  const std::uint64_t rev = doc.buf->rev;
+  const snapshot snap = doc.take(view);
   // Only the read-only guard puts the clipboard back; copying it for every event would cost a
   // whole copy of a large clip per keystroke.
   std::optional<std::u32string> oldClip;
@@ -139,9 +133,10 @@ base::Status Editor::step(const screen::Event& ev, const std::function<base::Sta
 
   base::Status result = op();
 
-  const bool changed = buf.get() == before && buf->rev != rev && !undone;
+  const bool changed = doc.buf.get() == before && doc.buf->rev != rev && !undone;
   if (changed && opts.ReadOnly) {
-    restore(snap);
+    doc.restore(snap, view);
+    prefix = 0;
     if (oldClip) clip = std::move(*oldClip);
     clipLine = oldClipLine;
     clipOut = false;
@@ -192,8 +187,12 @@ void Editor::layout() {
   const auto size = scr ? scr->Size() : screen::Screen::Dim{80, 25};
   ui.cols = std::max(static_cast<int>(size.w), 20);
   ui.rows = std::max(static_cast<int>(size.h), 6);
-  winW = ui.cols - 2;
-  winH = ui.rows - 4;
+  view.resize(ui.cols - 2, ui.rows - 4);
+}
+
+void Editor::fitView() {
+  layout();
+  view.fit();
 }
 
 }  // namespace editor

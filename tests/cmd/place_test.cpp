@@ -31,15 +31,15 @@ TEST(Place, KeepsTheCursorInTheDocumentAndInView) {
     ed->SetText(text);
     place(*ed, c.line, c.col);
     const std::string where = "+" + std::to_string(c.line) + ":" + std::to_string(c.col);
-    EXPECT_EQ(ed->cy, c.cy) << where;
-    EXPECT_EQ(ed->cx, c.cx) << where;
-    EXPECT_EQ(ed->want, ed->cx) << where;
-    EXPECT_FALSE(ed->sel) << where;
-    EXPECT_LE(ed->top, ed->cy) << where;
-    EXPECT_LT(ed->cy, ed->top + ed->winH) << where;
-    EXPECT_GE(ed->top, 0) << where;
-    EXPECT_LE(ed->left, ed->cx) << where;
-    EXPECT_LT(ed->cx, ed->left + ed->winW) << where;
+    EXPECT_EQ(ed->view.cy, c.cy) << where;
+    EXPECT_EQ(ed->view.cx, c.cx) << where;
+    EXPECT_EQ(ed->view.want, ed->view.cx) << where;
+    EXPECT_FALSE(ed->view.sel) << where;
+    EXPECT_LE(ed->view.top, ed->view.cy) << where;
+    EXPECT_LT(ed->view.cy, ed->view.top + ed->view.winH) << where;
+    EXPECT_GE(ed->view.top, 0) << where;
+    EXPECT_LE(ed->view.left, ed->view.cx) << where;
+    EXPECT_LT(ed->view.cx, ed->view.left + ed->view.winW) << where;
   }
 }
 
@@ -50,7 +50,7 @@ TEST(Place, ShowsTheLineWithTheTextAroundIt) {
   auto ed = editor::Editor::New(nullptr, nullptr, {});
   ed->SetText(text);
   place(*ed, 100, 1);
-  EXPECT_EQ(ed->top, 99 - ed->winH / 2);
+  EXPECT_EQ(ed->view.top, 99 - ed->view.winH / 2);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 TEST(OpenText, IsUntitledAndStaysModifiedUntilSaved) {
   auto ed = Editor::New(nullptr, nullptr, {});
   ed->OpenText("a\r\nb\r\n");
-  EXPECT_TRUE(ed->file.name.empty());
+  EXPECT_TRUE(ed->doc.file.name.empty());
   EXPECT_TRUE(ed->Modified());
   EXPECT_EQ(ed->saveBytes(), "a\r\nb\r\n");
 
@@ -23,7 +23,7 @@ TEST(OpenText, IsUntitledAndStaysModifiedUntilSaved) {
   EXPECT_EQ(ed->saveBytes(), "a\r\nb\r\n");
   EXPECT_TRUE(ed->Modified()) << "undoing back to the piped text made it look saved";
 
-  ed->markClean();  // what a save does
+  ed->doc.markClean();  // what a save does
   EXPECT_FALSE(ed->Modified());
 }
 

@@ -107,10 +107,10 @@ TEST_F(Commands, NewAfterNoAndAfterCancel) {
   change();
   answer({esc});
   e->cmdNew();
-  EXPECT_EQ(e->file.name, path);
+  EXPECT_EQ(e->doc.file.name, path);
   answer({rune('n')});
   e->cmdNew();
-  EXPECT_EQ(e->file.name, "");
+  EXPECT_EQ(e->doc.file.name, "");
   EXPECT_EQ(e->Text(), "");
   EXPECT_FALSE(e->Modified());
 }
@@ -174,7 +174,7 @@ TEST_F(Commands, CharactersCodePage437CannotHoldAreAskedAbout) {
         Case{rune('n'), "??caf\xE9\n", false}, Case{rune('c'), "", false}, Case{esc, "", false}}) {
     fs.put(latin1, "caf\xE9\n");
     ASSERT_TRUE(e->Open(latin1));
-    ASSERT_EQ(e->file.fmt.enc, encoding::cp437);
+    ASSERT_EQ(e->doc.file.fmt.enc, encoding::cp437);
     ASSERT_TRUE(e->handle(rune(U'\u20AC')));
     ASSERT_TRUE(e->handle(rune(U'\u20AC')));
     answer({c.key});
@@ -183,7 +183,7 @@ TEST_F(Commands, CharactersCodePage437CannotHoldAreAskedAbout) {
     EXPECT_TRUE(shown("Save the file as UTF-8?"));
     EXPECT_EQ(fs.get(latin1), c.written.empty() ? "caf\xE9\n" : c.written);
     EXPECT_EQ(e->Modified(), c.written.empty());
-    EXPECT_EQ(e->file.fmt.enc, c.utf8 ? encoding::utf8 : encoding::cp437);
+    EXPECT_EQ(e->doc.file.fmt.enc, c.utf8 ? encoding::utf8 : encoding::cp437);
   }
   // Nothing to lose: nothing asked.
   fs.put(latin1, "caf\xE9\n");
@@ -206,7 +206,7 @@ TEST_F(Commands, SaveAsAsksBeforeReplacingAnotherFile) {
   answer(entered("b.txt") + std::vector<Event>{rune('y')});
   EXPECT_TRUE(e->saveAs());
   EXPECT_EQ(fs.get("/home/user/b.txt"), "xtext\n");
-  EXPECT_EQ(e->file.name, "/home/user/b.txt");
+  EXPECT_EQ(e->doc.file.name, "/home/user/b.txt");
 
   // A file that cannot be read is there all the same.
   fs.put("/home/user/secret.txt", "s\n");
@@ -233,8 +233,8 @@ TEST_F(Commands, SaveAsAsksBeforeReplacingAnotherFile) {
 
 TEST_F(Commands, ReadOnlyRefusesSaveButNotSaveAs) {
   open({.ReadOnly = true});
-  e->undo.next++;  // a change made before it became read-only
-  e->dirty = true;
+  e->doc.undo.next++;  // a change made before it became read-only
+  e->doc.dirty = true;
   answer({});
   e->cmdSave();
   EXPECT_TRUE(shown("File is read-only. Use Save As to write it under another name."));
@@ -245,8 +245,8 @@ TEST_F(Commands, ReadOnlyRefusesSaveButNotSaveAs) {
 
   // Yes to the question before leaving asks for another name instead of writing this one.
   open({.ReadOnly = true});
-  e->undo.next++;
-  e->dirty = true;
+  e->doc.undo.next++;
+  e->doc.dirty = true;
   answer(std::vector<Event>{rune('y')} + entered("other.txt"));
   e->cmdExit();
   EXPECT_EQ(fs.get(path), "text\n");
@@ -255,8 +255,8 @@ TEST_F(Commands, ReadOnlyRefusesSaveButNotSaveAs) {
 
   // Save As onto its own protected name asks like any other existing file.
   open({.ReadOnly = true});
-  e->undo.next++;
-  e->dirty = true;
+  e->doc.undo.next++;
+  e->doc.dirty = true;
   answer(entered("a.txt") + std::vector<Event>{rune('n')});
   EXPECT_FALSE(e->saveAs());
   EXPECT_TRUE(shown("File already exists. Overwrite?"));
@@ -277,7 +277,7 @@ TEST_F(Commands, FailedWritesAreShown) {
     answer(entered(c.name));
     EXPECT_FALSE(e->saveAs()) << c.name;
     EXPECT_TRUE(shown(c.want)) << c.name;
-    EXPECT_EQ(e->file.name, path);
+    EXPECT_EQ(e->doc.file.name, path);
     EXPECT_TRUE(e->Modified());
   }
 
@@ -297,7 +297,7 @@ TEST_F(Commands, OpenReportsWhatItCannotRead) {
     answer(std::vector<Event>{rune('n')} + entered(name));
     e->cmdOpen();
     EXPECT_TRUE(shown(want)) << name;
-    EXPECT_EQ(e->file.name, path);
+    EXPECT_EQ(e->doc.file.name, path);
     EXPECT_TRUE(e->Modified());
   }
 }
@@ -309,10 +309,10 @@ TEST_F(Commands, OpenLoadsAndOffersACopy) {
   e->cmdOpen();
   EXPECT_TRUE(shown("Changes from an earlier session were not saved."));
   EXPECT_TRUE(shown("Recover them?"));
-  EXPECT_EQ(e->file.name, "/home/user/b.txt");
+  EXPECT_EQ(e->doc.file.name, "/home/user/b.txt");
   EXPECT_EQ(e->Text(), "b changed");
   EXPECT_TRUE(e->Modified());
-  EXPECT_TRUE(e->file.fmt.crlf);
+  EXPECT_TRUE(e->doc.file.fmt.crlf);
 }
 
 TEST_F(Commands, TheOfferAtStart) {
@@ -331,12 +331,12 @@ TEST_F(Commands, TheOfferAtStart) {
   for (const auto& c : cases) {
     fs.copies[path] = "earlier\n";
     open();
-    ASSERT_TRUE(e->rec.offered);
+    ASSERT_TRUE(e->doc.rec.offered);
     answer({c.key});
     e->offerRecovery();
     EXPECT_EQ(e->Text(), c.text) << c.name;
     EXPECT_EQ(fs.copies.contains(path), c.copyKept) << c.name;
-    EXPECT_EQ(e->rec.offered, c.offered) << c.name;
+    EXPECT_EQ(e->doc.rec.offered, c.offered) << c.name;
     fs.copies.clear();
   }
 }
@@ -390,8 +390,8 @@ TEST_F(Commands, Print) {
     open({.Printer = &printer});
     e->SetText("hello world\nline two");
     if (c.selection) {
-      e->sel = true;
-      e->cx = 5;
+      e->view.sel = true;
+      e->view.cx = 5;
     }
     answer(c.keys);
     e->cmdPrint();

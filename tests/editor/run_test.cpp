@@ -21,9 +21,9 @@ TEST(SetText, SplitsAtLineFeedsOnly) {
   for (const auto& c : cases) {
     auto e = Editor::New(nullptr, nullptr, {});
     e->SetText(c.text);
-    ASSERT_EQ(e->buf->Lines(), static_cast<int>(c.lines.size())) << c.text;
-    for (int i = 0; i < e->buf->Lines(); ++i)
-      EXPECT_EQ(e->buf->Line(i).runes(), c.lines[i]);
+    ASSERT_EQ(e->doc.buf->Lines(), static_cast<int>(c.lines.size())) << c.text;
+    for (int i = 0; i < e->doc.buf->Lines(); ++i)
+      EXPECT_EQ(e->doc.buf->Line(i).runes(), c.lines[i]);
     EXPECT_FALSE(e->Modified());
     if (c.text.find('\xFF') == std::string::npos) {
       EXPECT_EQ(e->Text(), c.text);
@@ -67,7 +67,7 @@ TEST(Run, ResizeRedrawsAndKeepsTheMessage) {
   EXPECT_EQ(scr.flushes(), 2);
   EXPECT_EQ(e->ui.message, "File is read-only");
   EXPECT_EQ(e->ui.cols, 100);
-  EXPECT_EQ(e->winH, 26);
+  EXPECT_EQ(e->view.winH, 26);
 }
 
 TEST(Layout, SmallTerminalIsLaidOutAtTheMinimum) {
@@ -76,8 +76,8 @@ TEST(Layout, SmallTerminalIsLaidOutAtTheMinimum) {
   e->layout();
   EXPECT_EQ(e->ui.cols, 20);
   EXPECT_EQ(e->ui.rows, 6);
-  EXPECT_EQ(e->winW, 18);
-  EXPECT_EQ(e->winH, 2);
+  EXPECT_EQ(e->view.winW, 18);
+  EXPECT_EQ(e->view.winH, 2);
 }
 
 TEST(Handle, ReadOnlyGuardRestoresTheDocument) {
@@ -85,15 +85,15 @@ TEST(Handle, ReadOnlyGuardRestoresTheDocument) {
   auto e = Editor::New(&scr, nullptr, {});
   e->SetText("hello");
   e->SetReadOnly();
-  e->cx = 2;
-  const std::uint64_t state = e->undo.state;
+  e->view.cx = 2;
+  const std::uint64_t state = e->doc.undo.state;
   ASSERT_TRUE(e->handle(testsupport::rune('x')));
   EXPECT_EQ(e->Text(), "hello");
-  EXPECT_EQ(e->cx, 2);
+  EXPECT_EQ(e->view.cx, 2);
   EXPECT_FALSE(e->Modified());
   EXPECT_EQ(e->ui.message, "File is read-only");
-  EXPECT_FALSE(e->canUndo());
-  EXPECT_EQ(e->undo.state, state);
+  EXPECT_FALSE(e->doc.canUndo());
+  EXPECT_EQ(e->doc.undo.state, state);
 }
 
 TEST(Handle, ChangesAreRecordedAndUndoIsNot) {
@@ -102,7 +102,7 @@ TEST(Handle, ChangesAreRecordedAndUndoIsNot) {
   ASSERT_TRUE(e->handle(testsupport::rune('a')));
   ASSERT_TRUE(e->handle(testsupport::rune('b')));
   EXPECT_EQ(e->Text(), "ab");
-  EXPECT_EQ(e->undo.undo.size(), 1u);  // one run of typing is one step
+  EXPECT_EQ(e->doc.undo.undo.size(), 1u);  // one run of typing is one step
   EXPECT_TRUE(e->Modified());
   e->Undo();
   // Undo sets `undone`, so handle would not record it; do what handle does after dispatch.

@@ -25,10 +25,10 @@ std::string lines(int n, const std::string& each) {
 
 // The cursor is inside the text area, and so is the cell the screen was told to show it in.
 void expectInView(const Editor& e, const ScriptedScreen& scr) {
-  EXPECT_LE(e.top, e.cy);
-  EXPECT_LT(e.cy, e.top + e.winH);
-  EXPECT_LE(e.left, e.cx);
-  EXPECT_LT(e.cx, e.left + e.winW);
+  EXPECT_LE(e.view.top, e.view.cy);
+  EXPECT_LT(e.view.cy, e.view.top + e.view.winH);
+  EXPECT_LE(e.view.left, e.view.cx);
+  EXPECT_LT(e.view.cx, e.view.left + e.view.winW);
   const auto c = scr.cursor();
   EXPECT_GE(c.x, 1);
   EXPECT_LE(c.x, e.ui.cols - 2);
@@ -90,13 +90,13 @@ TEST(View, ResizeBringsTheCursorBackAndLeavesNoNeedlessBlankColumns) {
   e->SetText(lines(30, ""));
   ASSERT_TRUE(e->Run());
   expectInView(*e, scr);
-  EXPECT_EQ(e->left, 71 - 38 + 1);
+  EXPECT_EQ(e->view.left, 71 - 38 + 1);
 
   // Grown back, the whole line fits again: nothing stays scrolled off to the left.
   scr.script({testsupport::resizeEvent(80, 25)});
   ASSERT_TRUE(e->Run());
   expectInView(*e, scr);
-  EXPECT_EQ(e->left, 0);
+  EXPECT_EQ(e->view.left, 0);
   EXPECT_NE(scr.row(2).find(std::string(70, 'a') + "Z"), std::string::npos);
 }
 

@@ -58,28 +58,28 @@ void tell(int fd, char what, std::size_t h) {
   std::map<std::uint64_t, std::size_t> told;
   std::int64_t lastDone = 0;
   auto check = [&] {
-    const std::int64_t saved = e->rec.saved.time_since_epoch().count();
-    if (e->rec.state == 0 || saved == lastDone) return;
+    const std::int64_t saved = e->doc.rec.saved.time_since_epoch().count();
+    if (e->doc.rec.state == 0 || saved == lastDone) return;
     lastDone = saved;
-    if (auto it = told.find(e->rec.state); it != told.end()) tell(fd, 'D', it->second);
+    if (auto it = told.find(e->doc.rec.state); it != told.end()) tell(fd, 'D', it->second);
   };
   auto copies = [&](bool due) {
     e->collectCopy(false);
     check();
-    if (!e->copying && e->copyPending() && !told.contains(e->undo.state)) {
+    if (!e->doc.copying && e->copyPending() && !told.contains(e->doc.undo.state)) {
       const std::size_t h = digest(e->saveBytes());
-      told[e->undo.state] = h;
+      told[e->doc.undo.state] = h;
       tell(fd, 'S', h);
     }
     e->saveRecovery(false, due);
     check();
   };
   for (;;) {
-    const int lines = e->buf->Lines();
+    const int lines = e->doc.buf->Lines();
     const int row = static_cast<int>(rng() % static_cast<unsigned>(lines));
     // Anywhere in a long line; near the start of an ordinary one.
-    const std::size_t width = std::max<std::size_t>(30, e->buf->Line(row).size());
-    e->move(static_cast<int>(rng() % width), row, false);
+    const std::size_t width = std::max<std::size_t>(30, e->doc.buf->Line(row).size());
+    e->view.move(e->doc, static_cast<int>(rng() % width), row, false);
     const unsigned big = rng() % 1000;
     const unsigned what = rng() % 100;
     screen::Event ev{};
@@ -87,15 +87,15 @@ void tell(int fd, char what, std::size_t h) {
       // A paste of many lines: the next copy is a new base, or the journal passes its share.
       std::vector<editor::Line> block(20'000 + rng() % 80'000,
                                       editor::Line(U"pasted line of text"));
-      const int at = e->cy;
+      const int at = e->view.cy;
       (void)e->step(ev, [&] {
-        e->buf->insertLines(at, block);
+        e->doc.buf->insertLines(at, block);
         return base::ok;
       });
     } else if (big < 6 && lines > 100'000) {
-      const int at = e->cy;
+      const int at = e->view.cy;
       (void)e->step(ev, [&] {
-        e->buf->deleteLines(at, std::min(lines, at + 30'000));
+        e->doc.buf->deleteLines(at, std::min(lines, at + 30'000));
         return base::ok;
       });
     } else {

@@ -50,8 +50,8 @@ struct Doc {
     e = Editor::New(&scr, nullptr, {});
     e->SetText(text);
     e->layout();
-    e->cx = e->want = cx;
-    e->cy = cy;
+    e->view.cx = e->view.want = cx;
+    e->view.cy = cy;
   }
   void keys(std::vector<Event> evs) {
     for (const Event& ev : evs)
@@ -59,8 +59,8 @@ struct Doc {
   }
   // The selection as (anchor column, cursor column), or (-1, -1) without one.
   std::pair<int, int> selected() const {
-    if (!e->hasSel()) return {-1, -1};
-    return {e->ax, e->cx};
+    if (!e->view.hasSel()) return {-1, -1};
+    return {e->view.ax, e->view.cx};
   }
   RecordingScreen scr;
   std::unique_ptr<Editor> e;

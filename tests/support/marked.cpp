@@ -15,7 +15,7 @@ void setMarked(editor::Editor& e, std::string_view marked) {
   int row = 0, pad = 0;
   int cx = 0, cy = 0, ax = 0, ay = 0;
   bool sel = false;
-  auto col = [&] { return editor::indexCol(editor::Line(line), line.size(), e.tabStop) + pad; };
+  auto col = [&] { return editor::indexCol(editor::Line(line), line.size(), e.view.tabStop) + pad; };
   for (char32_t r : in) {
     if (r == U'|') {
       cx = col(), cy = row;
@@ -35,31 +35,31 @@ void setMarked(editor::Editor& e, std::string_view marked) {
   }
   text += line;
   e.SetText(base::utf8::encode(text));
-  e.cx = e.want = cx;
-  e.cy = cy;
-  e.sel = sel;
-  e.ax = ax;
-  e.ay = ay;
+  e.view.cx = e.view.want = cx;
+  e.view.cy = cy;
+  e.view.sel = sel;
+  e.view.ax = ax;
+  e.view.ay = ay;
 }
 
 std::string marked(const editor::Editor& e) {
   std::string out;
-  for (int row = 0; row < e.buf->Lines(); ++row) {
+  for (int row = 0; row < e.doc.buf->Lines(); ++row) {
     if (row) out.push_back('\n');
-    const editor::Line line = e.buf->Line(row);
+    const editor::Line line = e.doc.buf->Line(row);
     struct Mark {
       int col;
       char ch;
     };
     std::vector<Mark> marks;
-    if (e.sel && e.ay == row) marks.push_back({e.ax, '^'});
-    if (e.cy == row) marks.push_back({e.cx, '|'});
+    if (e.view.sel && e.view.ay == row) marks.push_back({e.view.ax, '^'});
+    if (e.view.cy == row) marks.push_back({e.view.cx, '|'});
     std::stable_sort(marks.begin(), marks.end(),
                      [](const Mark& a, const Mark& b) { return a.col < b.col; });
-    const int w = editor::lineWidth(line, e.tabStop);
+    const int w = editor::lineWidth(line, e.view.tabStop);
     std::size_t m = 0;
     for (std::size_t i = 0; i < line.size(); ++i) {
-      const int c = editor::indexCol(line, static_cast<int>(i), e.tabStop);
+      const int c = editor::indexCol(line, static_cast<int>(i), e.view.tabStop);
       for (; m < marks.size() && marks[m].col <= c; ++m)
         out.push_back(marks[m].ch);
       base::utf8::append(out, line[i]);

@@ -157,10 +157,10 @@ std::vector<Event> next(picker& p, editor::KeyMode keys) {
 }
 
 bool inView(const editor::Editor& e, const ScriptedScreen& scr, std::string& why) {
-  if (e.cy < e.top || e.cy >= e.top + e.winH || e.cx < e.left || e.cx >= e.left + e.winW) {
-    why = "the cursor (" + std::to_string(e.cx) + ", " + std::to_string(e.cy) +
-          ") is outside the window at (" + std::to_string(e.left) + ", " + std::to_string(e.top) +
-          ") of " + std::to_string(e.winW) + "x" + std::to_string(e.winH);
+  if (e.view.cy < e.view.top || e.view.cy >= e.view.top + e.view.winH || e.view.cx < e.view.left || e.view.cx >= e.view.left + e.view.winW) {
+    why = "the cursor (" + std::to_string(e.view.cx) + ", " + std::to_string(e.view.cy) +
+          ") is outside the window at (" + std::to_string(e.view.left) + ", " + std::to_string(e.view.top) +
+          ") of " + std::to_string(e.view.winW) + "x" + std::to_string(e.view.winH);
     return false;
   }
   const auto c = scr.cursor();
@@ -179,21 +179,21 @@ bool sameAsFresh(editor::Editor& e, ScriptedScreen& scr, std::string& why) {
   ScriptedScreen fresh(static_cast<int>(size.w), static_cast<int>(size.h));
   auto f = editor::Editor::New(&fresh, nullptr, {});
   f->settings = e.settings;
-  f->tabStop = e.tabStop;
+  f->view.tabStop = e.view.tabStop;
   f->ui.theme = e.ui.theme;
   f->SetText(e.Text());
-  f->cx = e.cx;
-  f->cy = e.cy;
-  f->want = e.want;
-  f->top = e.top;
-  f->left = e.left;
-  f->sel = e.sel;
-  f->ax = e.ax;
-  f->ay = e.ay;
-  f->all = e.all;
+  f->view.cx = e.view.cx;
+  f->view.cy = e.view.cy;
+  f->view.want = e.view.want;
+  f->view.top = e.view.top;
+  f->view.left = e.view.left;
+  f->view.sel = e.view.sel;
+  f->view.ax = e.view.ax;
+  f->view.ay = e.view.ay;
+  f->view.all = e.view.all;
   f->over = e.over;
-  f->dirty = e.dirty;
-  f->file.name = e.file.name;
+  f->doc.dirty = e.doc.dirty;
+  f->doc.file.name = e.doc.file.name;
   f->ui.message = e.ui.message;
   f->draw();
   for (int y = 0; y < size.h; ++y) {
@@ -243,7 +243,7 @@ std::optional<std::string> check(const session& s) {
   }
   const std::string end = e->Text();
   int steps = 0;
-  for (; e->canUndo(); ++steps)
+  for (; e->doc.canUndo(); ++steps)
     e->Undo();
   if (e->Text() != start) return "undoing everything does not give the starting text back";
   for (; steps > 0; --steps)

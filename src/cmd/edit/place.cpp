@@ -9,14 +9,14 @@ namespace shell {
 void place(editor::Editor& ed, int line, int col) {
   // The window's real size first, so that the line is shown where it is meant to be.
   ed.layout();
-  const int y = std::clamp(line - 1, 0, ed.buf->Lines() - 1);
-  const int end = editor::lineWidth(ed.buf->Line(y), ed.tabStop);
-  const int x = ed.snap(y, std::clamp(col - 1, 0, end));
-  ed.move(x, y, false);
-  ed.want = x;
+  const int y = std::clamp(line - 1, 0, ed.doc.buf->Lines() - 1);
+  const int end = editor::lineWidth(ed.doc.buf->Line(y), ed.view.tabStop);
+  const int x = ed.view.snap(ed.doc, y, std::clamp(col - 1, 0, end));
+  ed.view.move(ed.doc, x, y, false);
+  ed.view.want = x;
   // The line comes with what stands around it, rather than on the window's last row.
-  ed.top = std::clamp(y - ed.winH / 2, 0, std::max(0, ed.buf->Lines() - ed.winH));
-  ed.top = std::min(ed.top, y);
+  ed.view.top = std::clamp(y - ed.view.winH / 2, 0, std::max(0, ed.doc.buf->Lines() - ed.view.winH));
+  ed.view.top = std::min(ed.view.top, y);
 }
 
 }  // namespace shell

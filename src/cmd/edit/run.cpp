@@ -80,7 +80,7 @@ int run(const std::vector<std::string>& args, const host& h) {
   if (p.fromStdin) {
     ed->OpenText(std::move(piped));
     // Read-only, piped text is only looked at (man ls | edit /R -): leaving asks nothing.
-    if (p.opts.ReadOnly) ed->markClean();
+    if (p.opts.ReadOnly) ed->doc.markClean();
   } else if (!named.empty()) {
     const base::Status st = p.opts.Recover ? ed->Recover(named) : ed->Open(named);
     if (!st) {

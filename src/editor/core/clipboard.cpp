@@ -32,15 +32,15 @@ void Editor::clipFailed(const base::Error& err) {
 }
 
 void Editor::Cut() {
-  if (!hasSel()) return;
-  auto [text, whole] = selText();
+  if (!view.hasSel()) return;
+  auto [text, whole] = view.selText(doc);
   setClip(std::move(text), whole);
   deleteSel();
 }
 
 void Editor::Copy() {
-  if (!hasSel()) return;
-  auto [text, whole] = selText();
+  if (!view.hasSel()) return;
+  auto [text, whole] = view.selText(doc);
   setClip(std::move(text), whole);
 }
 
@@ -98,7 +98,7 @@ std::pair<std::u32string, bool> Editor::pasteText() {
 void Editor::Paste() {
   auto [text, whole] = pasteText();
   if (text.empty()) return;
-  if (hasSel()) deleteSel();
+  if (view.hasSel()) deleteSel();
   if (whole) {
     if (text.back() == U'\n') text.pop_back();
     std::vector<Line> lines;
@@ -111,15 +111,15 @@ void Editor::Paste() {
       start = nl + 1;
     }
     const int n = static_cast<int>(lines.size());
-    buf->insertLines(cy, std::move(lines));
-    cy += n;
-    cx = 0;
+    doc.buf->insertLines(view.cy, std::move(lines));
+    view.cy += n;
+    view.cx = 0;
   } else {
     insertText(text);
   }
-  sel = false;
-  dirty = true;
-  want = cx;
+  view.sel = false;
+  doc.dirty = true;
+  view.want = view.cx;
 }
 
 void Editor::pasted(std::string_view text) {
@@ -127,11 +127,11 @@ void Editor::pasted(std::string_view text) {
   // pile up on every line of indented code. It is not the clipboard, so no limit applies.
   const std::u32string runes = base::utf8::decode(cleanText(text));
   if (runes.empty()) return;
-  if (hasSel()) deleteSel();
+  if (view.hasSel()) deleteSel();
   insertText(runes);
-  sel = false;
-  dirty = true;
-  want = cx;
+  view.sel = false;
+  doc.dirty = true;
+  view.want = view.cx;
 }
 
 void Editor::flushClip() {

@@ -22,11 +22,11 @@ int indexOf(const Line& line, int col, int tabStop) {
 }  // namespace
 
 Line Editor::padTo(int row, int col) {
-  Line line = buf->Line(row);
-  const int w = lineWidth(line, tabStop);
+  Line line = doc.buf->Line(row);
+  const int w = lineWidth(line, view.tabStop);
   if (w < col) {
     line = Line::concat({line, spaces(col - w)});
-    buf->setLine(row, line);
+    doc.buf->setLine(row, line);
   }
   return line;
 }
@@ -37,159 +37,145 @@ void Editor::typeRune(char32_t r) {
   if (r == U'\n') return;
   // A character typed over a selection takes the selection's place, in overtype mode as well:
   // overwriting the character after it too would lose text the user never selected.
-  const bool replaced = hasSel();
+  const bool replaced = view.hasSel();
   if (replaced) deleteSel();
-  sel = false;
-  const Line line = padTo(cy, cx);
-  const std::size_t i = indexOf(line, cx, tabStop);
+  view.sel = false;
+  const Line line = padTo(view.cy, view.cx);
+  const std::size_t i = indexOf(line, view.cx, view.tabStop);
   const Line one(std::u32string_view(&r, 1));
   const std::size_t after = over && !replaced && i < line.size() ? i + 1 : i;
   const Line next = Line::concat({line.slice(0, i), one, line.slice(after)});
-  buf->setLine(cy, next);
-  cx = want = indexCol(next, static_cast<int>(i) + 1, tabStop);
-  dirty = true;
+  doc.buf->setLine(view.cy, next);
+  view.cx = view.want = indexCol(next, static_cast<int>(i) + 1, view.tabStop);
+  doc.dirty = true;
 }
 
 void Editor::enter() {
-  if (hasSel()) deleteSel();
-  sel = false;
-  const Line line = buf->Line(cy);
-  const std::size_t a = std::min<std::size_t>(indexOf(line, cx, tabStop), line.size());
+  if (view.hasSel()) deleteSel();
+  view.sel = false;
+  const Line line = doc.buf->Line(view.cy);
+  const std::size_t a = std::min<std::size_t>(indexOf(line, view.cx, view.tabStop), line.size());
   std::size_t s = 0;
   while (s < line.size() && line[s] == U' ')
     ++s;
   const std::size_t n = std::min(a, s);
-  buf->setLine(cy, line.slice(0, a));
-  buf->insertLines(cy + 1, {Line::concat({spaces(n), line.slice(a)})});
-  ++cy;
-  cx = want = static_cast<int>(n);
-  dirty = true;
+  doc.buf->setLine(view.cy, line.slice(0, a));
+  doc.buf->insertLines(view.cy + 1, {Line::concat({spaces(n), line.slice(a)})});
+  ++view.cy;
+  view.cx = view.want = static_cast<int>(n);
+  doc.dirty = true;
 }
 
 void Editor::splitHere() {
-  const Line line = buf->Line(cy);
-  const std::size_t i = indexOf(line, cx, tabStop);
-  buf->setLine(cy, line.slice(0, i));
-  buf->insertLines(cy + 1, {line.slice(i)});
-  dirty = true;
+  const Line line = doc.buf->Line(view.cy);
+  const std::size_t i = indexOf(line, view.cx, view.tabStop);
+  doc.buf->setLine(view.cy, line.slice(0, i));
+  doc.buf->insertLines(view.cy + 1, {line.slice(i)});
+  doc.dirty = true;
 }
 
 void Editor::backspace() {
-  if (hasSel()) {
+  if (view.hasSel()) {
     deleteSel();
     return;
   }
-  sel = false;
-  if (cx > 0) {
-    const Line line = buf->Line(cy);
-    if (lineWidth(line, tabStop) < cx) {
-      cx = want = cx - 1;
+  view.sel = false;
+  if (view.cx > 0) {
+    const Line line = doc.buf->Line(view.cy);
+    if (lineWidth(line, view.tabStop) < view.cx) {
+      view.cx = view.want = view.cx - 1;
       return;
     }
-    const auto [i, s] = colIndex(line, cx - 1, tabStop);
-    buf->setLine(cy, Line::concat({line.slice(0, i), line.slice(i + 1)}));
-    cx = s;
+    const auto [i, s] = colIndex(line, view.cx - 1, view.tabStop);
+    doc.buf->setLine(view.cy, Line::concat({line.slice(0, i), line.slice(i + 1)}));
+    view.cx = s;
   } else {
-    if (cy == 0) return;
-    const Line above = buf->Line(cy - 1);
-    cx = lineWidth(above, tabStop);
-    buf->setLine(cy - 1, Line::concat({above, buf->Line(cy)}));
-    buf->deleteLines(cy, cy + 1);
-    --cy;
+    if (view.cy == 0) return;
+    const Line above = doc.buf->Line(view.cy - 1);
+    view.cx = lineWidth(above, view.tabStop);
+    doc.buf->setLine(view.cy - 1, Line::concat({above, doc.buf->Line(view.cy)}));
+    doc.buf->deleteLines(view.cy, view.cy + 1);
+    --view.cy;
   }
-  want = cx;
-  dirty = true;
+  view.want = view.cx;
+  doc.dirty = true;
 }
 
 void Editor::del() {
-  if (hasSel()) {
+  if (view.hasSel()) {
     deleteSel();
     return;
   }
-  sel = false;
-  const Line line = buf->Line(cy);
-  const std::size_t i = indexOf(line, cx, tabStop);
+  view.sel = false;
+  const Line line = doc.buf->Line(view.cy);
+  const std::size_t i = indexOf(line, view.cx, view.tabStop);
   if (i < line.size()) {
-    buf->setLine(cy, Line::concat({line.slice(0, i), line.slice(i + 1)}));
+    doc.buf->setLine(view.cy, Line::concat({line.slice(0, i), line.slice(i + 1)}));
   } else {
-    if (cy == buf->Lines() - 1) return;
-    const Line padded = padTo(cy, cx);
-    buf->setLine(cy, Line::concat({padded, buf->Line(cy + 1)}));
-    buf->deleteLines(cy + 1, cy + 2);
+    if (view.cy == doc.buf->Lines() - 1) return;
+    const Line padded = padTo(view.cy, view.cx);
+    doc.buf->setLine(view.cy, Line::concat({padded, doc.buf->Line(view.cy + 1)}));
+    doc.buf->deleteLines(view.cy + 1, view.cy + 2);
   }
-  dirty = true;
+  doc.dirty = true;
 }
 
 void Editor::cutLine() {
-  sel = false;
-  std::u32string text = buf->Line(cy).runes();
+  view.sel = false;
+  std::u32string text = doc.buf->Line(view.cy).runes();
   text.push_back(U'\n');
   setClip(std::move(text), true);
-  if (buf->Lines() == 1) {
-    buf->setLine(0, Line());
+  if (doc.buf->Lines() == 1) {
+    doc.buf->setLine(0, Line());
   } else {
-    buf->deleteLines(cy, cy + 1);
-    cy = std::min(cy, buf->Lines() - 1);
+    doc.buf->deleteLines(view.cy, view.cy + 1);
+    view.cy = std::min(view.cy, doc.buf->Lines() - 1);
   }
-  cx = want = 0;
-  dirty = true;
+  view.cx = view.want = 0;
+  doc.dirty = true;
 }
 
 void Editor::cutToEnd() {
-  sel = false;
-  const Line line = buf->Line(cy);
-  const std::size_t i = indexOf(line, cx, tabStop);
+  view.sel = false;
+  const Line line = doc.buf->Line(view.cy);
+  const std::size_t i = indexOf(line, view.cx, view.tabStop);
   setClip(line.runes(i), false);
-  buf->setLine(cy, line.slice(0, i));
-  dirty = true;
+  doc.buf->setLine(view.cy, line.slice(0, i));
+  doc.dirty = true;
 }
 
 void Editor::deleteWordRest() {
-  sel = false;
-  const Line line = buf->Line(cy);
+  view.sel = false;
+  const Line line = doc.buf->Line(view.cy);
   const std::size_t n = line.size();
-  const std::size_t i = indexOf(line, cx, tabStop);
+  const std::size_t i = indexOf(line, view.cx, view.tabStop);
   std::size_t j = i;
   while (j < n && isWord(line[j]))
     ++j;
   if (j == i && i < n) ++j;
   while (j < n && line[j] == U' ')
     ++j;
-  buf->setLine(cy, Line::concat({line.slice(0, i), line.slice(j)}));
-  dirty = true;
-}
-
-bool Editor::indentsWithTabs(const Buffer& b) {
-  // The first indented lines decide; a line that starts with one space and then something else
-  // is more often a continued comment (" * ...") than indentation.
-  constexpr int enough = 20, lookAt = 10000;
-  int tabs = 0, spaced = 0;
-  for (int row = 0; row < std::min(b.Lines(), lookAt) && tabs + spaced < enough; ++row) {
-    const Line line = b.Line(row);
-    if (line.size() < 2) continue;
-    if (line[0] == U'\t') ++tabs;
-    if (line[0] == U' ' && line[1] == U' ') ++spaced;
-  }
-  return tabs > spaced;
+  doc.buf->setLine(view.cy, Line::concat({line.slice(0, i), line.slice(j)}));
+  doc.dirty = true;
 }
 
 bool Editor::tabChars() const {
-  if (tabIndent) return true;
+  if (doc.tabIndent) return true;
   // make wants its recipes indented with tab characters.
-  const std::string base = pathBase(file.name);
+  const std::string base = pathBase(doc.file.name);
   return base == "Makefile" || base == "makefile" || base == "GNUmakefile" ||
          (base.size() > 3 && base.ends_with(".mk"));
 }
 
 void Editor::tab() {
-  if (hasSel()) {
+  if (view.hasSel()) {
     indent(+1);
     return;
   }
-  const int n = tabWidth(cx, tabStop);
+  const int n = tabWidth(view.cx, view.tabStop);
   if (over) {
     // Overtype Tab only moves: the text, and so the modified state, stay as they are.
-    cx = want = cx + n;
+    view.cx = view.want = view.cx + n;
     return;
   }
   if (tabChars()) return typeRune(U'\t');
@@ -198,15 +184,15 @@ void Editor::tab() {
 }
 
 void Editor::indent(int dir) {
-  const int t = tabStop > 0 ? tabStop : 8;
-  const bool whole = lineSel();
-  const bool chars = !whole && hasSel();
-  const auto [from, to] = whole ? selLines() : std::pair{cy, cy + 1};
+  const int t = view.tabStop > 0 ? view.tabStop : 8;
+  const bool whole = view.lineSel(doc);
+  const bool chars = !whole && view.hasSel();
+  const auto [from, to] = whole ? view.selLines(doc) : std::pair{view.cy, view.cy + 1};
   const Line unit = tabChars() ? Line(std::u32string_view(U"\t")) : spaces(t);
   Line before, after;  // line cy, for moving a selection within it
   int shift = 0;       // code points added (or, when negative, removed) at the start of line cy
   for (int row = from; row < to; ++row) {
-    const Line line = buf->Line(row);
+    const Line line = doc.buf->Line(row);
     Line next;
     int added = 0;
     if (dir >= 1) {
@@ -226,32 +212,32 @@ void Editor::indent(int dir) {
       next = line.slice(k);
       added = -static_cast<int>(k);
     }
-    buf->setLine(row, next);
-    if (row == cy) {
+    doc.buf->setLine(row, next);
+    if (row == view.cy) {
       before = line;
       after = next;
       shift = added;
     }
   }
-  dirty = true;
+  doc.dirty = true;
   if (chars) {
     // The selected characters stay selected: both ends move with the text they stand on.
-    const int oldW = lineWidth(before, tabStop), newW = lineWidth(after, tabStop);
+    const int oldW = lineWidth(before, view.tabStop), newW = lineWidth(after, view.tabStop);
     auto follow = [&](int col) {
       if (col >= oldW) return std::max(col + newW - oldW, 0);
-      const int i = indexOf(before, col, tabStop) + shift;
-      return indexCol(after, std::max(i, 0), tabStop);
+      const int i = indexOf(before, col, view.tabStop) + shift;
+      return indexCol(after, std::max(i, 0), view.tabStop);
     };
-    ax = follow(ax);
-    cx = want = follow(cx);
+    view.ax = follow(view.ax);
+    view.cx = view.want = follow(view.cx);
     return;
   }
-  if (!whole) cx = want = std::max(cx + dir * t, 0);
+  if (!whole) view.cx = view.want = std::max(view.cx + dir * t, 0);
 }
 
 void Editor::insertText(std::u32string_view text) {
-  const Line line = padTo(cy, cx);
-  const std::size_t i = indexOf(line, cx, tabStop);
+  const Line line = padTo(view.cy, view.cx);
+  const std::size_t i = indexOf(line, view.cx, view.tabStop);
   std::vector<Line> segs;
   std::size_t start = 0;
   for (;;) {
@@ -262,14 +248,14 @@ void Editor::insertText(std::u32string_view text) {
     if (nl == std::u32string_view::npos) break;
     start = nl + 1;
   }
-  const int w = lineWidth(segs.back(), tabStop);
+  const int w = lineWidth(segs.back(), view.tabStop);
   segs.back() = Line::concat({segs.back(), line.slice(i)});
   const int k = static_cast<int>(segs.size()) - 1;
-  buf->setLine(cy, segs[0]);
-  if (k > 0) buf->insertLines(cy + 1, std::vector<Line>(segs.begin() + 1, segs.end()));
-  cy += k;
-  cx = w;
-  dirty = true;
+  doc.buf->setLine(view.cy, segs[0]);
+  if (k > 0) doc.buf->insertLines(view.cy + 1, std::vector<Line>(segs.begin() + 1, segs.end()));
+  view.cy += k;
+  view.cx = w;
+  doc.dirty = true;
 }
 
 }  // namespace editor

@@ -34,7 +34,7 @@ constexpr schemeKey then(char32_t prefix, char32_t key, void (*run)(Editor&)) {
 
 template <int N>
 void setMark(Editor& e) {
-  e.marks[N] = {true, e.cx, e.cy};
+  e.view.marks[N] = {true, e.view.cx, e.view.cy};
 }
 template <int N>
 void toMark(Editor& e) {
@@ -54,13 +54,13 @@ void wsCharRight(Editor& e) {
   charRight(e, false);
 }
 void wsLineUp(Editor& e) {
-  e.vertical(-1, false);
+  e.view.vertical(e.doc, -1, false);
 }
 void wsLineDown(Editor& e) {
-  e.vertical(1, false);
+  e.view.vertical(e.doc, 1, false);
 }
 void wsScrollUp(Editor& e) {
-  e.scroll(-1);
+  e.view.scroll(e.doc, -1);
 }
 void toNextLine(Editor& e) {
   nextLineStart(e);
@@ -153,7 +153,7 @@ constexpr schemeRow modern[] = {
     selectAsMoving,
     selectWords,
     selectToEnds,
-    {"", {ctrl('a', [](Editor& e) { e.selectAll(); })}, "Select the whole file"},
+    {"", {ctrl('a', [](Editor& e) { e.view.selectAll(e.doc); })}, "Select the whole file"},
     {"Clipboard",
      {ctrl('x', [](Editor& e) { e.Cut(); })},
      "Cut the selection to the Clipboard",
@@ -236,18 +236,18 @@ constexpr schemeRow wordStar[] = {
      {ctrl('a', [](Editor& e) { wordLeft(e, false); }),
       ctrl('f', [](Editor& e) { wordRight(e, false); })}},
     {"", {named(screen::KeyHome)}, "The first character of the line that isn't a space"},
-    {"", {then('q', 's', [](Editor& e) { e.move(0, e.cy, false); })}, "The start of the line"},
+    {"", {then('q', 's', [](Editor& e) { e.view.move(e.doc, 0, e.view.cy, false); })}, "The start of the line"},
     {"",
      {named(screen::KeyEnd)},
      "The end of the line",
-     {then('q', 'd', [](Editor& e) { e.move(endCol(e, e.cy), e.cy, false); })}},
+     {then('q', 'd', [](Editor& e) { e.view.move(e.doc, endCol(e, e.view.cy), e.view.cy, false); })}},
     {"", {named(screen::KeyEnter, ModCtrl)}, "The start of the next line", {ctrl('j', toNextLine)}},
     {"",
-     {then('q', 'e', [](Editor& e) { e.move(e.snap(e.top, e.want), e.top, false); }),
+     {then('q', 'e', [](Editor& e) { e.view.move(e.doc, e.view.snap(e.doc, e.view.top, e.view.want), e.view.top, false); }),
       then('q', 'x',
            [](Editor& e) {
-             const int row = std::min(e.top + e.winH - 1, e.buf->Lines() - 1);
-             e.move(e.snap(row, e.want), row, false);
+             const int row = std::min(e.view.top + e.view.winH - 1, e.doc.buf->Lines() - 1);
+             e.view.move(e.doc, e.view.snap(e.doc, row, e.view.want), row, false);
            })},
      "The top or the bottom of the window"},
     {"",
@@ -256,12 +256,12 @@ constexpr schemeRow wordStar[] = {
     {"Scrolling",
      {named(screen::KeyUp, ModCtrl), named(screen::KeyDown, ModCtrl)},
      "The text a line up or down",
-     {ctrl('w', wsScrollUp), ctrl('z', [](Editor& e) { e.scroll(1); })}},
+     {ctrl('w', wsScrollUp), ctrl('z', [](Editor& e) { e.view.scroll(e.doc, 1); })}},
     {"",
      {named(screen::KeyPgUp), named(screen::KeyPgDn)},
      "A window up or down",
-     {ctrl('r', [](Editor& e) { e.page(-1, false); }),
-      ctrl('c', [](Editor& e) { e.page(1, false); })}},
+     {ctrl('r', [](Editor& e) { e.view.page(e.doc, -1, false); }),
+      ctrl('c', [](Editor& e) { e.view.page(e.doc, 1, false); })}},
     windowSideways,
     selectAsMoving,
     selectWords,
@@ -403,7 +403,7 @@ void Editor::prefixKey(char32_t p, const screen::Event& ev) {
   }
   if (const schemeKey* k = findStroke(settings.keys, {{screen::KeyRune, ModCtrl, p}, after})) {
     k->run(*this);
-    if (p == 'q') want = cx;
+    if (p == 'q') view.want = view.cx;
     return;
   }
   // Ctrl+P types the key after it as it is, a Ctrl+letter as its control character.

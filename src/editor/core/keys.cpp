@@ -17,42 +17,42 @@ using screen::ModCtrl;
 using screen::ModShift;
 
 int endCol(const Editor& e, int row) {
-  return lineWidth(e.buf->Line(row), e.tabStop);
+  return lineWidth(e.doc.buf->Line(row), e.view.tabStop);
 }
 
 void jump(Editor& e, int x, int y, bool extend) {
-  e.move(x, y, extend);
-  e.want = e.cx;
+  e.view.move(e.doc, x, y, extend);
+  e.view.want = e.view.cx;
 }
 void charLeft(Editor& e, bool extend) {
-  jump(e, e.charLeft(), e.cy, extend);
+  jump(e, e.view.charLeft(e.doc), e.view.cy, extend);
 }
 void charRight(Editor& e, bool extend) {
-  jump(e, e.right(), e.cy, extend);
+  jump(e, e.view.right(e.doc), e.view.cy, extend);
 }
 void wordLeft(Editor& e, bool extend) {
-  const auto [x, y] = e.wordLeft();
+  const auto [x, y] = e.view.wordLeft(e.doc);
   jump(e, x, y, extend);
 }
 void wordRight(Editor& e, bool extend) {
-  const auto [x, y] = e.wordRight();
+  const auto [x, y] = e.view.wordRight(e.doc);
   jump(e, x, y, extend);
 }
 void nextLineStart(Editor& e) {
-  e.move(0, e.cy + 1, false);
-  e.want = 0;
+  e.view.move(e.doc, 0, e.view.cy + 1, false);
+  e.view.want = 0;
 }
 void lineHome(Editor& e, bool extend) {
-  jump(e, e.firstNonBlank(e.cy), e.cy, extend);
+  jump(e, e.view.firstNonBlank(e.doc, e.view.cy), e.view.cy, extend);
 }
 void lineEnd(Editor& e, bool extend) {
-  jump(e, endCol(e, e.cy), e.cy, extend);
+  jump(e, endCol(e, e.view.cy), e.view.cy, extend);
 }
 void docStart(Editor& e, bool extend) {
   jump(e, 0, 0, extend);
 }
 void docEnd(Editor& e, bool extend) {
-  const int last = e.buf->Lines() - 1;
+  const int last = e.doc.buf->Lines() - 1;
   jump(e, endCol(e, last), last, extend);
 }
 
@@ -82,16 +82,16 @@ void backspaceKey(Editor& e, Mod m) {
   shifted(m) ? e.Redo() : e.Undo();
 }
 void upKey(Editor& e, Mod m) {
-  e.vertical(-1, shifted(m));
+  e.view.vertical(e.doc, -1, shifted(m));
 }
 void downKey(Editor& e, Mod m) {
-  e.vertical(1, shifted(m));
+  e.view.vertical(e.doc, 1, shifted(m));
 }
 void ctrlUpKey(Editor& e, Mod m) {
-  shifted(m) ? e.vertical(-1, true) : e.scroll(-1);
+  shifted(m) ? e.view.vertical(e.doc, -1, true) : e.view.scroll(e.doc, -1);
 }
 void ctrlDownKey(Editor& e, Mod m) {
-  shifted(m) ? e.vertical(1, true) : e.scroll(1);
+  shifted(m) ? e.view.vertical(e.doc, 1, true) : e.view.scroll(e.doc, 1);
 }
 void leftKey(Editor& e, Mod m) {
   charLeft(e, shifted(m));
@@ -118,16 +118,16 @@ void ctrlEndKey(Editor& e, Mod m) {
   docEnd(e, shifted(m));
 }
 void pgUpKey(Editor& e, Mod m) {
-  e.page(-1, shifted(m));
+  e.view.page(e.doc, -1, shifted(m));
 }
 void pgDnKey(Editor& e, Mod m) {
-  e.page(1, shifted(m));
+  e.view.page(e.doc, 1, shifted(m));
 }
 void ctrlPgUpKey(Editor& e, Mod) {
-  e.scrollSide(-1);
+  e.view.scrollSide(-1);
 }
 void ctrlPgDnKey(Editor& e, Mod) {
-  e.scrollSide(1);
+  e.view.scrollSide(1);
 }
 void insKey(Editor& e, Mod m) {
   shifted(m) ? e.Paste() : void(e.over = !e.over);
@@ -214,9 +214,9 @@ std::string keyName(const keyPress& k) {
 }
 
 void Editor::gotoMark(int n) {
-  if (n < 0 || n >= static_cast<int>(marks.size()) || !marks[n].set) return;
-  move(marks[n].x, std::min(marks[n].y, buf->Lines() - 1), false);
-  want = cx;
+  if (n < 0 || n >= static_cast<int>(view.marks.size()) || !view.marks[n].set) return;
+  view.move(doc, view.marks[n].x, std::min(view.marks[n].y, doc.buf->Lines() - 1), false);
+  view.want = view.cx;
 }
 
 }  // namespace editor

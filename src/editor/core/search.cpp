@@ -253,10 +253,10 @@ bool Editor::matchAt(const Line& line, int index, std::u32string_view text) cons
 }
 
 std::string Editor::wordAt() const {
-  if (hasSel() && !lineSel()) return Selection();
-  const Line line = buf->Line(cy);
+  if (view.hasSel() && !view.lineSel(doc)) return Selection();
+  const Line line = doc.buf->Line(view.cy);
   const int len = static_cast<int>(line.size());
-  int i = std::min(colIndex(line, cx, tabStop).first, len);
+  int i = std::min(colIndex(line, view.cx, view.tabStop).first, len);
   if (i == len || !isWord(line[i])) {
     while (i > 0 && !isWord(line[i - 1]))
       --i;
@@ -274,61 +274,61 @@ std::string Editor::wordAt() const {
 matchPos Editor::search(bool skipHere) const {
   if (find.what.empty()) return {};
   const matcher m(base::utf8::decode(find.what), find.matchCase, find.wholeWord);
-  const LineList& lines = buf->lines();
-  const int n = buf->Lines();
-  const Line here = buf->Line(cy);
-  std::size_t start = static_cast<std::size_t>(colIndex(here, cx, tabStop).first);
-  if (hasSel() && !lineSel()) {
-    const auto selStart = static_cast<std::size_t>(colIndex(here, selCols().first, tabStop).first);
+  const LineList& lines = doc.buf->lines();
+  const int n = doc.buf->Lines();
+  const Line here = doc.buf->Line(view.cy);
+  std::size_t start = static_cast<std::size_t>(colIndex(here, view.cx, view.tabStop).first);
+  if (view.hasSel() && !view.lineSel(doc)) {
+    const auto selStart = static_cast<std::size_t>(colIndex(here, view.selCols().first, view.tabStop).first);
     // A match that is already selected is passed over.
     if (m.at(here, selStart)) start = selStart + 1;
   } else if (skipHere && m.at(here, start)) {
     start += 1;
   }
 
-  if (const long i = m.next(here, start, SIZE_MAX); i >= 0) return {cy, static_cast<int>(i), true};
+  if (const long i = m.next(here, start, SIZE_MAX); i >= 0) return {view.cy, static_cast<int>(i), true};
   matchPos found;
   auto scan = [&](int k, const Line& l) {
     const long i = m.next(l, 0, SIZE_MAX);
     if (i >= 0) found = {k, static_cast<int>(i), true};
     return i >= 0;
   };
-  if (eachUntil(lines, cy + 1, n, scan) || eachUntil(lines, 0, cy, scan)) return found;
+  if (eachUntil(lines, view.cy + 1, n, scan) || eachUntil(lines, 0, view.cy, scan)) return found;
   // Round past the end and back to the cursor's line: only what lies before the start counts.
-  if (const long i = m.next(here, 0, start); i >= 0) return {cy, static_cast<int>(i), true};
+  if (const long i = m.next(here, 0, start); i >= 0) return {view.cy, static_cast<int>(i), true};
   return {};
 }
 
 matchPos Editor::searchPrev() const {
   if (find.what.empty()) return {};
   const matcher m(base::utf8::decode(find.what), find.matchCase, find.wholeWord);
-  const int n = buf->Lines();
-  const Line here = buf->Line(cy);
-  const int col = hasSel() && !lineSel() ? selCols().first : cx;
-  const long start = colIndex(here, col, tabStop).first;
+  const int n = doc.buf->Lines();
+  const Line here = doc.buf->Line(view.cy);
+  const int col = view.hasSel() && !view.lineSel(doc) ? view.selCols().first : view.cx;
+  const long start = colIndex(here, col, view.tabStop).first;
 
-  if (const long i = m.prev(here, start - 1, 0); i >= 0) return {cy, static_cast<int>(i), true};
+  if (const long i = m.prev(here, start - 1, 0); i >= 0) return {view.cy, static_cast<int>(i), true};
   for (int k = 1; k < n; ++k) {
-    const int row = ((cy - k) % n + n) % n;
-    if (const long i = m.prev(buf->Line(row), LONG_MAX, 0); i >= 0) {
+    const int row = ((view.cy - k) % n + n) % n;
+    if (const long i = m.prev(doc.buf->Line(row), LONG_MAX, 0); i >= 0) {
       return {row, static_cast<int>(i), true};
     }
   }
-  if (const long i = m.prev(here, LONG_MAX, start); i >= 0) return {cy, static_cast<int>(i), true};
+  if (const long i = m.prev(here, LONG_MAX, start); i >= 0) return {view.cy, static_cast<int>(i), true};
   return {};
 }
 
 void Editor::selectMatch(int line, int index) {
-  const Line l = buf->Line(line);
+  const Line l = doc.buf->Line(line);
   const int len = static_cast<int>(base::utf8::decode(find.what).size());
-  sel = true;
-  cy = ay = line;
-  ax = indexCol(l, index, tabStop);
+  view.sel = true;
+  view.cy = view.ay = line;
+  view.ax = indexCol(l, index, view.tabStop);
   // The column just after the match, measured over its own characters: a tab or a wide
   // character in the match is wider than one column.
-  cx = want = indexCol(l, index + len, tabStop);
-  show();
-  if (ax < left) left = ax;
+  view.cx = view.want = indexCol(l, index + len, view.tabStop);
+  view.show();
+  if (view.ax < view.left) view.left = view.ax;
 }
 
 bool Editor::findNext() {
@@ -379,7 +379,7 @@ long Editor::changeAll(bool* stopped) {
       toBytes.push_back(static_cast<char>(r));
   }
   // The lines as they were: the list is a value, so the changes below do not disturb the walk.
-  const LineList before = buf->lines();
+  const LineList before = doc.buf->lines();
   std::vector<std::size_t> found;  // reused for every line
   std::u32string out;              // reused for every changed line of wider characters
   long count = 0;
@@ -395,14 +395,14 @@ long Editor::changeAll(bool* stopped) {
     if (found.empty()) return;
     count += static_cast<long>(found.size());
     if (l.rope()) {
-      buf->setLine(static_cast<int>(row), replacedPieces(l, found, m.size(), to));
+      doc.buf->setLine(static_cast<int>(row), replacedPieces(l, found, m.size(), to));
       return;
     }
     const std::string_view b = l.narrow();
     if (toNarrow && !b.empty()) {
       const std::size_t len = l.size() - found.size() * m.size() + found.size() * toBytes.size();
       if (len == 0) {
-        buf->setLine(static_cast<int>(row), Line());
+        doc.buf->setLine(static_cast<int>(row), Line());
         return;
       }
       auto store = std::make_shared_for_overwrite<unsigned char[]>(len);
@@ -415,7 +415,7 @@ long Editor::changeAll(bool* stopped) {
       }
       std::copy(b.data() + done, b.data() + b.size(), w);
       const unsigned char* data = store.get();
-      buf->setLine(static_cast<int>(row), Line::view(std::move(store), data, len, 1));
+      doc.buf->setLine(static_cast<int>(row), Line::view(std::move(store), data, len, 1));
       return;
     }
     out.clear();
@@ -426,12 +426,12 @@ long Editor::changeAll(bool* stopped) {
       done = i + m.size();
     }
     appendRunes(out, l, done, l.size());
-    buf->setLine(static_cast<int>(row), Line(out));
+    doc.buf->setLine(static_cast<int>(row), Line(out));
   });
   if (count > 0) {
-    dirty = true;
-    sel = false;
-    cx = snap(cy, cx);
+    doc.dirty = true;
+    view.sel = false;
+    view.cx = view.snap(doc, view.cy, view.cx);
   }
   if (shown.stopped()) {
     if (stopped) *stopped = true;

@@ -3,6 +3,8 @@
 // never the text: lines are values, so the snapshot stays valid however the document changes.
 #include <algorithm>
 
+#include "editor/core/document.h"
+#include "editor/core/view.h"
 #include "editor/editor.h"
 
 namespace editor {
@@ -20,8 +22,8 @@ std::int64_t pathBytes(std::int64_t lines) {
 
 }  // namespace
 
-snapshot Editor::takeSnapshot() const {
-  return {buf->lines(), cx, cy, top, left, undo.state, buf->dropped, 0};
+snapshot Document::take(const View& v) const {
+  return {buf->lines(), v.cx, v.cy, v.top, v.left, undo.state, buf->dropped, 0};
 }
 
 undoRun Editor::undoKind(const screen::Event& ev) {
@@ -34,7 +36,10 @@ undoRun Editor::undoKind(const screen::Event& ev) {
 }
 
 void Editor::recordUndo(const snapshot& before, const screen::Event& ev) {
-  const undoRun k = undoKind(ev);
+  doc.record(before, undoKind(ev), view);
+}
+
+void Document::record(const snapshot& before, undoRun k, const View& v) {
   const bool join = k != undoRun::none && k == undo.kind && before.cx == undo.endX &&
                     before.cy == undo.endY && undo.run < maxRun && !undo.undo.empty();
   undo.redo.clear();
@@ -60,51 +65,59 @@ void Editor::recordUndo(const snapshot& before, const screen::Event& ev) {
     if (drop) undo.undo.erase(undo.undo.begin(), undo.undo.begin() + drop);
   }
   undo.kind = k;
-  undo.endX = cx;
-  undo.endY = cy;
+  undo.endX = v.cx;
+  undo.endY = v.cy;
 }
 
 void Editor::Undo() {
-  if (undo.undo.empty()) return;
+  if (!doc.undoStep(view)) return;
+  undone = true;
+  prefix = 0;
+}
+
+void Editor::Redo() {
+  if (!doc.redoStep(view)) return;
+  undone = true;
+  prefix = 0;
+}
+
+bool Document::undoStep(View& v) {
+  if (undo.undo.empty()) return false;
   snapshot s = std::move(undo.undo.back());
   undo.undo.pop_back();
   undo.lines -= static_cast<std::int64_t>(s.lines.size());
   undo.bytes -= s.bytes;
   // The state undone holds about what the step held: the same lines differ.
-  undo.redo.push_back(takeSnapshot());
+  undo.redo.push_back(take(v));
   undo.redo.back().bytes = s.bytes;
-  undone = true;
-  restore(s);
+  restore(s, v);
+  return true;
 }
 
-void Editor::Redo() {
-  if (undo.redo.empty()) return;
+bool Document::redoStep(View& v) {
+  if (undo.redo.empty()) return false;
   snapshot s = std::move(undo.redo.back());
   undo.redo.pop_back();
-  undo.undo.push_back(takeSnapshot());
+  undo.undo.push_back(take(v));
   undo.undo.back().bytes = s.bytes;
   undo.lines += static_cast<std::int64_t>(undo.undo.back().lines.size());
   undo.bytes += s.bytes;
-  undone = true;
-  restore(s);
+  restore(s, v);
+  return true;
 }
 
-void Editor::restore(const snapshot& s) {
+void Document::restore(const snapshot& s, View& v) {
   buf->setLines(s.lines);
-  cx = s.cx;
-  cy = s.cy;
-  top = s.top;
-  left = s.left;
-  want = cx;
-  sel = false;
-  prefix = 0;
+  v.place(s.cx, s.cy);
+  v.top = s.top;
+  v.left = s.left;
   undo.state = s.id;
   dirty = undo.state != undo.clean;
   undo.kind = undoRun::none;
-  show();
+  v.show();
 }
 
-void Editor::resetUndo() {
+void Document::resetUndo() {
   undo.undo.clear();
   undo.redo.clear();
   undo.lines = 0;
@@ -116,7 +129,7 @@ void Editor::resetUndo() {
   undo.state = undo.clean = undo.next;
 }
 
-void Editor::markClean() {
+void Document::markClean() {
   undo.clean = undo.state;
   undo.kind = undoRun::none;
   dirty = false;

@@ -37,14 +37,14 @@ format Editor::newFormat() const {
 }
 
 std::string Editor::saveBytes() const {
-  return fileBytes(Text(), file.fmt);
+  return fileBytes(Text(), doc.file.fmt);
 }
 
 base::Result<std::string> Editor::loadCopyShown(RecoveryStore& store) {
   // Not to be stopped: the user has just chosen to get the changes back.
   std::optional<progress> shown;
-  return store.LoadRecoveryTold(file.name, [&](std::uint64_t done, std::uint64_t total) {
-    if (!shown) shown.emplace(*this, "Recovering " + shownName(file.name), total, false);
+  return store.LoadRecoveryTold(doc.file.name, [&](std::uint64_t done, std::uint64_t total) {
+    if (!shown) shown.emplace(*this, "Recovering " + shownName(doc.file.name), total, false);
     return shown->step(done);
   });
 }
@@ -58,13 +58,13 @@ std::string Editor::shownName(const std::string& path) const {
 
 base::Status Editor::writeDocument(const std::string& path) {
   if (auto* stream = dynamic_cast<StreamWriter*>(files)) {
-    const LineList& lines = buf->lines();
+    const LineList& lines = doc.buf->lines();
     // The size of the file, near enough for a percentage: one byte a character and a line end.
     std::uint64_t bytes = lines.size();
     lines.each(0, lines.size(), [&](std::size_t, const Line& l) { bytes += l.size(); });
     // A save is never stopped half-way: input waits until it is done.
     progress shown(*this, "Saving " + shownName(path), bytes, false);
-    const byteSource src = linesSource(lines, file.fmt);
+    const byteSource src = linesSource(lines, doc.file.fmt);
     return stream->WriteFileFrom(path, [&](const byteSink& out) {
       std::uint64_t done = 0;
       const bool written = src([&](std::string_view block) {
@@ -99,16 +99,16 @@ base::Result<std::string> Editor::readShown(const std::string& path, bool& stopp
 }
 
 bool Editor::askEncoding() {
-  if (file.fmt.enc != encoding::cp437) return true;
-  const std::size_t misses = cp437Misses(buf->lines());
+  if (doc.file.fmt.enc != encoding::cp437) return true;
+  const std::size_t misses = cp437Misses(doc.buf->lines());
   if (misses == 0) return true;
   const std::string count =
       misses == 1 ? "1 character can't" : std::to_string(misses) + " characters can't";
   const answer said =
       msgBox("", {count + " be written in code page 437.", "Save the file as UTF-8?"}, yesNoCancel);
   if (said == answer::yes) {
-    file.fmt.enc = encoding::utf8;
-    file.fmt.bom = false;
+    doc.file.fmt.enc = encoding::utf8;
+    doc.file.fmt.bom = false;
     return true;
   }
   // No writes "?" in their place, as code page 437 files always were.
@@ -119,8 +119,8 @@ base::Status Editor::Open(const std::string& path) {
   if (!files) {
     // Nothing to read from: the document is a new one of that name, which a save cannot write.
     SetText("");
-    file.fmt = newFormat();
-    file.name = path;
+    doc.file.fmt = newFormat();
+    doc.file.name = path;
     return base::ok;
   }
   auto abs = files->Abs(path);
@@ -133,16 +133,16 @@ base::Status Editor::Open(const std::string& path) {
     // document adopts the text.
     decoded d = decodeFile(std::move(*data));
     SetText(std::move(d.text));
-    file.fmt = d.fmt;
+    doc.file.fmt = d.fmt;
   } else if (data.error().kind == base::ErrorKind::NotExist) {
     SetText("");
-    file.fmt = newFormat();
+    doc.file.fmt = newFormat();
   } else {
     return std::unexpected(data.error());
   }
-  file.name = *abs;
-  file.dir = pathDir(file.name);
-  noteStat(file.name);
+  doc.file.name = *abs;
+  doc.file.dir = pathDir(doc.file.name);
+  noteStat(doc.file.name);
   checkRecovery();
   return base::ok;
 }
@@ -156,20 +156,20 @@ base::Status Editor::Recover(const std::string& path) {
 
 void Editor::newFile() {
   SetText("");
-  file.name.clear();
-  file.known = false;
-  file.absent = false;
+  doc.file.name.clear();
+  doc.file.known = false;
+  doc.file.absent = false;
   collectCopy(true);
-  rec = {};
-  file.fmt = newFormat();
+  doc.rec = {};
+  doc.file.fmt = newFormat();
 }
 
 bool Editor::askSave() {
-  if (!dirty) return true;
+  if (!doc.dirty) return true;
   const answer said = msgBox("", {"Loaded file is not saved. Save it now?"}, yesNoCancelHelp);
   if (said == answer::no) return true;
   // A read-only document is never written over its own name, not even from this question.
-  if (said == answer::yes) return file.name.empty() || opts.ReadOnly ? saveAs() : saveTo(file.name);
+  if (said == answer::yes) return doc.file.name.empty() || opts.ReadOnly ? saveAs() : saveTo(doc.file.name);
   return false;
 }
 
@@ -195,21 +195,21 @@ void Editor::cmdOpen() {
   }
   decoded d = decodeFile(std::move(*data));
   SetText(std::move(d.text));
-  file.fmt = d.fmt;
-  file.name = path;
-  file.dir = pathDir(path);
+  doc.file.fmt = d.fmt;
+  doc.file.name = path;
+  doc.file.dir = pathDir(path);
   noteStat(path);
   checkRecovery();
   offerRecovery();
 }
 
 void Editor::cmdSave() {
-  if (file.name.empty()) {
+  if (doc.file.name.empty()) {
     saveAs();
   } else if (opts.ReadOnly) {
     errBox("File is read-only. Use Save As to write it under another name.");
   } else {
-    saveTo(file.name);
+    saveTo(doc.file.name);
   }
 }
 
@@ -229,7 +229,7 @@ bool Editor::saveAs() {
   }
   // In a read-only document its own name is protected like any other file's: Enter on the name
   // the dialog offers must not write over it without a word.
-  if ((path != file.name || opts.ReadOnly) && files && exists(path)) {
+  if ((path != doc.file.name || opts.ReadOnly) && files && exists(path)) {
     if (msgBox("", {"File already exists. Overwrite?"}, yesNo) != answer::yes) return false;
   }
   return saveTo(path);
@@ -240,26 +240,26 @@ bool Editor::saveTo(const std::string& path) {
     errBox("Nowhere to save the file");
     return false;
   }
-  if (file.name.empty() && file.fmt == format{}) file.fmt = newFormat();
+  if (doc.file.name.empty() && doc.file.fmt == format{}) doc.file.fmt = newFormat();
   if (changedOnDisk(path)) {
     const answer said =
         msgBox("", {"The file was changed since it was loaded. Save it now?"}, yesNoCancel);
     if (said != answer::yes) return false;
   }
-  const format before = file.fmt;
+  const format before = doc.file.fmt;
   if (!askEncoding()) return false;
   if (auto st = writeDocument(path); !st) {
-    file.fmt = before;
+    doc.file.fmt = before;
     errBox(describe(st.error()));
     return false;
   }
-  if (path != file.name) removeOwnRecovery();
+  if (path != doc.file.name) removeOwnRecovery();
   removeRecovery(path);
-  rec.offered = false;
-  file.name = path;
-  file.dir = pathDir(path);
+  doc.rec.offered = false;
+  doc.file.name = path;
+  doc.file.dir = pathDir(path);
   noteStat(path);
-  markClean();
+  doc.markClean();
   return true;
 }
 
@@ -270,7 +270,7 @@ void Editor::cmdExit() {
 void Editor::cmdPrint() {
   dialog d = dialogBox("Print", 42, 9);
   const item& group = d.add(
-      optionsItem(3, 1, "what", {"&Selected Text Only", "&Complete Document"}, hasSel() ? 0 : 1));
+      optionsItem(3, 1, "what", {"&Selected Text Only", "&Complete Document"}, view.hasSel() ? 0 : 1));
   buttons(d, {okButton, cancelButton, helpButton});
   // The Help button shows the topic and comes back to the question, as in the other dialogs.
   if (ask(d) != answer::ok) return;
@@ -281,7 +281,7 @@ void Editor::cmdPrint() {
   }
   // Not to be stopped: a print job half handed over can't be taken back.
   const auto start = pace.now();
-  progress shown(*this, "Printing " + (file.name.empty() ? "Untitled" : shownName(file.name)),
+  progress shown(*this, "Printing " + (doc.file.name.empty() ? "Untitled" : shownName(doc.file.name)),
                  text.size(), false);
   auto st = opts.Printer->PrintTold(text, [&](std::uint64_t sent) {
     shown.step(sent);
@@ -303,29 +303,29 @@ bool Editor::exists(const std::string& path) {
 }
 
 void Editor::noteStat(const std::string& path) {
-  file.known = false;
-  file.absent = false;
+  doc.file.known = false;
+  doc.file.absent = false;
   auto* stater = dynamic_cast<Stater*>(files);
   if (!stater) return;
   if (auto info = stater->Stat(path)) {
-    file.info = *info;
-    file.known = true;
+    doc.file.info = *info;
+    doc.file.known = true;
   } else {
-    file.absent = info.error().kind == base::ErrorKind::NotExist;
+    doc.file.absent = info.error().kind == base::ErrorKind::NotExist;
   }
 }
 
 bool Editor::changedOnDisk(const std::string& path) {
   auto* stater = dynamic_cast<Stater*>(files);
-  if (!stater || path != file.name) return false;
+  if (!stater || path != doc.file.name) return false;
   // A file that another program created since the document was opened as a new one would be
   // overwritten without a word otherwise.
-  if (file.absent) return stater->Stat(path).has_value();
-  if (!file.known) return false;
+  if (doc.file.absent) return stater->Stat(path).has_value();
+  if (!doc.file.known) return false;
   auto info = stater->Stat(path);
   // A file that has disappeared counts as unchanged: the save simply writes it again.
   if (!info) return false;
-  return info->Size != file.info.Size || info->ModTime != file.info.ModTime;
+  return info->Size != doc.file.info.Size || info->ModTime != doc.file.info.ModTime;
 }
 
 }  // namespace editor

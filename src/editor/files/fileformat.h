@@ -9,24 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "editor/core/format.h"
+
 namespace editor {
-
-enum class encoding : std::uint8_t {
-  utf8 = 0,
-  cp437 = 1,
-};
-
-// format is the way one file is written. A format made by default (UTF-8, no mark, LF, no final
-// newline, not fresh) is what a document has before any file was opened or created.
-struct format {
-  encoding enc = encoding::utf8;
-  bool bom = false;      // begins with EF BB BF; only ever set together with UTF-8
-  bool crlf = false;     // lines end with CR LF instead of LF
-  bool finalNL = false;  // the last line is followed by a line ending
-  bool fresh = false;    // did not come from an existing file
-
-  friend bool operator==(const format&, const format&) = default;
-};
 
 // cp437 gives the code point of each byte of code page 437. Entries 1 to 31 and 127 are the PC's
 // glyphs for the control codes: the window drawing shows control characters by them, while

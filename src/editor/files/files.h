@@ -13,22 +13,13 @@
 #include <vector>
 
 #include "base/error.h"
+#include "editor/core/format.h"
 
 namespace editor {
 
 struct FileEntry {
   std::string Name;  // the entry's own name, without a folder part
   bool Dir = false;  // a folder, or a symbolic link to one
-};
-
-struct FileInfo {
-  std::int64_t Size = 0;
-  std::chrono::system_clock::time_point ModTime{};
-  // False for a folder, a device, a named pipe or a socket: nothing the editor may read or write
-  // as a document (reading one could block or never end).
-  bool Regular = true;
-
-  friend bool operator==(const FileInfo&, const FileInfo&) = default;
 };
 
 class Files {

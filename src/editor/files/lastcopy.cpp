@@ -21,13 +21,13 @@ struct published {
 
 void Editor::publish() {
   auto p = std::make_shared<published>();
-  p->modified = dirty;
-  p->name = file.name;
+  p->modified = doc.dirty;
+  p->name = doc.file.name;
   p->store = recoveryStore();
-  p->needsCopy = dirty && !file.name.empty() && rec.state != undo.state && !rec.offered;
+  p->needsCopy = doc.dirty && !doc.file.name.empty() && doc.rec.state != doc.undo.state && !doc.rec.offered;
   if (p->needsCopy) {
-    p->lines = buf->lines();
-    p->fmt = file.fmt;
+    p->lines = doc.buf->lines();
+    p->fmt = doc.file.fmt;
   }
   std::lock_guard lk(handledMu);
   handled = std::move(p);

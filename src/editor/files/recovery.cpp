@@ -194,67 +194,67 @@ RecoveryStore* Editor::recoveryStore() const {
 }
 
 bool Editor::copyPending() const {
-  return recoveryStore() && !file.name.empty() && dirty && undo.state != rec.state && !rec.offered;
+  return recoveryStore() && !doc.file.name.empty() && doc.dirty && doc.undo.state != doc.rec.state && !doc.rec.offered;
 }
 
 std::optional<std::chrono::milliseconds> Editor::copyWait() const {
   using namespace std::chrono;
   // A copy under way in the background is taken in soon after it ends.
-  if (copying) return milliseconds(50);
+  if (doc.copying) return milliseconds(50);
   if (!copyPending()) return std::nullopt;
   // A copy that failed is tried again a second later, not in a busy loop.
-  const auto last = std::max(rec.saved, rec.tried);
+  const auto last = std::max(doc.rec.saved, doc.rec.tried);
   const auto left = last + copyInterval - system_clock::now();
   return std::max(milliseconds(0), ceil<milliseconds>(left));
 }
 
 void Editor::saveRecovery(bool force, bool due) {
   collectCopy(force);
-  if (copying) return;  // still under way
+  if (doc.copying) return;  // still under way
   RecoveryStore* store = recoveryStore();
-  if (!store || file.name.empty() || !dirty || rec.offered) return;
+  if (!store || doc.file.name.empty() || !doc.dirty || doc.rec.offered) return;
   const auto now = std::chrono::system_clock::now();
   // Another editor on the same file may have written over the copy or removed it: then it is
   // written again, at the next chance and always at the end.
-  if (undo.state == rec.state && rec.mine && (force || now - rec.checked >= copyInterval)) {
-    rec.checked = now;
-    if (!store->HoldsRecovery(file.name)) {
-      rec.state = 0;
-      rec.mine = false;
-      trail.reset();
+  if (doc.undo.state == doc.rec.state && doc.rec.mine && (force || now - doc.rec.checked >= copyInterval)) {
+    doc.rec.checked = now;
+    if (!store->HoldsRecovery(doc.file.name)) {
+      doc.rec.state = 0;
+      doc.rec.mine = false;
+      doc.trail.reset();
       due = true;
     }
   }
-  if (undo.state == rec.state) return;
-  if (!force && !due && now - rec.saved < copyInterval) return;
-  const bool large = largeDocument(*buf);
+  if (doc.undo.state == doc.rec.state) return;
+  if (!force && !due && now - doc.rec.saved < copyInterval) return;
+  const bool large = largeDocument(*doc.buf);
   if (!force && large) {
-    copying = std::make_shared<copyJob>();
-    copying->store = store;
-    copying->name = file.name;
-    copying->lines = buf->lines();
-    copying->fmt = file.fmt;
-    copying->state = undo.state;
-    copying->last = trail;
-    if (copying->start()) return;
-    copying.reset();
+    doc.copying = std::make_shared<copyJob>();
+    doc.copying->store = store;
+    doc.copying->name = doc.file.name;
+    doc.copying->lines = doc.buf->lines();
+    doc.copying->fmt = doc.file.fmt;
+    doc.copying->state = doc.undo.state;
+    doc.copying->last = doc.trail;
+    if (doc.copying->start()) return;
+    doc.copying.reset();
   }
-  auto wrote = writeCopy(store, trail, file.name, buf->lines(), file.fmt, large);
+  auto wrote = writeCopy(store, doc.trail, doc.file.name, doc.buf->lines(), doc.file.fmt, large);
   if (!wrote) {
     // rec stays as it was, so the next event tries again.
-    rec.tried = now;
+    doc.rec.tried = now;
     copyFailed(wrote.error());
     return;
   }
-  trail = std::move(*wrote);
-  rec.state = undo.state;
-  rec.saved = rec.checked = now;
-  rec.mine = true;
-  copyError.reset();
+  doc.trail = std::move(*wrote);
+  doc.rec.state = doc.undo.state;
+  doc.rec.saved = doc.rec.checked = now;
+  doc.rec.mine = true;
+  doc.copyError.reset();
 }
 
 void Editor::copyFailed(const base::Error& err) {
-  copyError = err;
+  doc.copyError = err;
   // The reason first: a long path would push it off the end of the status line. System errors
   // read "operation path: reason".
   std::string reason = err.text;
@@ -283,40 +283,40 @@ void Editor::copyFailed(const base::Error& err) {
 }
 
 base::Status Editor::ChangesKept() const {
-  if (!dirty) return base::ok;
-  if (!recoveryStore() || file.name.empty()) {
+  if (!doc.dirty) return base::ok;
+  if (!recoveryStore() || doc.file.name.empty()) {
     return base::fail("this editor keeps no copies of changes that were not saved");
   }
-  if (rec.offered) {
+  if (doc.rec.offered) {
     return base::fail("a copy from an earlier session is kept in their place");
   }
-  if (copyError) return base::fail("no copy could be kept: " + copyError->text);
-  if (undo.state != rec.state) return base::fail("no copy could be kept");
+  if (doc.copyError) return base::fail("no copy could be kept: " + doc.copyError->text);
+  if (doc.undo.state != doc.rec.state) return base::fail("no copy could be kept");
   return base::ok;
 }
 
 void Editor::collectCopy(bool wait) {
-  if (!copying || (!wait && !copying->done.load(std::memory_order_acquire))) return;
-  const std::shared_ptr<copyJob> job = std::move(copying);
+  if (!doc.copying || (!wait && !doc.copying->done.load(std::memory_order_acquire))) return;
+  const std::shared_ptr<copyJob> job = std::move(doc.copying);
   if (beforeCopyWait && !job->done.load(std::memory_order_acquire)) beforeCopyWait();
   if (job->worker.joinable()) job->worker.join();
   // A copy of a document that is no longer the one being edited counts for nothing here.
-  if (job->name != file.name) return;
+  if (job->name != doc.file.name) return;
   if (!job->result) {
-    rec.tried = job->finished;
+    doc.rec.tried = job->finished;
     copyFailed(job->result.error());
     return;
   }
-  trail = job->trail;
-  rec.state = job->state;
-  rec.saved = rec.checked = job->finished;
-  rec.mine = true;
-  copyError.reset();
+  doc.trail = job->trail;
+  doc.rec.state = job->state;
+  doc.rec.saved = doc.rec.checked = job->finished;
+  doc.rec.mine = true;
+  doc.copyError.reset();
 }
 
 void Editor::removeOwnRecovery() {
   collectCopy(true);
-  if (rec.mine) removeRecovery(file.name);
+  if (doc.rec.mine) removeRecovery(doc.file.name);
 }
 
 void Editor::removeRecovery(const std::string& path) {
@@ -324,39 +324,39 @@ void Editor::removeRecovery(const std::string& path) {
   if (RecoveryStore* store = recoveryStore(); store && !path.empty()) {
     (void)store->RemoveRecovery(path);
   }
-  rec.state = 0;
-  rec.mine = false;
-  trail.reset();
+  doc.rec.state = 0;
+  doc.rec.mine = false;
+  doc.trail.reset();
 }
 
 void Editor::checkRecovery() {
   collectCopy(true);
-  rec = {};
-  trail.reset();
-  copyError.reset();
+  doc.rec = {};
+  doc.trail.reset();
+  doc.copyError.reset();
   RecoveryStore* store = recoveryStore();
-  if (!store || file.name.empty()) return;
+  if (!store || doc.file.name.empty()) return;
   // A copy that exists but cannot be read counts as none here; taking it back reports why.
-  auto copy = store->LoadRecovery(file.name);
+  auto copy = store->LoadRecovery(doc.file.name);
   if (!copy) return;
   // A copy that holds just what the file holds (a save went through, but the editor was killed
   // before it could remove the copy) would only ask a needless question.
-  if (file.known && static_cast<std::int64_t>(copy->size()) == file.info.Size &&
-      sameBytes(buf->lines(), file.fmt, *copy)) {
-    (void)store->RemoveRecovery(file.name);
+  if (doc.file.known && static_cast<std::int64_t>(copy->size()) == doc.file.info.Size &&
+      sameBytes(doc.buf->lines(), doc.file.fmt, *copy)) {
+    (void)store->RemoveRecovery(doc.file.name);
     return;
   }
-  rec.offered = true;
+  doc.rec.offered = true;
 }
 
 void Editor::offerRecovery() {
-  if (!rec.offered) return;
+  if (!doc.rec.offered) return;
   const answer said =
       msgBox("", {"Changes from an earlier session were not saved.", "Recover them?"},
              {yesButton, noButton, cancelButton});
   if (said == answer::no) {
-    removeRecovery(file.name);
-    rec.offered = false;
+    removeRecovery(doc.file.name);
+    doc.rec.offered = false;
   } else if (said == answer::yes) {
     if (auto st = loadRecovery(); !st) errBox(describe(st.error()));
   }
@@ -364,25 +364,25 @@ void Editor::offerRecovery() {
 
 base::Status Editor::loadRecovery() {
   RecoveryStore* store = recoveryStore();
-  if (!store || file.name.empty()) {
+  if (!store || doc.file.name.empty()) {
     return base::fail("This editor keeps no copies of changes that were not saved");
   }
   auto data = loadCopyShown(*store);
   if (!data) {
     if (data.error().kind == base::ErrorKind::NotExist) {
-      return base::fail("No changes to recover for " + file.name);
+      return base::fail("No changes to recover for " + doc.file.name);
     }
     return std::unexpected(data.error());
   }
   decoded d = decodeFile(std::move(*data));
   SetText(std::move(d.text));
-  file.fmt = d.fmt;
+  doc.file.fmt = d.fmt;
   // A fresh state that is not the clean one: the recovered text counts as changed.
-  ++undo.next;
-  undo.state = undo.next;
-  dirty = true;
-  rec = {};
-  trail.reset();
+  ++doc.undo.next;
+  doc.undo.state = doc.undo.next;
+  doc.dirty = true;
+  doc.rec = {};
+  doc.trail.reset();
   return base::ok;
 }
 

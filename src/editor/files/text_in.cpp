@@ -7,13 +7,13 @@ void Editor::OpenText(std::string bytes) {
   decoded d = decodeFile(std::move(bytes));
   const bool empty = d.text.empty();
   SetText(std::move(d.text));
-  file.fmt = d.fmt;
-  file.name.clear();
+  doc.file.fmt = d.fmt;
+  doc.file.name.clear();
   // No undo state is the clean one: the text stays modified, even after undoing back to it, until
   // a save writes it somewhere. Nothing at all is nothing to lose.
   if (empty) return;
-  undo.clean = 0;
-  dirty = true;
+  doc.undo.clean = 0;
+  doc.dirty = true;
 }
 
 }  // namespace editor

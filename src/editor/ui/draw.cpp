@@ -117,12 +117,12 @@ struct covered {
 };
 
 covered coveredAt(const Editor& e, int x, int y) {
-  if (y < 2 || y > e.ui.rows - 3 || x < 1 || x > e.winW) return {};
-  const int row = e.top + y - 2;
-  if (row >= e.buf->Lines()) return {};
-  const Line line = e.buf->Line(row);
-  const int col = e.left + x - 1;
-  const auto [i, start] = colIndex(line, col, e.tabStop);
+  if (y < 2 || y > e.ui.rows - 3 || x < 1 || x > e.view.winW) return {};
+  const int row = e.view.top + y - 2;
+  if (row >= e.doc.buf->Lines()) return {};
+  const Line line = e.doc.buf->Line(row);
+  const int col = e.view.left + x - 1;
+  const auto [i, start] = colIndex(line, col, e.view.tabStop);
   if (i >= static_cast<int>(line.size())) return {};
   const char32_t r = line[i];
   if (r == 0 || r == '\t') return {};

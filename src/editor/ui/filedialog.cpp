@@ -90,12 +90,12 @@ void sortByLowerCase(std::vector<std::string>& names) {
 class chooser {
  public:
   chooser(Editor& e, bool open) : e_(e), open_(open) {
-    folder_ = e.file.dir;
+    folder_ = e.doc.file.dir;
     if (folder_.empty()) {
       auto here = e.files->Abs(".");
       folder_ = here ? *here : std::string();
     }
-    pattern_ = e.file.spec.empty() ? "*.*" : e.file.spec;
+    pattern_ = e.doc.file.spec.empty() ? "*.*" : e.doc.file.spec;
     build();
   }
   chooser(const chooser&) = delete;
@@ -112,8 +112,8 @@ class chooser {
       if (said != answer::ok) return {};
       // OK always applies the typed name, unless a pick already chose a file.
       if (chosen_.empty() && accept(name_->Text())) continue;
-      e_.file.dir = folder_;
-      e_.file.spec = pattern_;
+      e_.doc.file.dir = folder_;
+      e_.doc.file.spec = pattern_;
       return chosen_;
     }
   }
@@ -129,7 +129,7 @@ class chooser {
     name_->w = 46;
     name_->maxLen = 255;
     name_->onEnter = [this] { return accept(name_->Text()); };
-    setName(open_ ? pattern_ : baseName(e_.file.name), true);
+    setName(open_ ? pattern_ : baseName(e_.doc.file.name), true);
     folderLabel_ = &d_.add(control(kindLabel, 1, 3));
     if (open_) {
       d_.add(control(kindLabel, 9, 4, "&Files"));

@@ -28,7 +28,7 @@ std::u32string menuItem::text() const {
 namespace {
 
 bool hasSelection(const Editor& e) {
-  return e.hasSel();
+  return e.view.hasSel();
 }
 
 // Shortcuts are written as the key presses they are, so the text a menu shows is the name of the
@@ -71,9 +71,9 @@ std::vector<menu> buildMenus() {
       {"&Edit",
        {
            {"&Undo", named(KeyBackspace, ModAlt), ctrl('z'), "Takes back the last change", false,
-            [](E& e) { e.Undo(); }, [](const E& e) { return e.canUndo(); }},
+            [](E& e) { e.Undo(); }, [](const E& e) { return e.doc.canUndo(); }},
            {"Re&do", named(KeyBackspace, ModShift | ModAlt), ctrl('y'), "Puts back what Undo took",
-            false, [](E& e) { e.Redo(); }, [](const E& e) { return e.canRedo(); }},
+            false, [](E& e) { e.Redo(); }, [](const E& e) { return e.doc.canRedo(); }},
            separator(),
            {"Cu&t", named(KeyDel, ModShift), ctrl('x'), "Moves the selected text to the Clipboard",
             false, [](E& e) { e.Cut(); }, hasSelection},
@@ -86,7 +86,7 @@ std::vector<menu> buildMenus() {
             [](E& e) { e.Clear(); }, hasSelection},
            separator(),
            {"Select &All", none, ctrl('a'), "Selects the whole file", false,
-            [](E& e) { e.selectAll(); }},
+            [](E& e) { e.view.selectAll(e.doc); }},
            {"&Go To Line...", none, ctrl('g'), "Moves the cursor to a line", false,
             [](E& e) { e.gotoDialog(); }},
        }},
@@ -268,7 +268,7 @@ void Editor::drawMenu(const std::vector<menu>& ms, int index, int highlighted) {
 }
 
 void Editor::choose(const menuItem& it) {
-  if (sel && !hasSel()) sel = false;
+  if (view.sel && !view.hasSel()) view.sel = false;
   if (it.do_) it.do_(*this);
 }
 

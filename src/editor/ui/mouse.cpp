@@ -13,7 +13,7 @@ namespace editor {
 using screen::Event;
 
 bool Editor::inText(int x, int y) const {
-  return x > 0 && x <= winW && y > 1 && y < winH + 2;
+  return x > 0 && x <= view.winW && y > 1 && y < view.winH + 2;
 }
 
 base::Status Editor::mouse(const Event& ev) {
@@ -28,8 +28,8 @@ base::Status Editor::mouse(const Event& ev) {
       }
       if (inText(x, y)) {
         const auto [col, line] = textAt(x, y);
-        move(col, line, (ev.Mod & screen::ModShift) != 0);
-        want = cx;
+        view.move(doc, col, line, (ev.Mod & screen::ModShift) != 0);
+        view.want = view.cx;
         drag = dragText;
       } else if (settings.scrollBars) {
         pressScrollBar(x, y);
@@ -44,7 +44,7 @@ base::Status Editor::mouse(const Event& ev) {
     case screen::MouseWheelUp:
     case screen::MouseWheelDown:
       prefix = 0;
-      scroll(ev.Mouse == screen::MouseWheelUp ? -3 : 3);
+      view.scroll(doc, ev.Mouse == screen::MouseWheelUp ? -3 : 3);
       return base::ok;
   }
   return base::ok;
@@ -55,24 +55,24 @@ void Editor::dragTo(int x, int y) {
     case dragText: {
       // textAt reaches one or two lines beyond the window's edges, and move scrolls to follow.
       const auto [col, line] = textAt(x, y);
-      move(col, line, true);
-      want = cx;
+      view.move(doc, col, line, true);
+      view.want = view.cx;
       break;
     }
     case dragVThumb: {
       const int track = vTrack();
       if (track < 2) break;
       const int p = std::clamp(y - 3, 0, track - 1);
-      const int line = static_cast<int>(static_cast<long long>(buf->Lines() - 1) * p / (track - 1));
-      move(snap(line, want), line, false);
+      const int line = static_cast<int>(static_cast<long long>(doc.buf->Lines() - 1) * p / (track - 1));
+      view.move(doc, view.snap(doc, line, view.want), line, false);
       break;
     }
     case dragHThumb: {
       const int track = hTrack();
       if (track < 2) break;
       const int p = std::clamp(x - 2, 0, track - 1);
-      move(static_cast<int>(static_cast<long long>(hMax()) * p / (track - 1)), cy, false);
-      want = cx;
+      view.move(doc, static_cast<int>(static_cast<long long>(hMax()) * p / (track - 1)), view.cy, false);
+      view.want = view.cx;
       break;
     }
     case dragNone:
@@ -84,13 +84,13 @@ void Editor::pressScrollBar(int x, int y) {
   const int cols = ui.cols, rows = ui.rows;
   if (x == cols - 1 && y >= 2 && y <= rows - 3) {
     if (y == 2) {
-      scroll(-1);
+      view.scroll(doc, -1);
     } else if (y == rows - 3) {
-      scroll(1);
+      view.scroll(doc, 1);
     } else if (const int thumb = 3 + vThumb(); y == thumb) {
       drag = dragVThumb;
     } else {
-      page(y < thumb ? -1 : 1, false);
+      view.page(doc, y < thumb ? -1 : 1, false);
     }
     return;
   }
@@ -100,16 +100,16 @@ void Editor::pressScrollBar(int x, int y) {
     } else if (const int thumb = 2 + hThumb(); x == thumb) {
       drag = dragHThumb;
     } else {
-      scrollSide(x < thumb ? -1 : 1);
+      view.scrollSide(x < thumb ? -1 : 1);
     }
   }
 }
 
 void Editor::scrollColumns(int d) {
-  left = std::max(left + d, 0);
-  cx = std::clamp(cx, left, left + std::max(winW, 1) - 1);
-  want = cx;
-  sel = false;
+  view.left = std::max(view.left + d, 0);
+  view.cx = std::clamp(view.cx, view.left, view.left + std::max(view.winW, 1) - 1);
+  view.want = view.cx;
+  view.sel = false;
 }
 
 }  // namespace editor

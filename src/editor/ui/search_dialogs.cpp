@@ -103,18 +103,18 @@ void Editor::verify() {
       continue;
     }
     if (said == answer::replace) {
-      const Line old = buf->Line(l);
+      const Line old = doc.buf->Line(l);
       const Line now = Line::concat({old.slice(0, static_cast<std::size_t>(i)), Line(to),
                                      old.slice(static_cast<std::size_t>(i + whatLen))});
-      buf->setLine(l, now);
-      dirty = true;
-      sel = false;
-      cy = ay = l;
-      cx = ax = want = indexCol(now, i + toLen, tabStop);
+      doc.buf->setLine(l, now);
+      doc.dirty = true;
+      view.sel = false;
+      view.cy = view.ay = l;
+      view.cx = view.ax = view.want = indexCol(now, i + toLen, view.tabStop);
       // The starting point stays on the same text when the line shifts under it.
       if (l == l0 && i < i0) i0 += toLen - whatLen;
     } else if (said != answer::skip) {
-      sel = false;
+      view.sel = false;
       return;
     }
     const matchPos next = search(false);
@@ -123,25 +123,25 @@ void Editor::verify() {
     if (wrapped && (next.line > l0 || (next.line == l0 && next.index >= i0))) break;
     h = next;
   }
-  sel = false;
+  view.sel = false;
   errBox("Change complete");
 }
 
 void Editor::gotoDialog() {
   dialog d = dialogBox("Go To Line", 40, 9);
   d.add(labelItem(1, 1, "&Line number:"));
-  d.add(fieldItem(16, 1, 10, 9, "line", base::utf8::decode(std::to_string(cy + 1))));
+  d.add(fieldItem(16, 1, 10, 9, "line", base::utf8::decode(std::to_string(view.cy + 1))));
   buttons(d, {okButton, cancelButton, helpButton});
   for (;;) {
     if (ask(d) != answer::ok) return;
     const auto n = base::parseDecimal(base::trimSpace(d.byID("line")->Text()));
-    const int lines = buf->Lines();
+    const int lines = doc.buf->Lines();
     if (!n || *n < 1 || *n > lines) {
       errBox("Line number must be from 1 to " + std::to_string(lines));
       continue;
     }
-    move(0, static_cast<int>(*n - 1), false);
-    want = 0;
+    view.move(doc, 0, static_cast<int>(*n - 1), false);
+    view.want = 0;
     return;
   }
 }

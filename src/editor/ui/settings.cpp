@@ -87,7 +87,7 @@ void Editor::saveSettings() {
 
 void Editor::applySettings() {
   ui.theme.pal = editPalette(settings.text, settings.back);
-  tabStop = settings.tabStops;
+  view.tabStop = settings.tabStops;
 }
 
 namespace {

@@ -29,10 +29,10 @@ std::string Editor::refText() const {
 
 std::string Editor::title() const {
   std::string t = "Untitled";
-  if (!file.name.empty()) {
-    const std::size_t cut = file.name.find_last_of("/\\:");
+  if (!doc.file.name.empty()) {
+    const std::size_t cut = doc.file.name.find_last_of("/\\:");
     std::u32string base = base::utf8::decode(
-        cut == std::string::npos ? file.name : std::string_view(file.name).substr(cut + 1));
+        cut == std::string::npos ? doc.file.name : std::string_view(doc.file.name).substr(cut + 1));
     for (char32_t& r : base) {
       r = base::unicode::toUpperSimple(r);
     }
@@ -45,7 +45,7 @@ std::string Editor::title() const {
 void Editor::drawWindow() {
   box(0, 1, ui.cols, ui.rows - 2, title(), roleFrame, roleTitle);
   const shownSel s = selectionShown();
-  for (int i = 0; i < winH; ++i) {
+  for (int i = 0; i < view.winH; ++i) {
     drawLine(i, s);
   }
   if (settings.scrollBars) drawScrollBars();
@@ -55,13 +55,13 @@ void Editor::drawWindow() {
 
 Editor::shownSel Editor::selectionShown() const {
   shownSel s;
-  if (!hasSel()) return s;
-  if (lineSel()) {
-    std::tie(s.from, s.to) = selLines();
+  if (!view.hasSel()) return s;
+  if (view.lineSel(doc)) {
+    std::tie(s.from, s.to) = view.selLines(doc);
   } else {
-    s.row = cy;
-    s.lo = std::min(cx, ax);
-    s.hi = std::max(cx, ax);
+    s.row = view.cy;
+    s.lo = std::min(view.cx, view.ax);
+    s.hi = std::max(view.cx, view.ax);
   }
   return s;
 }
@@ -82,7 +82,7 @@ char32_t displayForm(char32_t r) {
 // drawLine builds cells only for the columns the window shows (from the character that covers
 // column `left`), so a long line costs one walk to that column and no more.
 void Editor::drawLine(int i, const shownSel& s) {
-  const int row = top + i;
+  const int row = view.top + i;
   const int y = i + 2;
   int lo = 0, hi = 0;
   if (row >= s.from && row < s.to) {
@@ -92,15 +92,15 @@ void Editor::drawLine(int i, const shownSel& s) {
     hi = s.hi;
   }
 
-  const Line line = buf->Line(row);
-  const int end = left + winW;
-  const auto [first, start] = colIndex(line, left, tabStop);
+  const Line line = doc.buf->Line(row);
+  const int end = view.left + view.winW;
+  const auto [first, start] = colIndex(line, view.left, view.tabStop);
   std::u32string cells;  // column start + n holds cells[n]
-  cells.reserve(winW + 2);
+  cells.reserve(view.winW + 2);
   int col = start;
   for (std::size_t k = first; k < line.size() && col <= end; ++k) {
     const char32_t r = line[k];
-    const int w = width(r, col, tabStop);
+    const int w = width(r, col, view.tabStop);
     if (r == '\t') {
       cells.append(w, U' ');
     } else {
@@ -113,8 +113,8 @@ void Editor::drawLine(int i, const shownSel& s) {
   const screen::Cell text = ui.theme.cell(roleText);
   const screen::Cell selected = ui.theme.cell(roleSelection);
   const int n = static_cast<int>(cells.size());
-  for (int j = 0; j < winW; ++j) {
-    const int k = left + j;
+  for (int j = 0; j < view.winW; ++j) {
+    const int k = view.left + j;
     const int at = k - start;
     screen::Cell c = k >= lo && k < hi ? selected : text;
     const char32_t r = at < n ? cells[at] : U' ';
@@ -125,7 +125,7 @@ void Editor::drawLine(int i, const shownSel& s) {
       continue;
     }
     const bool wide = at + 1 < n && cells[at + 1] == 0;
-    if (wide && j + 1 == winW) {
+    if (wide && j + 1 == view.winW) {
       c.R = ' ';  // it would straddle the frame
       setCell(j + 1, y, c);
       continue;
@@ -140,8 +140,8 @@ void Editor::drawLine(int i, const shownSel& s) {
 }
 
 std::pair<int, int> Editor::textAt(int x, int y) const {
-  const int row = std::clamp(top + y - 2, 0, buf->Lines() - 1);
-  return {snap(row, std::max(left + x - 1, 0)), row};
+  const int row = std::clamp(view.top + y - 2, 0, doc.buf->Lines() - 1);
+  return {view.snap(doc, row, std::max(view.left + x - 1, 0)), row};
 }
 
 void Editor::drawRef(std::string_view text, bool withPosition) {
@@ -150,7 +150,7 @@ void Editor::drawRef(std::string_view text, bool withPosition) {
   put(1, y, text, roleStatus);
   if (!withPosition) return;
   char pos[32];
-  const int n = std::snprintf(pos, sizeof pos, "%05d:%03d", cy + 1, cx + 1);
+  const int n = std::snprintf(pos, sizeof pos, "%05d:%03d", view.cy + 1, view.cx + 1);
   // The blanks beside the position are drawn too: a long text showing through them would read
   // as part of the number.
   put(ui.cols - 3 - n, y, "│ " + std::string(pos, n) + " ", roleStatus);
@@ -158,25 +158,25 @@ void Editor::drawRef(std::string_view text, bool withPosition) {
 
 void Editor::placeCursor() {
   if (!scr) return;
-  scr->ShowCursor(cx - left + 1, cy - top + 2,
+  scr->ShowCursor(view.cx - view.left + 1, view.cy - view.top + 2,
                   over ? screen::CursorBlock : screen::CursorUnderline);
 }
 
 // ---- Scroll bars
 
 int Editor::hMax() const {
-  return std::max(lineWidth(buf->Line(cy), tabStop), 255);
+  return std::max(lineWidth(doc.buf->Line(view.cy), view.tabStop), 255);
 }
 
 int Editor::vThumb() const {
-  const int lines = buf->Lines();
+  const int lines = doc.buf->Lines();
   if (lines <= 1) return 0;
-  return static_cast<int>(static_cast<long long>(cy) * (ui.rows - 7) / (lines - 1));
+  return static_cast<int>(static_cast<long long>(view.cy) * (ui.rows - 7) / (lines - 1));
 }
 
 int Editor::hThumb() const {
   const int max = hMax();
-  return static_cast<int>(static_cast<long long>(ui.cols - 5) * std::min(max, cx) / max);
+  return static_cast<int>(static_cast<long long>(ui.cols - 5) * std::min(max, view.cx) / max);
 }
 
 void Editor::drawScrollBars() {

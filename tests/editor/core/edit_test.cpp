@@ -84,14 +84,14 @@ TEST(Edit, Operations) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto e = Editor::New(nullptr, nullptr, {});
-    e->tabStop = c.tabStop;
+    e->view.tabStop = c.tabStop;
     setMarked(*e, c.before);
     e->over = c.over;
-    const std::uint64_t rev = e->buf->rev;
+    const std::uint64_t rev = e->doc.buf->rev;
     testsupport::act(*e, testsupport::key(screen::KeyEnter), [&] { c.op(*e); });
     EXPECT_EQ(marked(*e), c.after);
-    EXPECT_EQ(e->dirty, c.dirty);
-    if (e->buf->rev == rev) continue;
+    EXPECT_EQ(e->doc.dirty, c.dirty);
+    if (e->doc.buf->rev == rev) continue;
     e->Undo();
     EXPECT_EQ(marked(*e), plain(c.before));
     e->Redo();
@@ -124,7 +124,7 @@ TEST(Edit, CutsFillTheClipboard) {
 
 TEST(Edit, TabWithAWholeLineSelectionKeepsItForRepeats) {
   auto e = Editor::New(nullptr, nullptr, {});
-  e->tabStop = 2;
+  e->view.tabStop = 2;
   setMarked(*e, "^a\n  b\n|c");
   e->tab();
   e->tab();
@@ -138,13 +138,13 @@ TEST(Edit, TabWithAWholeLineSelectionKeepsItForRepeats) {
 TEST(Edit, TypingAtTheEndOfAVeryLongLine) {
   auto e = Editor::New(nullptr, nullptr, {});
   e->SetText(std::string(1'000'000, 'a'));
-  e->move(1'000'000, 0, false);
+  e->view.move(e->doc, 1'000'000, 0, false);
   testsupport::act(*e, testsupport::rune('b'), [&] { e->typeRune(U'b'); });
   testsupport::act(*e, testsupport::rune('c'), [&] { e->typeRune(U'c'); });
-  EXPECT_EQ(e->cx, 1'000'002);
-  EXPECT_EQ(e->buf->Line(0).runes(999'999), U"abc");
+  EXPECT_EQ(e->view.cx, 1'000'002);
+  EXPECT_EQ(e->doc.buf->Line(0).runes(999'999), U"abc");
   e->Undo();
-  EXPECT_EQ(e->buf->Line(0).size(), 1'000'000u);
+  EXPECT_EQ(e->doc.buf->Line(0).size(), 1'000'000u);
 }
 
 TEST(Edit, TypingThroughTheEventLoop) {
@@ -153,9 +153,9 @@ TEST(Edit, TypingThroughTheEventLoop) {
   auto e = Editor::New(&scr, nullptr, {});
   ASSERT_TRUE(e->Run());
   EXPECT_EQ(e->Text(), "h\xC3\xA9llo");
-  EXPECT_EQ(e->cx, 5);
+  EXPECT_EQ(e->view.cx, 5);
   EXPECT_TRUE(e->Modified());
-  EXPECT_EQ(e->undo.undo.size(), 1u);
+  EXPECT_EQ(e->doc.undo.undo.size(), 1u);
 }
 
 }  // namespace

@@ -157,13 +157,13 @@ TEST(KeyBindings, CtrlPgDnScrollsAWindowWidth) {
   auto e = Editor::New(&scr, nullptr, {});
   e->SetText("abc");
   e->layout();
-  e->cx = 2;
+  e->view.cx = 2;
   ASSERT_TRUE(e->handle(key(KeyPgDn, ModCtrl)));
-  EXPECT_EQ(e->cx, 80);
-  EXPECT_EQ(e->left, 78);
+  EXPECT_EQ(e->view.cx, 80);
+  EXPECT_EQ(e->view.left, 78);
   ASSERT_TRUE(e->handle(key(KeyPgUp, ModCtrl | ModShift)));
-  EXPECT_EQ(e->cx, 2);
-  EXPECT_EQ(e->left, 0);
+  EXPECT_EQ(e->view.cx, 2);
+  EXPECT_EQ(e->view.left, 0);
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ TEST(Keys, CtrlPTypesControlCharacters) {
     Keyed k(KeysWordStar);
     for (const Event& ev : c.evs)
       ASSERT_TRUE(k.e->handle(ev));
-    EXPECT_EQ(k.e->buf->Line(0).runes(), c.typed);
+    EXPECT_EQ(k.e->doc.buf->Line(0).runes(), c.typed);
     EXPECT_EQ(k.e->prefix, 0u);
   }
 }
@@ -194,38 +194,38 @@ TEST(Bookmarks, SetAndReturn) {
   };
   for (const Case& c : cases) {
     Keyed k(c.keys, "one\ntwo\nthree\nfour");
-    k.e->move(2, 2, false);
+    k.e->view.move(k.e->doc, 2, 2, false);
     k.press({c.set1, c.set2});
-    k.e->move(0, 0, false);
+    k.e->view.move(k.e->doc, 0, 0, false);
     k.press({c.back1});
     if (c.keys == KeysWordStar) k.press({c.back2});
-    EXPECT_EQ(k.e->cy, 2) << String(c.keys);
-    EXPECT_EQ(k.e->cx, 2);
-    EXPECT_EQ(k.e->want, 2);
+    EXPECT_EQ(k.e->view.cy, 2) << String(c.keys);
+    EXPECT_EQ(k.e->view.cx, 2);
+    EXPECT_EQ(k.e->view.want, 2);
   }
 }
 
 TEST(Bookmarks, UnsetDoesNothingAndAShrunkDocumentClampsTheLine) {
   Keyed k(KeysWordStar, std::string(59, '\n'));
-  k.e->move(1, 1, false);
+  k.e->view.move(k.e->doc, 1, 1, false);
   k.press({ctrl('q'), rune('1')});
-  EXPECT_EQ(k.e->cy, 1);
-  k.e->move(7, 50, false);
+  EXPECT_EQ(k.e->view.cy, 1);
+  k.e->view.move(k.e->doc, 7, 50, false);
   k.press({ctrl('k'), rune('1')});
-  k.e->buf->deleteLines(20, 60);
-  k.e->move(0, 0, false);
+  k.e->doc.buf->deleteLines(20, 60);
+  k.e->view.move(k.e->doc, 0, 0, false);
   k.press({ctrl('q'), rune('1')});
-  EXPECT_EQ(k.e->cy, 19);
-  EXPECT_EQ(k.e->cx, 7);  // beyond the end of the empty line
+  EXPECT_EQ(k.e->view.cy, 19);
+  EXPECT_EQ(k.e->view.cx, 7);  // beyond the end of the empty line
 }
 
 TEST(Bookmarks, WordStarAltDigitsDoNothing) {
   Keyed k(KeysWordStar, "a\nb\nc");
-  k.e->move(0, 2, false);
+  k.e->view.move(k.e->doc, 0, 2, false);
   k.press({ctrl('k'), rune('0')});
-  k.e->move(0, 0, false);
+  k.e->view.move(k.e->doc, 0, 0, false);
   k.press({alt('0')});
-  EXPECT_EQ(k.e->cy, 0);
+  EXPECT_EQ(k.e->view.cy, 0);
 }
 
 TEST(AltLetter, OptionCharactersBecomeAltLetters) {

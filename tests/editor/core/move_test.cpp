@@ -13,30 +13,30 @@ using testsupport::setMarked;
 
 // The moves as the key bindings make them: horizontal moves set `want`, vertical ones use it.
 void right(Editor& e) {
-  e.move(e.right(), e.cy, false), e.want = e.cx;
+  e.view.move(e.doc, e.view.right(e.doc), e.view.cy, false), e.view.want = e.view.cx;
 }
 void left(Editor& e) {
-  e.move(e.charLeft(), e.cy, false), e.want = e.cx;
+  e.view.move(e.doc, e.view.charLeft(e.doc), e.view.cy, false), e.view.want = e.view.cx;
 }
 void shiftRight(Editor& e) {
-  e.move(e.right(), e.cy, true), e.want = e.cx;
+  e.view.move(e.doc, e.view.right(e.doc), e.view.cy, true), e.view.want = e.view.cx;
 }
 void wordLeft(Editor& e) {
-  const auto [x, y] = e.wordLeft();
-  e.move(x, y, false), e.want = x;
+  const auto [x, y] = e.view.wordLeft(e.doc);
+  e.view.move(e.doc, x, y, false), e.view.want = x;
 }
 void wordRight(Editor& e) {
-  const auto [x, y] = e.wordRight();
-  e.move(x, y, false), e.want = x;
+  const auto [x, y] = e.view.wordRight(e.doc);
+  e.view.move(e.doc, x, y, false), e.view.want = x;
 }
 void up(Editor& e) {
-  e.vertical(-1, false);
+  e.view.vertical(e.doc, -1, false);
 }
 void down(Editor& e) {
-  e.vertical(1, false);
+  e.view.vertical(e.doc, 1, false);
 }
 void shiftDown(Editor& e) {
-  e.vertical(1, true);
+  e.view.vertical(e.doc, 1, true);
 }
 
 TEST(Move, CursorMoves) {
@@ -86,9 +86,9 @@ TEST(Move, CursorMoves) {
 TEST(Move, FirstNonBlank) {
   auto e = Editor::New(nullptr, nullptr, {});
   e->SetText("  \tx\n   \nab");
-  EXPECT_EQ(e->firstNonBlank(0), 8);
-  EXPECT_EQ(e->firstNonBlank(1), 3);
-  EXPECT_EQ(e->firstNonBlank(2), 0);
+  EXPECT_EQ(e->view.firstNonBlank(e->doc, 0), 8);
+  EXPECT_EQ(e->view.firstNonBlank(e->doc, 1), 3);
+  EXPECT_EQ(e->view.firstNonBlank(e->doc, 2), 0);
 }
 
 std::string lines(int n) {
@@ -101,76 +101,76 @@ std::string lines(int n) {
 TEST(Move, ShowScrollsByTheLeastAmount) {
   auto e = Editor::New(nullptr, nullptr, {});
   e->SetText(lines(100));
-  e->move(5, 30, false);
-  EXPECT_EQ(e->top, 10);  // the cursor is on the window's last row
-  e->move(100, 30, false);
-  EXPECT_EQ(e->left, 23);
-  e->move(2, 12, false);
-  EXPECT_EQ(e->top, 10);
-  EXPECT_EQ(e->left, 2);
-  e->move(-4, 500, false);
-  EXPECT_EQ(e->cx, 0);
-  EXPECT_EQ(e->cy, 99);
+  e->view.move(e->doc, 5, 30, false);
+  EXPECT_EQ(e->view.top, 10);  // the cursor is on the window's last row
+  e->view.move(e->doc, 100, 30, false);
+  EXPECT_EQ(e->view.left, 23);
+  e->view.move(e->doc, 2, 12, false);
+  EXPECT_EQ(e->view.top, 10);
+  EXPECT_EQ(e->view.left, 2);
+  e->view.move(e->doc, -4, 500, false);
+  EXPECT_EQ(e->view.cx, 0);
+  EXPECT_EQ(e->view.cy, 99);
 }
 
 TEST(Move, PagesOnAShortDocument) {
   auto e = Editor::New(nullptr, nullptr, {});
   e->SetText(lines(10));
-  e->page(1, false);
-  EXPECT_EQ(e->cy, 9);
-  EXPECT_EQ(e->top, 9);  // the rows below the last line stay empty
-  e->page(-1, false);
-  EXPECT_EQ(e->cy, 0);
-  EXPECT_EQ(e->top, 0);
+  e->view.page(e->doc, 1, false);
+  EXPECT_EQ(e->view.cy, 9);
+  EXPECT_EQ(e->view.top, 9);  // the rows below the last line stay empty
+  e->view.page(e->doc, -1, false);
+  EXPECT_EQ(e->view.cy, 0);
+  EXPECT_EQ(e->view.top, 0);
 }
 
 TEST(Move, PagesKeepTheCursorRowAndColumn) {
   auto e = Editor::New(nullptr, nullptr, {});
   e->SetText(lines(100));
-  e->move(3, 5, false);
-  e->want = 3;
-  e->page(1, true);
-  EXPECT_EQ(e->cy, 26);
-  EXPECT_EQ(e->top, 21);
-  EXPECT_EQ(e->cx, 3);
-  EXPECT_TRUE(e->hasSel());
+  e->view.move(e->doc, 3, 5, false);
+  e->view.want = 3;
+  e->view.page(e->doc, 1, true);
+  EXPECT_EQ(e->view.cy, 26);
+  EXPECT_EQ(e->view.top, 21);
+  EXPECT_EQ(e->view.cx, 3);
+  EXPECT_TRUE(e->view.hasSel());
 }
 
 TEST(Move, ScrollPullsTheCursorIntoTheWindow) {
   auto e = Editor::New(nullptr, nullptr, {});
   e->SetText(lines(100));
-  e->move(4, 3, false);
-  e->want = 4;
-  e->scroll(-1);
-  EXPECT_EQ(e->top, 0);
-  EXPECT_EQ(e->cy, 3);
-  e->sel = true;
-  e->scroll(10);
-  EXPECT_EQ(e->top, 10);
-  EXPECT_EQ(e->cy, 10);
-  EXPECT_FALSE(e->sel);
-  e->scroll(-5);
-  EXPECT_EQ(e->cy, 10);
-  e->scroll(-10);
-  EXPECT_EQ(e->top, 0);
-  EXPECT_EQ(e->cy, 10);
-  e->scroll(1000);
-  EXPECT_EQ(e->top, 99);
-  EXPECT_EQ(e->cy, 99);
+  e->view.move(e->doc, 4, 3, false);
+  e->view.want = 4;
+  e->view.scroll(e->doc, -1);
+  EXPECT_EQ(e->view.top, 0);
+  EXPECT_EQ(e->view.cy, 3);
+  e->view.sel = true;
+  e->view.scroll(e->doc, 10);
+  EXPECT_EQ(e->view.top, 10);
+  EXPECT_EQ(e->view.cy, 10);
+  EXPECT_FALSE(e->view.sel);
+  e->view.scroll(e->doc, -5);
+  EXPECT_EQ(e->view.cy, 10);
+  e->view.scroll(e->doc, -10);
+  EXPECT_EQ(e->view.top, 0);
+  EXPECT_EQ(e->view.cy, 10);
+  e->view.scroll(e->doc, 1000);
+  EXPECT_EQ(e->view.top, 99);
+  EXPECT_EQ(e->view.cy, 99);
 }
 
 TEST(Move, ScrollSideMovesViewAndCursorByAWindowWidth) {
   auto e = Editor::New(nullptr, nullptr, {});
   e->SetText("abc");
-  e->move(5, 0, false);
-  e->scrollSide(1);
-  EXPECT_EQ(e->left, 78);
-  EXPECT_EQ(e->cx, 83);
-  EXPECT_EQ(e->want, 83);
-  e->scrollSide(-1);
-  e->scrollSide(-1);
-  EXPECT_EQ(e->left, 0);
-  EXPECT_EQ(e->cx, 0);
+  e->view.move(e->doc, 5, 0, false);
+  e->view.scrollSide(1);
+  EXPECT_EQ(e->view.left, 78);
+  EXPECT_EQ(e->view.cx, 83);
+  EXPECT_EQ(e->view.want, 83);
+  e->view.scrollSide(-1);
+  e->view.scrollSide(-1);
+  EXPECT_EQ(e->view.left, 0);
+  EXPECT_EQ(e->view.cx, 0);
 }
 
 }  // namespace

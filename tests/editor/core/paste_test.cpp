@@ -95,8 +95,8 @@ TEST(Paste, IntoADialogFieldTakesTheFirstLine) {
   scr.script({ctrl('f'), paste("two\r\nthree"), key(screen::KeyEnter)});
   ASSERT_TRUE(e->Run());
   EXPECT_EQ(e->find.what, "two");
-  EXPECT_EQ(e->cy, 0);
-  EXPECT_EQ(e->cx, 7);
+  EXPECT_EQ(e->view.cy, 0);
+  EXPECT_EQ(e->view.cx, 7);
 }
 
 }  // namespace

@@ -273,8 +273,8 @@ struct Straddle {
     text = a + b;
     e = Editor::New(&scr, nullptr, {});
     e->SetText("start\n" + base::utf8::encode(text));
-    const Line l = e->buf->Line(1);
-    e->buf->setLine(1, Line::concat({l.slice(0, Line::pieceMax), l.slice(Line::pieceMax)}));
+    const Line l = e->doc.buf->Line(1);
+    e->doc.buf->setLine(1, Line::concat({l.slice(0, Line::pieceMax), l.slice(Line::pieceMax)}));
   }
   std::u32string text;
   testsupport::ScriptedScreen scr;
@@ -298,12 +298,12 @@ TEST(Rope, SearchFindsMatchesAcrossPieceEdges) {
   };
   for (const Case& c : cases) {
     Straddle d(c.left, c.right);
-    ASSERT_TRUE(d.e->buf->Line(1).rope());
+    ASSERT_TRUE(d.e->doc.buf->Line(1).rope());
     const std::string what = base::utf8::encode(c.what);
     d.e->find = {what, "", c.matchCase, c.wholeWord, true};
     const matchPos fwd = d.e->search(false);
-    d.e->cy = 1;
-    d.e->cx = d.e->want = lineWidth(d.e->buf->Line(1), d.e->tabStop);
+    d.e->view.cy = 1;
+    d.e->view.cx = d.e->view.want = lineWidth(d.e->doc.buf->Line(1), d.e->view.tabStop);
     const matchPos back = d.e->searchPrev();
     if (c.index > 0) {
       EXPECT_FALSE(fwd.found) << what;
@@ -318,16 +318,16 @@ TEST(Rope, SearchFindsMatchesAcrossPieceEdges) {
 
 TEST(Rope, ReplaceAllAcrossPiecesAndUndoIt) {
   Straddle d(U" nee", U"dle needle", U'n');
-  const Line before = d.e->buf->Line(1);
+  const Line before = d.e->doc.buf->Line(1);
   d.e->find = {"needle", "pin", true, false, true};
-  d.e->undo.undo.push_back(d.e->takeSnapshot());
+  d.e->doc.undo.undo.push_back(d.e->doc.take(d.e->view));
   EXPECT_EQ(d.e->changeAll(), 2);
   std::u32string want = d.text;
   for (std::size_t at; (at = want.find(U"needle")) != std::u32string::npos;)
     want.replace(at, 6, U"pin");
-  EXPECT_EQ(d.e->buf->Line(1).runes(), want);
+  EXPECT_EQ(d.e->doc.buf->Line(1).runes(), want);
   d.e->Undo();
-  EXPECT_TRUE(d.e->buf->Line(1) == before);
+  EXPECT_TRUE(d.e->doc.buf->Line(1) == before);
 }
 
 // Keys through the event loop on a long line: typing, deleting, splitting and joining, copying
@@ -348,11 +348,11 @@ TEST(Rope, UndoOfEveryEditGivesTheStartBack) {
                                  key(screen::KeyRight), key(screen::KeyRight, screen::ModShift)};
   for (int k = 0; k < 300; ++k) {
     if (k % 25 == 0) {  // jump to a piece edge, or near one, of a line kept in pieces
-      e->cy = static_cast<int>(rng() % e->buf->Lines());
-      const Line l = e->buf->Line(e->cy);
+      e->view.cy = static_cast<int>(rng() % e->doc.buf->Lines());
+      const Line l = e->doc.buf->Line(e->view.cy);
       const std::size_t i = l.piece(rng() % l.pieceCount()).start + rng() % 3;
-      e->cx = e->want = indexCol(l, static_cast<int>(std::min(i, l.size())), e->tabStop);
-      e->sel = false;
+      e->view.cx = e->view.want = indexCol(l, static_cast<int>(std::min(i, l.size())), e->view.tabStop);
+      e->view.sel = false;
     }
     switch (rng() % 10) {
       case 0:
@@ -375,14 +375,14 @@ TEST(Rope, UndoOfEveryEditGivesTheStartBack) {
         e->handle(rune(rng() % 2 ? U'\u65e5' : U'x'));
     }
   }
-  const std::string edited = e->buf->String();
-  EXPECT_GE(e->undo.undo.size(), 20u) << "steps sharing their pieces count little";
-  while (e->canUndo())
+  const std::string edited = e->doc.buf->String();
+  EXPECT_GE(e->doc.undo.undo.size(), 20u) << "steps sharing their pieces count little";
+  while (e->doc.canUndo())
     e->Undo();
-  EXPECT_EQ(e->buf->String(), start);
-  while (e->canRedo())
+  EXPECT_EQ(e->doc.buf->String(), start);
+  while (e->doc.canRedo())
     e->Redo();
-  EXPECT_EQ(e->buf->String(), edited);
+  EXPECT_EQ(e->doc.buf->String(), edited);
 }
 
 }  // namespace

@@ -29,9 +29,9 @@ TEST(WordAt, OffersTheWordAtOrBeforeTheCursor) {
     EXPECT_EQ(d.e->wordAt(), c.want) << c.line << " at " << c.cx;
   }
   Doc d("one two three", 4);
-  d.e->sel = true;
-  d.e->ax = 0;
-  d.e->ay = 0;
+  d.e->view.sel = true;
+  d.e->view.ax = 0;
+  d.e->view.ay = 0;
   EXPECT_EQ(d.e->wordAt(), "one ") << "a selection within the line is offered as it stands";
 }
 
@@ -74,7 +74,7 @@ TEST(Search, MatchesUnderTheOptions) {
     if (c.index < 0 || !m.found) continue;
     EXPECT_EQ(m.line, 1) << what;
     EXPECT_EQ(m.index, c.index) << what;
-    EXPECT_TRUE(d.e->matchAt(d.e->buf->Line(1), c.index, base::utf8::decode(c.what))) << what;
+    EXPECT_TRUE(d.e->matchAt(d.e->doc.buf->Line(1), c.index, base::utf8::decode(c.what))) << what;
   }
 }
 
@@ -85,11 +85,11 @@ TEST(Search, LongTextsOfWideCharactersAndTabs) {
   Doc d("nothing here\n" + what.substr(0, what.size() - 1) + "\n  " + what + " tail");
   d.e->find = {what, "", true, false, true};
   EXPECT_TRUE(d.e->findNext());
-  EXPECT_EQ(d.e->cy, 2);
+  EXPECT_EQ(d.e->view.cy, 2);
   EXPECT_EQ(d.e->Selection(), what);
   d.e->find.to = what + "!";
   EXPECT_EQ(d.e->changeAll(), 1);
-  EXPECT_EQ(d.e->buf->Line(2).runes(), base::utf8::decode("  " + what + "! tail"));
+  EXPECT_EQ(d.e->doc.buf->Line(2).runes(), base::utf8::decode("  " + what + "! tail"));
 }
 
 TEST(Search, SkipsTheMatchAtTheCursorAndWrapsPastTheEnd) {
@@ -104,33 +104,33 @@ TEST(Search, SkipsTheMatchAtTheCursorAndWrapsPastTheEnd) {
   Doc m("ab x\nnone\nx ab", 2, 2);
   m.e->find = {"ab", "", false, false, true};
   ASSERT_TRUE(m.e->findNext());
-  EXPECT_EQ(m.e->cy, 0);
-  m.e->cy = 2;
-  m.e->cx = 3;  // inside the only match: it is found after going round the document
-  m.e->sel = false;
-  m.e->buf->setLine(0, Line(U"none"));
+  EXPECT_EQ(m.e->view.cy, 0);
+  m.e->view.cy = 2;
+  m.e->view.cx = 3;  // inside the only match: it is found after going round the document
+  m.e->view.sel = false;
+  m.e->doc.buf->setLine(0, Line(U"none"));
   ASSERT_TRUE(m.e->findNext());
-  EXPECT_EQ(m.e->cy, 2);
+  EXPECT_EQ(m.e->view.cy, 2);
   EXPECT_EQ(m.selected(), std::make_pair(2, 4));
 }
 
 TEST(Search, FindPreviousGoesBackAndWrapsToTheLast) {
   Doc d("ab ab\nxx\nab ab ab");
   d.e->find = {"ab", "", false, false, true};
-  d.e->cy = 2;
-  d.e->sel = true;  // the middle match of the last line is selected
-  d.e->ax = 3;
-  d.e->ay = 2;
-  d.e->cx = 5;
+  d.e->view.cy = 2;
+  d.e->view.sel = true;  // the middle match of the last line is selected
+  d.e->view.ax = 3;
+  d.e->view.ay = 2;
+  d.e->view.cx = 5;
   d.e->findPrevious();
-  EXPECT_EQ(d.e->cy, 2);
+  EXPECT_EQ(d.e->view.cy, 2);
   EXPECT_EQ(d.selected(), std::make_pair(0, 2));
   d.e->findPrevious();
-  EXPECT_EQ(d.e->cy, 0);
+  EXPECT_EQ(d.e->view.cy, 0);
   EXPECT_EQ(d.selected(), std::make_pair(3, 5));
   d.e->findPrevious();
   d.e->findPrevious();
-  EXPECT_EQ(d.e->cy, 2);
+  EXPECT_EQ(d.e->view.cy, 2);
   EXPECT_EQ(d.selected(), std::make_pair(6, 8)) << "from the first it wraps to the last";
 }
 
@@ -140,12 +140,12 @@ TEST(Search, FindNextBeforeAnyFindUsesTheWordAtTheCursor) {
   EXPECT_FALSE(d.e->find.used);
   EXPECT_TRUE(d.scr.frames.empty());
 
-  d.e->cy = 1;
+  d.e->view.cy = 1;
   d.e->repeatFind();
   EXPECT_EQ(d.e->find.what, "foo");
   EXPECT_EQ(d.selected(), std::make_pair(8, 11));
-  d.e->cx = 5;  // on bar, but the search text is kept from now on
-  d.e->sel = false;
+  d.e->view.cx = 5;  // on bar, but the search text is kept from now on
+  d.e->view.sel = false;
   d.e->repeatFind();
   EXPECT_EQ(d.selected(), std::make_pair(8, 11));
 }
@@ -158,14 +158,14 @@ TEST(Search, SelectingAMatchShowsAllOfIt) {
   // The tab spans columns 201..207; the two wide characters take four columns.
   EXPECT_EQ(d.selected(), std::make_pair(208, 212));
   EXPECT_EQ(d.e->Selection(), wide);
-  EXPECT_LE(d.e->left, 208);
-  EXPECT_GT(d.e->left + d.e->winW, 212);
+  EXPECT_LE(d.e->view.left, 208);
+  EXPECT_GT(d.e->view.left + d.e->view.winW, 212);
 
   // A match wider than the window shows its start.
   Doc w(std::string(10, ' ') + std::string(300, 'y'), 0);
   w.e->find = {std::string(300, 'y'), "", false, false, true};
   ASSERT_TRUE(w.e->findNext());
-  EXPECT_EQ(w.e->left, 10);
+  EXPECT_EQ(w.e->view.left, 10);
 }
 
 }  // namespace

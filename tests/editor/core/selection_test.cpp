@@ -41,8 +41,8 @@ struct Fixture : testing::Test {
   void run(void (Editor::*op)()) {
     act(*e, key(screen::KeyF2), [&] { (e.get()->*op)(); });
   }
-  void shiftRight() { e->move(e->right(), e->cy, true); }
-  void shiftDown() { e->vertical(1, true); }
+  void shiftRight() { e->view.move(e->doc, e->view.right(e->doc), e->view.cy, true); }
+  void shiftDown() { e->view.vertical(e->doc, 1, true); }
 };
 
 using Selection = Fixture;
@@ -52,14 +52,14 @@ TEST_F(Selection, CharactersWithinALine) {
   for (int i = 0; i < 3; ++i)
     shiftRight();
   EXPECT_EQ(marked(*e), "ab^cde|fg\nxy");
-  EXPECT_FALSE(e->lineSel());
+  EXPECT_FALSE(e->view.lineSel(e->doc));
   EXPECT_EQ(e->Selection(), "cde");
   run(&Editor::Copy);
   EXPECT_EQ(e->clip, U"cde");
   EXPECT_FALSE(e->clipLine);
   EXPECT_EQ(board.text, "cde");
   EXPECT_EQ(marked(*e), "ab^cde|fg\nxy");  // Copy leaves the text and the selection
-  e->move(1, 1, false);
+  e->view.move(e->doc, 1, 1, false);
   run(&Editor::Paste);
   EXPECT_EQ(marked(*e), "abcdefg\nxcde|y");
 }
@@ -67,15 +67,15 @@ TEST_F(Selection, CharactersWithinALine) {
 TEST_F(Selection, WholeLines) {
   setMarked(*e, "l0\nl1\nl2\nl3...|\nl4\nl5");
   shiftDown();
-  EXPECT_TRUE(e->lineSel());
-  EXPECT_EQ(e->selLines(), std::pair(3, 4));
+  EXPECT_TRUE(e->view.lineSel(e->doc));
+  EXPECT_EQ(e->view.selLines(e->doc), std::pair(3, 4));
   shiftDown();
   EXPECT_EQ(e->Selection(), "l3\nl4\n");
   run(&Editor::Cut);
   EXPECT_EQ(marked(*e), "l0\nl1\nl2\n|l5");
   EXPECT_EQ(board.text, "l3\nl4\n");
   EXPECT_TRUE(e->clipLine);
-  e->move(1, 1, false);
+  e->view.move(e->doc, 1, 1, false);
   run(&Editor::Paste);
   EXPECT_EQ(marked(*e), "l0\nl3\nl4\n|l1\nl2\nl5");
   e->Undo();
@@ -87,7 +87,7 @@ TEST_F(Selection, ReversedCharacterSelectionDeletes) {
   e->Clear();
   EXPECT_EQ(marked(*e), "ab|ef");
   EXPECT_EQ(board.sets, 0);
-  EXPECT_TRUE(e->dirty);
+  EXPECT_TRUE(e->doc.dirty);
 }
 
 TEST_F(Selection, SelectAll) {
@@ -97,8 +97,8 @@ TEST_F(Selection, SelectAll) {
   };
   for (const Case c : {Case{"ab\ncd", true}, Case{"abc", false}}) {
     setMarked(*e, c.text);
-    e->selectAll();
-    EXPECT_EQ(e->lineSel(), c.lines) << c.text;
+    e->view.selectAll(e->doc);
+    EXPECT_EQ(e->view.lineSel(e->doc), c.lines) << c.text;
     EXPECT_EQ(e->Selection(), c.lines ? std::string(c.text) + "\n" : c.text);
     run(&Editor::Cut);
     EXPECT_EQ(marked(*e), "|") << c.text;
@@ -126,7 +126,7 @@ TEST_F(Selection, NothingToPasteKeepsTheSelection) {
   setMarked(*e, "a^bc|d");
   run(&Editor::Paste);
   EXPECT_EQ(marked(*e), "a^bc|d");
-  EXPECT_FALSE(e->dirty);
+  EXPECT_FALSE(e->doc.dirty);
 }
 
 TEST_F(Selection, PasteReplacesTheSelection) {
@@ -193,7 +193,7 @@ TEST_F(Selection, ReadOnlyCopiesButDoesNotCut) {
   EXPECT_EQ(e->clip, U"old");
   EXPECT_EQ(board.text, "theirs");
   EXPECT_EQ(e->ui.message, "File is read-only");
-  EXPECT_FALSE(e->canUndo());
+  EXPECT_FALSE(e->doc.canUndo());
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST(Tabs, TheFirstIndentedLinesDecide) {
   for (const auto& c : cases) {
     auto e = Editor::New(nullptr, nullptr, {});
     e->SetText(c.text);
-    EXPECT_EQ(e->tabIndent, c.tabs) << c.text;
+    EXPECT_EQ(e->doc.tabIndent, c.tabs) << c.text;
   }
 }
 
@@ -87,7 +87,7 @@ TEST(Tabs, KeysTypeWhatTheFileWants) {
     ScriptedScreen scr;
     auto e = Editor::New(&scr, nullptr, {});
     e->SetText(c.text);
-    e->file.name = c.file;
+    e->doc.file.name = c.file;
     e->settings.keys = c.keys;
     scr.script(c.events);
     ASSERT_TRUE(e->Run());

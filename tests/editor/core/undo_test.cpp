@@ -35,7 +35,7 @@ struct Undo : testing::Test {
   void redo() {
     act(*e, testsupport::ctrl('r'), [&] { e->Redo(); });
   }
-  int steps() const { return static_cast<int>(e->undo.undo.size()); }
+  int steps() const { return static_cast<int>(e->doc.undo.undo.size()); }
 };
 
 TEST_F(Undo, TypingJoinsIntoStepsOfForty) {
@@ -78,11 +78,11 @@ TEST_F(Undo, BackspacesJoinButNotWithDeletes) {
 
 TEST_F(Undo, ComingBackToTheSameSpotContinuesTheStep) {
   type("ab");
-  e->move(0, 0, false);
-  e->move(2, 0, false);
+  e->view.move(e->doc, 0, 0, false);
+  e->view.move(e->doc, 2, 0, false);
   type("c");
   EXPECT_EQ(steps(), 1);
-  e->move(0, 0, false);
+  e->view.move(e->doc, 0, 0, false);
   type("d");
   EXPECT_EQ(steps(), 2);
 }
@@ -91,7 +91,7 @@ TEST_F(Undo, CleanStateFollowsUndoAndRedo) {
   e->SetText("text");
   EXPECT_FALSE(e->Modified());
   type("ab");
-  e->markClean();  // saved
+  e->doc.markClean();  // saved
   type("c");       // typing after a save never joins the step from before it
   EXPECT_EQ(steps(), 2);
   undo();
@@ -102,7 +102,7 @@ TEST_F(Undo, CleanStateFollowsUndoAndRedo) {
   EXPECT_FALSE(e->Modified());
   undo();
   EXPECT_TRUE(e->Modified());
-  e->markClean();
+  e->doc.markClean();
   redo();
   EXPECT_TRUE(e->Modified());
 }
@@ -120,21 +120,21 @@ TEST_F(Undo, UndoToTheLoadedTextIsUnmodified) {
 TEST_F(Undo, AChangeAfterUndoEmptiesRedo) {
   type("ab");
   undo();
-  EXPECT_TRUE(e->canRedo());
+  EXPECT_TRUE(e->doc.canRedo());
   type("x");
-  EXPECT_FALSE(e->canRedo());
+  EXPECT_FALSE(e->doc.canRedo());
   redo();
   EXPECT_EQ(e->Text(), "x");
 }
 
 TEST_F(Undo, EmptyListsDoNothing) {
   setMarked(*e, "a|b");
-  const std::uint64_t rev = e->buf->rev;
+  const std::uint64_t rev = e->doc.buf->rev;
   e->Undo();
   e->Redo();
   EXPECT_FALSE(e->undone);
   EXPECT_EQ(marked(*e), "a|b");
-  EXPECT_EQ(e->buf->rev, rev);
+  EXPECT_EQ(e->doc.buf->rev, rev);
 }
 
 TEST_F(Undo, SetTextEmptiesBothLists) {
@@ -142,9 +142,9 @@ TEST_F(Undo, SetTextEmptiesBothLists) {
   enter();
   undo();
   e->SetText("other");
-  EXPECT_FALSE(e->canUndo());
-  EXPECT_FALSE(e->canRedo());
-  EXPECT_EQ(e->undo.lines, 0);
+  EXPECT_FALSE(e->doc.canUndo());
+  EXPECT_FALSE(e->doc.canRedo());
+  EXPECT_EQ(e->doc.undo.lines, 0);
 }
 
 TEST_F(Undo, ALargeDocumentKeepsADeepHistory) {
@@ -155,7 +155,7 @@ TEST_F(Undo, ALargeDocumentKeepsADeepHistory) {
     text += "some line\n";
   e->SetText(text);
   for (int i = 0; i < 200; ++i) {
-    e->move(0, i * 7919, false);
+    e->view.move(e->doc, 0, i * 7919, false);
     type("x");
   }
   EXPECT_EQ(steps(), 200);
@@ -167,25 +167,25 @@ TEST_F(Undo, ALargeDocumentKeepsADeepHistory) {
 TEST_F(Undo, TheBudgetDropsOldStepsButKeepsTheNewest) {
   // Each cut takes some 0.7 MB of lines out of the document: two of them are more than a history
   // of 1 MB may hold, so the older goes; one alone is kept all the same.
-  e->undo.budget = 1 << 20;
+  e->doc.undo.budget = 1 << 20;
   std::string text;
   for (int i = 0; i < 30'000; ++i)
     text += "a line long enough to count for something in the end\n";
   e->SetText(text);
-  auto cut = [&] { act(*e, testsupport::ctrl('x'), [&] { e->buf->deleteLines(0, 8'000); }); };
+  auto cut = [&] { act(*e, testsupport::ctrl('x'), [&] { e->doc.buf->deleteLines(0, 8'000); }); };
   cut();
   EXPECT_EQ(steps(), 1);
-  EXPECT_GT(e->undo.bytes, 600'000);
+  EXPECT_GT(e->doc.undo.bytes, 600'000);
   cut();
   EXPECT_EQ(steps(), 1);
   type("x");
   EXPECT_EQ(steps(), 2);  // a small step beside a large one
-  e->undo.budget = 1;
+  e->doc.undo.budget = 1;
   cut();
   EXPECT_EQ(steps(), 1);  // alone over the budget, and still kept
   undo();
-  EXPECT_EQ(e->buf->Lines(), 30'001 - 16'000);
-  EXPECT_EQ(e->undo.bytes, 0);
+  EXPECT_EQ(e->doc.buf->Lines(), 30'001 - 16'000);
+  EXPECT_EQ(e->doc.undo.bytes, 0);
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ TEST_F(DocumentOnDisk, OddFilesAreSavedBackByteForByte) {
   for (const auto& [name, bytes] : cases) {
     dir.put(name, bytes);
     auto e = open(name);
-    EXPECT_TRUE(e->saveTo(e->file.name)) << name;
+    EXPECT_TRUE(e->saveTo(e->doc.file.name)) << name;
     EXPECT_EQ(dir.get(name), bytes) << name;
   }
 }
@@ -80,12 +80,12 @@ TEST_F(DocumentOnDisk, AFailedSaveLeavesTheOldFileAndNoTemporary) {
 
   // The disk fills up part-way through the write.
   e->SetText(std::string(100000, 'y'));
-  e->dirty = true;
+  e->doc.dirty = true;
   bool written;
   {
     testsupport::FileSizeLimit full(4096);
     ASSERT_TRUE(full.ok());
-    written = e->saveTo(e->file.name);
+    written = e->saveTo(e->doc.file.name);
   }
   EXPECT_FALSE(written);
   EXPECT_TRUE(shows("write " + (dir / "doc.txt"))) << scr.text();
@@ -121,7 +121,7 @@ TEST_F(DocumentOnDisk, WhatIsNotARegularFileIsRefusedEverywhere) {
     scr.script(testsupport::entered(path));
     e->cmdOpen();
     EXPECT_TRUE(shows(refusal)) << name;
-    EXPECT_EQ(e->file.name, dir / "doc.txt");
+    EXPECT_EQ(e->doc.file.name, dir / "doc.txt");
     // Save As: refused before the question whether to overwrite.
     ASSERT_TRUE(e->handle(rune('x')));
     scr.resizeTo(80, 25);
@@ -137,17 +137,17 @@ TEST_F(DocumentOnDisk, WhatIsNotARegularFileIsRefusedEverywhere) {
 TEST_F(DocumentOnDisk, AChangeOnDiskIsSeenByItsTime) {
   dir.put("doc.txt", "abc\n");
   auto e = open("doc.txt");
-  ASSERT_TRUE(e->file.known);
-  EXPECT_FALSE(e->changedOnDisk(e->file.name));
+  ASSERT_TRUE(e->doc.file.known);
+  EXPECT_FALSE(e->changedOnDisk(e->doc.file.name));
   // Same size, rewritten one nanosecond later.
   dir.put("doc.txt", "xyz\n");
   const long long ns =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(e->file.info.ModTime.time_since_epoch())
+      std::chrono::duration_cast<std::chrono::nanoseconds>(e->doc.file.info.ModTime.time_since_epoch())
           .count() +
       1;
   const struct timespec times[2] = {{0, UTIME_OMIT}, {ns / 1'000'000'000, ns % 1'000'000'000}};
   ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "doc.txt").c_str(), times, 0), 0);
-  EXPECT_TRUE(e->changedOnDisk(e->file.name));
+  EXPECT_TRUE(e->changedOnDisk(e->doc.file.name));
 }
 
 TEST_F(DocumentOnDisk, CopiesAreForTheUserAloneAndGoWithANormalEnd) {
@@ -170,7 +170,7 @@ TEST_F(DocumentOnDisk, CopiesAreForTheUserAloneAndGoWithANormalEnd) {
   ASSERT_TRUE(again->Recover(dir / "doc.txt"));
   EXPECT_EQ(again->Text(), "xabc");
   EXPECT_EQ(dir.get("doc.txt"), "abc\n");
-  ASSERT_TRUE(again->saveTo(again->file.name));
+  ASSERT_TRUE(again->saveTo(again->doc.file.name));
   again->cmdExit();
   ASSERT_TRUE(again->Run());
   EXPECT_EQ(dir.get("doc.txt"), "xabc\n");

@@ -24,15 +24,15 @@ TEST_F(Document, OpenReadsDecodesAndNotes) {
   auto e = make(&fs);
   ASSERT_TRUE(e->Open("a.txt"));
   EXPECT_EQ(e->Text(), "one\ntwo");
-  EXPECT_EQ(e->file.name, "/home/user/a.txt");
-  EXPECT_EQ(e->file.dir, "/home/user");
-  EXPECT_TRUE(e->file.fmt.crlf);
-  EXPECT_TRUE(e->file.fmt.finalNL);
-  EXPECT_FALSE(e->file.fmt.fresh);
-  EXPECT_TRUE(e->file.known);
-  EXPECT_EQ(e->file.info.Size, 10);
+  EXPECT_EQ(e->doc.file.name, "/home/user/a.txt");
+  EXPECT_EQ(e->doc.file.dir, "/home/user");
+  EXPECT_TRUE(e->doc.file.fmt.crlf);
+  EXPECT_TRUE(e->doc.file.fmt.finalNL);
+  EXPECT_FALSE(e->doc.file.fmt.fresh);
+  EXPECT_TRUE(e->doc.file.known);
+  EXPECT_EQ(e->doc.file.info.Size, 10);
   EXPECT_FALSE(e->Modified());
-  EXPECT_FALSE(e->rec.offered);
+  EXPECT_FALSE(e->doc.rec.offered);
 }
 
 TEST_F(Document, OpenOfAMissingFileStartsANewDocumentOfThatName) {
@@ -41,9 +41,9 @@ TEST_F(Document, OpenOfAMissingFileStartsANewDocumentOfThatName) {
     e->SetText("old");
     ASSERT_TRUE(e->Open("/home/user/new.txt"));
     EXPECT_EQ(e->Text(), "");
-    EXPECT_EQ(e->file.name, "/home/user/new.txt");
-    EXPECT_EQ(e->file.fmt, (format{encoding::utf8, false, crlf, true, true}));
-    EXPECT_FALSE(e->file.known);
+    EXPECT_EQ(e->doc.file.name, "/home/user/new.txt");
+    EXPECT_EQ(e->doc.file.fmt, (format{encoding::utf8, false, crlf, true, true}));
+    EXPECT_FALSE(e->doc.file.known);
   }
 }
 
@@ -57,11 +57,11 @@ TEST_F(Document, OpenFailuresChangeNothing) {
   ASSERT_FALSE(st);
   EXPECT_EQ(st.error().kind, base::ErrorKind::Permission);
   EXPECT_EQ(e->Text(), "kept");
-  EXPECT_EQ(e->file.name, "/home/user/mine");
+  EXPECT_EQ(e->doc.file.name, "/home/user/mine");
 
   fs.absFails = true;
   EXPECT_FALSE(e->Open("other"));
-  EXPECT_EQ(e->file.name, "/home/user/mine");
+  EXPECT_EQ(e->doc.file.name, "/home/user/mine");
 }
 
 TEST_F(Document, SaveWritesTheFormatItWasReadWith) {
@@ -80,7 +80,7 @@ TEST_F(Document, SaveWritesTheFormatItWasReadWith) {
     fs.put("/home/user/f", bytes);
     auto e = make(&fs);
     ASSERT_TRUE(e->Open("f"));
-    ASSERT_TRUE(e->saveTo(e->file.name));
+    ASSERT_TRUE(e->saveTo(e->doc.file.name));
     EXPECT_EQ(fs.get("/home/user/f"), bytes);
   }
 }
@@ -100,7 +100,7 @@ TEST_F(Document, NewDocumentsGetAFinalLineEndingUnlessEmpty) {
       e->SetText(c.text);
       ASSERT_TRUE(e->saveTo("/home/user/out"));
       EXPECT_EQ(fs.get("/home/user/out"), c.want) << c.text;
-      EXPECT_EQ(e->file.name, "/home/user/out");
+      EXPECT_EQ(e->doc.file.name, "/home/user/out");
     }
   }
 }
@@ -110,13 +110,13 @@ TEST_F(Document, AFailedWriteKeepsTheDocumentAsItWas) {
   auto e = make(&fs);
   ASSERT_TRUE(e->Open("a.txt"));
   e->typeRune('x');
-  e->dirty = true;
-  e->undo.state = 77;
+  e->doc.dirty = true;
+  e->doc.undo.state = 77;
   fs.failWrites["/home/user/b.txt"] = "write /home/user/b.txt: no space left on device";
   EXPECT_FALSE(e->saveTo("/home/user/b.txt"));
-  EXPECT_EQ(e->file.name, "/home/user/a.txt");
+  EXPECT_EQ(e->doc.file.name, "/home/user/a.txt");
   EXPECT_TRUE(e->Modified());
-  EXPECT_EQ(e->undo.state, 77u);
+  EXPECT_EQ(e->doc.undo.state, 77u);
   EXPECT_FALSE(fs.has("/home/user/b.txt"));
 
   // A folder that does not exist, a read-only file.
@@ -136,24 +136,24 @@ TEST_F(Document, ASaveUnderANewNameTakesItAndDropsBothCopies) {
   ASSERT_EQ(fs.copies["/home/user/a.txt"], "xa\n");
   ASSERT_TRUE(e->saveTo("/home/user/b.txt"));
   EXPECT_TRUE(fs.copies.empty());
-  EXPECT_FALSE(e->rec.offered);
-  EXPECT_EQ(e->file.name, "/home/user/b.txt");
-  EXPECT_EQ(e->file.dir, "/home/user");
+  EXPECT_FALSE(e->doc.rec.offered);
+  EXPECT_EQ(e->doc.file.name, "/home/user/b.txt");
+  EXPECT_EQ(e->doc.file.dir, "/home/user");
   EXPECT_FALSE(e->Modified());
-  EXPECT_EQ(e->undo.clean, e->undo.state);
-  EXPECT_TRUE(e->file.known);
-  EXPECT_EQ(e->file.info.Size, 3);
+  EXPECT_EQ(e->doc.undo.clean, e->doc.undo.state);
+  EXPECT_TRUE(e->doc.file.known);
+  EXPECT_EQ(e->doc.file.info.Size, 3);
   EXPECT_EQ(fs.get("/home/user/b.txt"), "xa\n");
 
   // A copy of the old name that this editor did not write (a pending offer, or another editor's
   // work) is not its to remove.
   ASSERT_TRUE(e->Open("a.txt"));
   fs.copies["/home/user/a.txt"] = "earlier session";
-  e->rec.offered = true;
+  e->doc.rec.offered = true;
   e->typeRune('y');
   ASSERT_TRUE(e->saveTo("/home/user/c.txt"));
   EXPECT_EQ(fs.copies["/home/user/a.txt"], "earlier session");
-  EXPECT_FALSE(e->rec.offered);
+  EXPECT_FALSE(e->doc.rec.offered);
 }
 
 TEST_F(Document, ChangedOnDisk) {
@@ -172,7 +172,7 @@ TEST_F(Document, ChangedOnDisk) {
   fs.put("/home/user/a.txt", "a\n");
   auto p = make(&plain);
   ASSERT_TRUE(p->Open("a.txt"));
-  EXPECT_FALSE(p->file.known);
+  EXPECT_FALSE(p->doc.file.known);
   fs.put("/home/user/a.txt", "changed\n");
   EXPECT_FALSE(p->changedOnDisk("/home/user/a.txt"));
 }
@@ -190,16 +190,16 @@ TEST_F(Document, NewKeepsTheDialogsFolderAndPattern) {
   fs.put("/home/user/a.txt", "a");
   auto e = make(&fs, {.CRLF = true});
   ASSERT_TRUE(e->Open("a.txt"));
-  e->file.spec = "*.md";
-  e->rec.state = 5;
+  e->doc.file.spec = "*.md";
+  e->doc.rec.state = 5;
   e->newFile();
   EXPECT_EQ(e->Text(), "");
-  EXPECT_EQ(e->file.name, "");
-  EXPECT_FALSE(e->file.known);
-  EXPECT_EQ(e->file.dir, "/home/user");
-  EXPECT_EQ(e->file.spec, "*.md");
-  EXPECT_EQ(e->rec.state, 0u);
-  EXPECT_EQ(e->file.fmt, (format{encoding::utf8, false, true, true, true}));
+  EXPECT_EQ(e->doc.file.name, "");
+  EXPECT_FALSE(e->doc.file.known);
+  EXPECT_EQ(e->doc.file.dir, "/home/user");
+  EXPECT_EQ(e->doc.file.spec, "*.md");
+  EXPECT_EQ(e->doc.rec.state, 0u);
+  EXPECT_EQ(e->doc.file.fmt, (format{encoding::utf8, false, true, true, true}));
 }
 
 TEST_F(Document, ExitWithoutChangesQuits) {

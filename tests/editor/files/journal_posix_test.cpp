@@ -547,7 +547,7 @@ TEST(JournalEditor, TypingInALongLineAppendsOnlyWhatChanged) {
   const std::string copy = files.recoveryPath(doc)->copy;
   const std::string journal = files.recoveryPath(doc)->journal;
   // Into the middle of the line, where its pieces are shared with the copy before.
-  e->move(5'000'000, 0, false);
+  e->view.move(e->doc, 5'000'000, 0, false);
   struct stat first {};
   const char32_t typed[] = {U'\u00e9', U'x', U'\U0001F600', U'\b', U'\u65e5'};
   for (std::size_t i = 0; i < std::size(typed); ++i) {

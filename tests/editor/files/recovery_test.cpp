@@ -42,7 +42,7 @@ TEST_F(Recovery, TheFirstChangeIsCopiedAtOnceThenAtMostOnceASecond) {
   EXPECT_EQ(fs.copyWrites, 1);
 
   // Less than a second since the last copy (whatever the clock says, the copy is in the future).
-  e->rec.saved = std::chrono::system_clock::now() + 1h;
+  e->doc.rec.saved = std::chrono::system_clock::now() + 1h;
   type('y');
   EXPECT_EQ(fs.copyWrites, 1);
   // A forced copy (the end of the loop) does not wait.
@@ -53,7 +53,7 @@ TEST_F(Recovery, TheFirstChangeIsCopiedAtOnceThenAtMostOnceASecond) {
   e->saveRecovery(true);
   EXPECT_EQ(fs.copyWrites, 2);
 
-  e->rec.saved = std::chrono::system_clock::now() - 2s;
+  e->doc.rec.saved = std::chrono::system_clock::now() - 2s;
   type('z');
   EXPECT_EQ(fs.copyWrites, 3);
 }
@@ -78,7 +78,7 @@ TEST_F(Recovery, NoCopyWhenUntitledUnchangedOrPending) {
 
   // A pending offer writes nothing.
   fs.copies.clear();
-  e->rec.offered = true;
+  e->doc.rec.offered = true;
   type('z');
   e->saveRecovery(true);
   EXPECT_TRUE(fs.copies.empty());
@@ -97,7 +97,7 @@ TEST_F(Recovery, AFailedCopyIsReportedAndTriedAgain) {
   type('x');
   EXPECT_EQ(e->ui.message,
             "Can't keep a copy of the changes: no space left on device (open /cache/x.ter)");
-  EXPECT_EQ(e->rec.state, 0u);
+  EXPECT_EQ(e->doc.rec.state, 0u);
   fs.copyFails.reset();
   e->saveRecovery(false);
   EXPECT_EQ(fs.copies[path], "xtext\n");
@@ -106,10 +106,10 @@ TEST_F(Recovery, AFailedCopyIsReportedAndTriedAgain) {
 TEST_F(Recovery, OpenNotesAPendingCopy) {
   fs.copies[path] = "earlier\n";
   ASSERT_TRUE(e->Open(path));
-  EXPECT_TRUE(e->rec.offered);
+  EXPECT_TRUE(e->doc.rec.offered);
   EXPECT_EQ(e->Text(), "text");
   ASSERT_TRUE(e->Open("/home/user/other.txt"));
-  EXPECT_FALSE(e->rec.offered);
+  EXPECT_FALSE(e->doc.rec.offered);
 }
 
 TEST_F(Recovery, RecoverTakesTheCopyAsAChange) {
@@ -118,10 +118,10 @@ TEST_F(Recovery, RecoverTakesTheCopyAsAChange) {
   ASSERT_TRUE(r->Recover("a.txt"));
   EXPECT_EQ(r->Text(), "earlier\nwork");
   EXPECT_TRUE(r->Modified());
-  EXPECT_NE(r->undo.state, r->undo.clean);
-  EXPECT_TRUE(r->file.fmt.crlf);
-  EXPECT_EQ(r->file.name, path);
-  EXPECT_FALSE(r->rec.offered);
+  EXPECT_NE(r->doc.undo.state, r->doc.undo.clean);
+  EXPECT_TRUE(r->doc.file.fmt.crlf);
+  EXPECT_EQ(r->doc.file.name, path);
+  EXPECT_FALSE(r->doc.rec.offered);
   EXPECT_EQ(r->ui.message, "Recovered: check the text, then Save writes it");
   EXPECT_EQ(fs.get(path), "text\n");  // the file itself is untouched
   // The next event writes a fresh copy.
@@ -171,7 +171,7 @@ TEST_F(Recovery, ANormalEndRemovesOnlyItsOwnCopy) {
     e = Editor::New(&scr, &fs, {});
     ASSERT_TRUE(e->Open(path));
     fs.copies[path] = "another editor's work";
-    e->rec.offered = pending;
+    e->doc.rec.offered = pending;
     e->cmdExit();
     ASSERT_TRUE(e->Run());
     EXPECT_EQ(fs.copies[path], "another editor's work") << pending;
@@ -185,7 +185,7 @@ TEST_F(Recovery, AVanishedCopyIsWrittenAgain) {
   fs.copies.erase(path);
   e->saveRecovery(false);
   EXPECT_FALSE(fs.copies.contains(path)) << "looked for at most once a second";
-  e->rec.checked -= 2s;
+  e->doc.rec.checked -= 2s;
   e->saveRecovery(false);
   EXPECT_EQ(fs.copies[path], "xtext\n");
   fs.copies.erase(path);
@@ -199,11 +199,11 @@ TEST_F(Recovery, AVanishedCopyIsWrittenAgain) {
 TEST_F(Recovery, ACopyLikeTheFileIsRemovedNotOffered) {
   fs.copies[path] = "text\n";
   ASSERT_TRUE(e->Open(path));
-  EXPECT_FALSE(e->rec.offered);
+  EXPECT_FALSE(e->doc.rec.offered);
   EXPECT_FALSE(fs.copies.contains(path));
   fs.copies[path] = "text\nmore\n";
   ASSERT_TRUE(e->Open(path));
-  EXPECT_TRUE(e->rec.offered);
+  EXPECT_TRUE(e->doc.rec.offered);
 }
 
 // Typing stops and no key follows: the copy is written when its second is up, not only at the
@@ -218,7 +218,7 @@ TEST_F(Recovery, TheCopyIsWrittenASecondAfterTheLastChange) {
   EXPECT_EQ(fs.copies[path], "abcdtext\n");
 
   // The loop waits no longer than the rest of the second; with nothing to copy, without end.
-  e->rec.saved = std::chrono::system_clock::now();
+  e->doc.rec.saved = std::chrono::system_clock::now();
   ASSERT_TRUE(e->handle(rune('e')));
   const auto wait = e->copyWait();
   ASSERT_TRUE(wait);
@@ -239,7 +239,7 @@ TEST_F(Recovery, ChangesKeptSaysWhetherTheCopyHoldsTheText) {
   EXPECT_FALSE(e->ChangesKept()) << "changed, not yet copied";
   e->saveRecovery(true);
   EXPECT_TRUE(e->ChangesKept());
-  e->rec.offered = true;
+  e->doc.rec.offered = true;
   ASSERT_FALSE(e->ChangesKept());
   EXPECT_TRUE(e->ChangesKept().error().text.starts_with("a copy from an earlier session"));
   e->newFile();
@@ -304,17 +304,17 @@ class LargeRecovery : public ::testing::Test {
 
 TEST_F(LargeRecovery, TheCopyIsWrittenWhileEditingGoesOn) {
   type('x');
-  const std::uint64_t first = e->undo.state;
+  const std::uint64_t first = e->doc.undo.state;
   type('y');  // the first copy is still at the gate: editing goes on, no second copy starts
   EXPECT_EQ(fs.copyWrites, 0);
   fs.open();
   e->collectCopy(true);
   EXPECT_EQ(fs.copies[path], "x" + big) << "the copy holds the text as it was when it began";
-  EXPECT_EQ(e->rec.state, first);
+  EXPECT_EQ(e->doc.rec.state, first);
   // The end of the loop writes what came since, at once and on the editor's thread.
   e->saveRecovery(true);
   EXPECT_EQ(fs.copies[path], "xy" + big);
-  EXPECT_EQ(e->rec.state, e->undo.state);
+  EXPECT_EQ(e->doc.rec.state, e->doc.undo.state);
 }
 
 TEST_F(LargeRecovery, ASaveWaitsForTheCopySoItDoesNotComeBack) {
@@ -336,7 +336,7 @@ TEST_F(LargeRecovery, AFailedCopyIsReportedWhenItIsTakenIn) {
   e->collectCopy(true);
   EXPECT_EQ(e->ui.message, "Can't keep a copy of the changes: disk full");
   EXPECT_FALSE(e->ChangesKept());
-  EXPECT_EQ(e->rec.state, 0u) << "the next event tries again";
+  EXPECT_EQ(e->doc.rec.state, 0u) << "the next event tries again";
 }
 
 TEST_F(LargeRecovery, ACopyOfTheDocumentLeftBehindCountsForNothing) {
@@ -346,8 +346,8 @@ TEST_F(LargeRecovery, ACopyOfTheDocumentLeftBehindCountsForNothing) {
   ASSERT_TRUE(e->Open("/home/user/other.txt"));
   fs.open();
   e->collectCopy(true);
-  EXPECT_EQ(e->rec.state, 0u);
-  EXPECT_FALSE(e->rec.offered);
+  EXPECT_EQ(e->doc.rec.state, 0u);
+  EXPECT_FALSE(e->doc.rec.offered);
   EXPECT_EQ(fs.copies[path], "x" + big) << "the copy of the first document is kept";
 }
 

@@ -132,8 +132,8 @@ TEST(StatusLine, HintAndPosition) {
   };
   for (const Case& c : cases) {
     Drawn d(80, 25);
-    d.e->cx = c.cx;
-    d.e->cy = c.cy;
+    d.e->view.cx = c.cx;
+    d.e->view.cy = c.cy;
     d.e->drawRef(d.e->refText(), true);
     const std::string row = d.scr.row(24);
     EXPECT_EQ(row.substr(0, 50), " Scribbly  <F1=Help> Press ESC to activate menus  ");
@@ -179,7 +179,7 @@ TEST(Title, NameAfterTheLastSeparatorInCapitals) {
     Options o;
     o.ReadOnly = c.readOnly;
     auto e = Editor::New(nullptr, nullptr, o);
-    e->file.name = c.name;
+    e->doc.file.name = c.name;
     EXPECT_EQ(e->title(), c.want) << c.name;
   }
 }
@@ -187,10 +187,10 @@ TEST(Title, NameAfterTheLastSeparatorInCapitals) {
 TEST(Cursor, ShapeFollowsOvertypeAndPositionTheView) {
   Drawn d(80, 25);
   d.e->SetText("one\ntwo\nthree");
-  d.e->cx = 4;
-  d.e->cy = 2;
-  d.e->top = 1;
-  d.e->left = 2;
+  d.e->view.cx = 4;
+  d.e->view.cy = 2;
+  d.e->view.top = 1;
+  d.e->view.left = 2;
   d.e->placeCursor();
   EXPECT_EQ(d.scr.cursor().x, 3);
   EXPECT_EQ(d.scr.cursor().y, 3);

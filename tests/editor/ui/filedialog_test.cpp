@@ -80,8 +80,8 @@ TEST_F(FileDialog, APatternFiltersTheFiles) {
   EXPECT_EQ(fileList(), (std::vector<std::string>{"a.txt", "B.Txt"}));
   EXPECT_EQ(nameField(), "*.TXT");
   // Cancelled: nothing is remembered.
-  EXPECT_EQ(e->file.spec, "");
-  EXPECT_EQ(e->file.dir, "");
+  EXPECT_EQ(e->doc.file.spec, "");
+  EXPECT_EQ(e->doc.file.dir, "");
 }
 
 TEST_F(FileDialog, AFolderAndAPatternAtOnceThenAFile) {
@@ -91,8 +91,8 @@ TEST_F(FileDialog, AFolderAndAPatternAtOnceThenAFile) {
   EXPECT_EQ(nameField(), "*.md");
 
   EXPECT_EQ(run(true, entered("sub/*.md") + entered("x.md")), "/home/user/sub/x.md");
-  EXPECT_EQ(e->file.dir, "/home/user/sub");
-  EXPECT_EQ(e->file.spec, "*.md");
+  EXPECT_EQ(e->doc.file.dir, "/home/user/sub");
+  EXPECT_EQ(e->doc.file.spec, "*.md");
 
   // The next time it opens there.
   EXPECT_EQ(run(true, {}), "");
@@ -107,7 +107,7 @@ TEST_F(FileDialog, AnyTypedNameIsTakenAsAFile) {
 }
 
 TEST_F(FileDialog, TheRootHasNoParent) {
-  e->file.dir = "/";
+  e->doc.file.dir = "/";
   run(true, {});
   EXPECT_EQ(folderLabel(), "/");
   EXPECT_EQ(dirList(), (std::vector<std::string>{"home"}));
@@ -144,14 +144,14 @@ TEST_F(FileDialog, FoldersAreEnteredFromTheirListNotByOK) {
 }
 
 TEST_F(FileDialog, SaveAsStartsWithTheDocumentsNameAndKeepsTypedFolders) {
-  e->file.name = "/home/user/a.txt";
+  e->doc.file.name = "/home/user/a.txt";
   EXPECT_EQ(run(false, entered("sub")), "");
   EXPECT_EQ(folderLabel(saveTop), "/home/user/sub");
   EXPECT_EQ(nameField(saveTop), "sub");
   EXPECT_EQ(list(left + 21, saveTop + 7, 6, 18), (std::vector<std::string>{".."}));
 
   EXPECT_EQ(run(false, {key(screen::KeyEnter)}), "/home/user/a.txt");
-  e->file.name.clear();
+  e->doc.file.name.clear();
   run(false, {});
   EXPECT_EQ(nameField(saveTop), "");
 }
@@ -161,10 +161,10 @@ TEST_F(FileDialog, LongAndAmpersandFolderNames) {
   ASSERT_EQ(deep.size(), 70u);
   fs.mkdir(deep);
   fs.mkdir("/home/user/R&D");
-  e->file.dir = deep;
+  e->doc.file.dir = deep;
   run(true, {});
   EXPECT_EQ(folderLabel(), "..." + deep.substr(13));
-  e->file.dir = "/home/user/R&D";
+  e->doc.file.dir = "/home/user/R&D";
   run(true, {});
   EXPECT_EQ(folderLabel(), "/home/user/R&D");
 }
@@ -177,11 +177,11 @@ TEST_F(FileDialog, HelpComesBackToTheDialog) {
 }
 
 TEST_F(FileDialog, CancelForgetsTheFoldersVisited) {
-  e->file.dir = "/home/user";
-  e->file.spec = "*.txt";
+  e->doc.file.dir = "/home/user";
+  e->doc.file.spec = "*.txt";
   EXPECT_EQ(run(true, entered("sub/*.md") + std::vector<Event>{key(screen::KeyEsc)}), "");
-  EXPECT_EQ(e->file.dir, "/home/user");
-  EXPECT_EQ(e->file.spec, "*.txt");
+  EXPECT_EQ(e->doc.file.dir, "/home/user");
+  EXPECT_EQ(e->doc.file.spec, "*.txt");
 }
 
 }  // namespace

@@ -89,27 +89,27 @@ outcome pressed(KeyMode scheme, bool selection, const std::function<void(Editor&
   for (int i = 0; i < 90; ++i)
     text += (i % 3 ? "  alpha beta gamma " : "delta epsilon ") + std::to_string(i) + "\n";
   e->SetText(text);
-  e->move(5, 40, false);
+  e->view.move(e->doc, 5, 40, false);
   (void)e->handle(testsupport::rune('x'));
-  e->move(5, 41, false);
+  e->view.move(e->doc, 5, 41, false);
   (void)e->handle(testsupport::rune('y'));
   e->Undo();
-  e->marks = {mark{true, 3, 10}, mark{true, 0, 80}, mark{true, 9, 2}, mark{true, 1, 60}};
+  e->view.marks = {mark{true, 3, 10}, mark{true, 0, 80}, mark{true, 9, 2}, mark{true, 1, 60}};
   e->clip = U"pasted";
-  e->top = 30;
-  e->move(9, 44, false);
-  e->want = 9;
+  e->view.top = 30;
+  e->view.move(e->doc, 9, 44, false);
+  e->view.want = 9;
   if (selection) {
-    e->sel = true;
-    e->ax = 2;
-    e->ay = 43;
+    e->view.sel = true;
+    e->view.ax = 2;
+    e->view.ay = 43;
   }
   act(*e);
   std::vector<int> marks;
-  for (const mark& m : e->marks)
+  for (const mark& m : e->view.marks)
     marks.insert(marks.end(), {m.set, m.x, m.y});
-  return {e->Text(), e->cx,   e->cy,   e->top,   e->left,   e->want, e->sel, e->ax,
-          e->ay,     e->over, e->quit, e->dirty, e->prefix, e->clip, marks,  scr.text()};
+  return {e->Text(), e->view.cx,   e->view.cy,   e->view.top,   e->view.left,   e->view.want, e->view.sel, e->view.ax,
+          e->view.ay,     e->over, e->quit, e->doc.dirty, e->prefix, e->clip, marks,  scr.text()};
 }
 
 outcome press(KeyMode scheme, bool selection, const stroke& s) {
@@ -160,7 +160,7 @@ TEST(SchemeKeys, EachRunsWhatItsRowSays) {
         const outcome ran = pressed(scheme, selection, [&](Editor& e) {
           k->run(e);
           // WordStar's Ctrl+Q commands remember the column they leave the cursor in.
-          if (k->stroke.after != 0 && k->stroke.press.letter == 'q') e.want = e.cx;
+          if (k->stroke.after != 0 && k->stroke.press.letter == 'q') e.view.want = e.view.cx;
         });
         EXPECT_EQ(press(scheme, selection, evs), ran) << (selection ? "with a selection" : "");
       }

@@ -94,13 +94,13 @@ TEST(MenuBar, EnableConditions) {
   EXPECT_FALSE(on(5));  // Paste with an empty clip and no system clipboard
   EXPECT_FALSE(on(6));
   EXPECT_TRUE(on(8));
-  e->sel = true;
-  e->cx = 2;
+  e->view.sel = true;
+  e->view.cx = 2;
   e->clip.push_back(U'x');  // (assigning a literal trips a false -Wrestrict in g++ 12)
   EXPECT_TRUE(on(3));
   EXPECT_TRUE(on(5));
   EXPECT_TRUE(on(6));
-  e->cx = 0;  // the flag alone is no selection
+  e->view.cx = 0;  // the flag alone is no selection
   EXPECT_FALSE(on(3));
 }
 
@@ -191,9 +191,9 @@ TEST_F(MenuLoop, MouseOpensAndRuns) {
 }
 
 TEST_F(MenuLoop, ChoosingDropsAnEmptySelection) {
-  e->sel = true;
+  e->view.sel = true;
   EXPECT_TRUE(closed(Help, true, {rune('a')}));  // About, which leaves the selection alone
-  EXPECT_FALSE(e->sel);
+  EXPECT_FALSE(e->view.sel);
 }
 
 TEST(MenuKey, OpensTheMenus) {

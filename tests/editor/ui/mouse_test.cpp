@@ -34,7 +34,7 @@ struct Mouse : ::testing::Test {
     ev.Mod = m;
     send(ev);
   }
-  std::pair<int, int> cursor() const { return {e->cx, e->cy}; }
+  std::pair<int, int> cursor() const { return {e->view.cx, e->view.cy}; }
 };
 
 TEST_F(Mouse, PressPlacesTheCursor) {
@@ -54,9 +54,9 @@ TEST_F(Mouse, PressPlacesTheCursor) {
   for (const auto& c : cases) {
     send(c.x, c.y);
     EXPECT_EQ(cursor(), c.want) << c.name;
-    EXPECT_EQ(e->want, e->cx) << c.name;
+    EXPECT_EQ(e->view.want, e->view.cx) << c.name;
     EXPECT_EQ(e->drag, dragText) << c.name;
-    EXPECT_FALSE(e->sel) << c.name;
+    EXPECT_FALSE(e->view.sel) << c.name;
   }
 }
 
@@ -66,14 +66,14 @@ TEST_F(Mouse, ShiftExtendsAndDragSelects) {
   send(2, 2);
   EXPECT_EQ(e->prefix, 0);
   send(7, 2, screen::MousePress, screen::ModShift);
-  EXPECT_TRUE(e->hasSel());
-  EXPECT_EQ((std::pair<int, int>{e->ax, e->ay}), (std::pair<int, int>{1, 0}));
+  EXPECT_TRUE(e->view.hasSel());
+  EXPECT_EQ((std::pair<int, int>{e->view.ax, e->view.ay}), (std::pair<int, int>{1, 0}));
   EXPECT_EQ(cursor(), (std::pair<int, int>{6, 0}));
   send(3, 2);  // without Shift the selection goes
-  EXPECT_FALSE(e->sel);
+  EXPECT_FALSE(e->view.sel);
   send(5, 3, screen::MouseDrag);
-  EXPECT_TRUE(e->hasSel());
-  EXPECT_EQ((std::pair<int, int>{e->ax, e->ay}), (std::pair<int, int>{2, 0}));
+  EXPECT_TRUE(e->view.hasSel());
+  EXPECT_EQ((std::pair<int, int>{e->view.ax, e->view.ay}), (std::pair<int, int>{2, 0}));
   EXPECT_EQ(cursor(), (std::pair<int, int>{4, 1}));
   send(5, 3, screen::MouseRelease);
   EXPECT_EQ(e->drag, dragNone);
@@ -83,19 +83,19 @@ TEST_F(Mouse, ShiftExtendsAndDragSelects) {
 
 TEST_F(Mouse, DraggingPastTheEdgesScrolls) {
   lines(100);
-  e->top = 50;
+  e->view.top = 50;
   send(3, 5);                     // line 53
   send(3, 0, screen::MouseDrag);  // the menu bar: two lines above the window
-  EXPECT_EQ(e->cy, 48);
-  EXPECT_EQ(e->top, 48);
-  EXPECT_EQ(e->ay, 53);
+  EXPECT_EQ(e->view.cy, 48);
+  EXPECT_EQ(e->view.top, 48);
+  EXPECT_EQ(e->view.ay, 53);
   send(3, 24, screen::MouseDrag);  // the status line: two lines below the window
-  EXPECT_EQ(e->cy, 48 + 21 + 1);
-  EXPECT_EQ(e->top, 50);
-  e->top = 0;
+  EXPECT_EQ(e->view.cy, 48 + 21 + 1);
+  EXPECT_EQ(e->view.top, 50);
+  e->view.top = 0;
   send(3, 2);
   send(3, 1, screen::MouseDrag);  // never before line 0
-  EXPECT_EQ(e->cy, 0);
+  EXPECT_EQ(e->view.cy, 0);
 }
 
 TEST_F(Mouse, WheelScrollsThreeLines) {
@@ -105,36 +105,36 @@ TEST_F(Mouse, WheelScrollsThreeLines) {
   send(12, 10, screen::MouseDrag);
   send(0, 0, screen::MouseWheelDown);
   EXPECT_EQ(e->prefix, 0);
-  EXPECT_EQ(e->top, 3);
-  EXPECT_EQ(e->cy, 8);
-  EXPECT_FALSE(e->sel);
+  EXPECT_EQ(e->view.top, 3);
+  EXPECT_EQ(e->view.cy, 8);
+  EXPECT_FALSE(e->view.sel);
   send(0, 0, screen::MouseWheelUp);
   send(0, 0, screen::MouseWheelUp);
-  EXPECT_EQ(e->top, 0);
+  EXPECT_EQ(e->view.top, 0);
 }
 
 TEST_F(Mouse, VerticalScrollBar) {
   lines(101);
   send(79, 22);  // down arrow
-  EXPECT_EQ(e->top, 1);
-  EXPECT_EQ(e->cy, 1);  // pulled into the window
+  EXPECT_EQ(e->view.top, 1);
+  EXPECT_EQ(e->view.cy, 1);  // pulled into the window
   send(79, 2);          // up arrow
-  EXPECT_EQ(e->top, 0);
+  EXPECT_EQ(e->view.top, 0);
   send(79, 12);  // the track below the thumb (row 3): a page down
-  EXPECT_EQ(e->top, 21);
-  EXPECT_EQ(e->cy, 22);
+  EXPECT_EQ(e->view.top, 21);
+  EXPECT_EQ(e->view.cy, 22);
   const int thumb = 3 + e->vThumb();
   send(79, thumb - 1);  // above it
-  EXPECT_EQ(e->top, 0);
+  EXPECT_EQ(e->view.top, 0);
   send(79, 3 + e->vThumb());
   EXPECT_EQ(e->drag, dragVThumb);
   send(79, 21, screen::MouseDrag);  // the last row of the track
-  EXPECT_EQ(e->cy, 100);
+  EXPECT_EQ(e->view.cy, 100);
   send(79, 0, screen::MouseDrag);
-  EXPECT_EQ(e->cy, 0);
+  EXPECT_EQ(e->view.cy, 0);
   send(79, 12, screen::MouseDrag);  // (100 * 9) / 18
-  EXPECT_EQ(e->cy, 50);
-  EXPECT_FALSE(e->sel);
+  EXPECT_EQ(e->view.cy, 50);
+  EXPECT_FALSE(e->view.sel);
 }
 
 TEST_F(Mouse, ThumbDoesNotDragOnATinyScreen) {
@@ -143,29 +143,29 @@ TEST_F(Mouse, ThumbDoesNotDragOnATinyScreen) {
   send(39, 3);
   EXPECT_EQ(e->drag, dragVThumb);
   send(39, 3, screen::MouseDrag);
-  EXPECT_EQ(e->cy, 0);
+  EXPECT_EQ(e->view.cy, 0);
 }
 
 TEST_F(Mouse, HorizontalScrollBar) {
   text("short");
   send(78, 23);  // right arrow: scrolls even when the text is narrower than the window
-  EXPECT_EQ(e->left, 1);
-  EXPECT_EQ(e->cx, 1);  // kept inside the window
-  EXPECT_EQ(e->want, 1);
+  EXPECT_EQ(e->view.left, 1);
+  EXPECT_EQ(e->view.cx, 1);  // kept inside the window
+  EXPECT_EQ(e->view.want, 1);
   send(1, 23);
   send(1, 23);
-  EXPECT_EQ(e->left, 0);
+  EXPECT_EQ(e->view.left, 0);
   send(40, 23);  // the track right of the thumb: one window width
-  EXPECT_EQ(e->left, 78);
+  EXPECT_EQ(e->view.left, 78);
   send(5, 23);
-  EXPECT_EQ(e->left, 0);
+  EXPECT_EQ(e->view.left, 0);
   send(2 + e->hThumb(), 23);
   EXPECT_EQ(e->drag, dragHThumb);
   send(77, 23, screen::MouseDrag);  // the track's last cell: column hMax
-  EXPECT_EQ(e->cx, 255);
-  EXPECT_EQ(e->want, 255);
+  EXPECT_EQ(e->view.cx, 255);
+  EXPECT_EQ(e->view.want, 255);
   send(40, 23, screen::MouseDrag);  // 255 * 38 / 75
-  EXPECT_EQ(e->cx, 129);
+  EXPECT_EQ(e->view.cx, 129);
 }
 
 TEST_F(Mouse, FrameWithoutScrollBarsDoesNothing) {
@@ -173,8 +173,8 @@ TEST_F(Mouse, FrameWithoutScrollBarsDoesNothing) {
   e->settings.scrollBars = false;
   send(79, 22);
   send(78, 23);
-  EXPECT_EQ(e->top, 0);
-  EXPECT_EQ(e->left, 0);
+  EXPECT_EQ(e->view.top, 0);
+  EXPECT_EQ(e->view.left, 0);
   EXPECT_EQ(e->drag, dragNone);
 }
 

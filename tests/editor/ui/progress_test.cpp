@@ -250,7 +250,7 @@ TEST_F(Progress, EscStopsAnOpenAndTheDocumentStaysAsItWas) {
     return base::ok;
   }));
   const std::string before = e->Text();
-  const auto undoSteps = e->undo.undo.size();
+  const auto undoSteps = e->doc.undo.undo.size();
 
   // From the command line: the Open fails and says why.
   scr.script({key(screen::KeyEsc)});
@@ -258,18 +258,18 @@ TEST_F(Progress, EscStopsAnOpenAndTheDocumentStaysAsItWas) {
   ASSERT_FALSE(st);
   EXPECT_NE(st.error().text.find("cancelled"), std::string::npos);
   EXPECT_EQ(e->Text(), before);
-  EXPECT_EQ(e->file.name, "/home/user/mine.txt");
+  EXPECT_EQ(e->doc.file.name, "/home/user/mine.txt");
 
   // From the menu, after saying No to saving the changes: the same document, the same state.
-  e->dirty = false;  // the question before the file dialog is not what is tried here
+  e->doc.dirty = false;  // the question before the file dialog is not what is tried here
   scr.script(testsupport::entered("big.txt") + std::vector{key(screen::KeyEsc)});
   ASSERT_TRUE(e->step(key(screen::KeyF10), [&] {
     e->cmdOpen();
     return base::ok;
   }));
   EXPECT_EQ(e->Text(), before);
-  EXPECT_EQ(e->file.name, "/home/user/mine.txt");
-  EXPECT_EQ(e->undo.undo.size(), undoSteps);
+  EXPECT_EQ(e->doc.file.name, "/home/user/mine.txt");
+  EXPECT_EQ(e->doc.undo.undo.size(), undoSteps);
   EXPECT_NE(e->ui.message.find("Open cancelled"), std::string::npos);
 }
 

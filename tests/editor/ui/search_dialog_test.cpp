@@ -15,14 +15,14 @@ TEST(Search, NothingFoundSaysSo) {
   d.scr.frames.clear();
   d.e->findPrevious();
   EXPECT_TRUE(d.scr.shown("Match not found"));
-  EXPECT_FALSE(d.e->hasSel());
+  EXPECT_FALSE(d.e->view.hasSel());
 }
 
 TEST(FindDialog, FindsWhatIsTypedWithTheOptions) {
   Doc d("  ab\nAb aB");
   d.keys(typed("AB") + std::vector<Event>{alt('u'), enter});
   d.e->findDialog();
-  EXPECT_FALSE(d.e->hasSel()) << "Match Upper/Lowercase finds no AB";
+  EXPECT_FALSE(d.e->view.hasSel()) << "Match Upper/Lowercase finds no AB";
   EXPECT_TRUE(d.scr.shown("Match not found"));
   EXPECT_EQ(d.e->find.what, "AB");
   EXPECT_TRUE(d.e->find.matchCase);
@@ -30,7 +30,7 @@ TEST(FindDialog, FindsWhatIsTypedWithTheOptions) {
 
   d.keys({alt('u'), alt('h'), enter});  // before any word the last search text is offered
   d.e->findDialog();
-  EXPECT_EQ(d.e->cy, 0);
+  EXPECT_EQ(d.e->view.cy, 0);
   EXPECT_EQ(d.selected(), std::make_pair(2, 4));
   EXPECT_TRUE(d.e->find.wholeWord);
 }
@@ -45,7 +45,7 @@ TEST(FindDialog, OffersTheWordAndStopsOnCancelOrNothing) {
   d.keys({key(screen::KeyBackspace), enter});
   d.e->findDialog();
   EXPECT_FALSE(d.e->find.used) << "an empty search text changes nothing";
-  EXPECT_FALSE(d.e->hasSel());
+  EXPECT_FALSE(d.e->view.hasSel());
 }
 
 TEST(ReplaceDialog, ReplaceAllIsOneUndoStep) {
@@ -80,8 +80,8 @@ TEST(ReplaceDialog, ReplaceAllOnAMillionLines) {
   d.keys(std::vector<Event>{ctrl('h')} + typed("bar") + std::vector<Event>{key(screen::KeyTab)} +
          typed("baz") + std::vector<Event>{alt('a'), enter});
   ASSERT_TRUE(d.e->Run());
-  EXPECT_EQ(d.e->buf->Line(999999).runes(), U"foo baz");
-  EXPECT_EQ(d.e->undo.undo.size(), 1u);
+  EXPECT_EQ(d.e->doc.buf->Line(999999).runes(), U"foo baz");
+  EXPECT_EQ(d.e->doc.undo.undo.size(), 1u);
   d.e->Undo();
   EXPECT_EQ(d.e->Text(), text);
 }
@@ -113,7 +113,7 @@ TEST(Verify, WalksTheMatchesAndStopsAtTheStart) {
     EXPECT_EQ(d.e->Text(), c.want) << c.text << " from " << c.cx;
     EXPECT_EQ(d.scr.shown("Change complete"), c.complete) << c.text << " from " << c.cx;
     EXPECT_EQ(d.scr.pending(), 0u) << "every answer was asked for";
-    EXPECT_FALSE(d.e->hasSel());
+    EXPECT_FALSE(d.e->view.hasSel());
   }
 }
 
@@ -123,8 +123,8 @@ TEST(Verify, ReplaceMovesTheCursorAfterTheInsertedText) {
   d.keys({rune('r')});
   d.e->verify();
   EXPECT_EQ(d.e->Text(), "\xe6\x97\xa5\tx");
-  EXPECT_EQ(d.e->cx, 2) << "just after the wide character";
-  EXPECT_EQ(d.e->cy, 0);
+  EXPECT_EQ(d.e->view.cx, 2) << "just after the wide character";
+  EXPECT_EQ(d.e->view.cy, 0);
 
   Doc none("abc");
   none.e->find = {"x", "y", false, false, true};
@@ -151,15 +151,15 @@ TEST(GotoDialog, AcceptsANumberOfTheDocumentOnly) {
     d.e->gotoDialog();
     if (c.line < 0) {
       EXPECT_TRUE(d.scr.shown("Line number must be from 1 to 101")) << c.typed;
-      EXPECT_EQ(d.e->cy, 2) << c.typed;
+      EXPECT_EQ(d.e->view.cy, 2) << c.typed;
       continue;
     }
     EXPECT_FALSE(d.scr.shown("Line number must")) << c.typed;
-    EXPECT_EQ(d.e->cy, c.line) << c.typed;
-    EXPECT_EQ(d.e->cx, 0);
-    EXPECT_EQ(d.e->want, 0);
-    EXPECT_LE(d.e->top, d.e->cy);
-    EXPECT_LT(d.e->cy, d.e->top + d.e->winH);
+    EXPECT_EQ(d.e->view.cy, c.line) << c.typed;
+    EXPECT_EQ(d.e->view.cx, 0);
+    EXPECT_EQ(d.e->view.want, 0);
+    EXPECT_LE(d.e->view.top, d.e->view.cy);
+    EXPECT_LT(d.e->view.cy, d.e->view.top + d.e->view.winH);
   }
 }
 
@@ -168,7 +168,7 @@ TEST(GotoDialog, OffersTheCursorsLine) {
   d.keys({enter});
   d.e->gotoDialog();
   EXPECT_NE(d.scr.rowWith("Line number:").find("3"), std::string::npos);
-  EXPECT_EQ(d.e->cy, 2);
+  EXPECT_EQ(d.e->view.cy, 2);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST(Settings, NewLoadsStoredSettingsAndTheCommandLineKeysWin) {
   Options o;
   o.Config = &cfg;
   auto e = Editor::New(nullptr, nullptr, o);
-  EXPECT_EQ(e->tabStop, 4);
+  EXPECT_EQ(e->view.tabStop, 4);
   EXPECT_EQ(e->settings.keys, KeysWordStar);
   EXPECT_EQ(e->settings.back, screen::ColorBlack);
 
@@ -169,7 +169,7 @@ TEST(DisplayDialog, OkAppliesAndSavesTheChoices) {
   s.e->displayDialog();
   EXPECT_EQ(s.e->settings,
             (settings{screen::ColorGrey, screen::ColorBrightWhite, false, 12, KeysModern}));
-  EXPECT_EQ(s.e->tabStop, 12);
+  EXPECT_EQ(s.e->view.tabStop, 12);
   EXPECT_EQ(s.e->ui.theme.pal, editPalette(screen::ColorGrey, screen::ColorBrightWhite));
   EXPECT_EQ(s.cfg.stored,
             "[Scribbly]\nTextColor=8\nBackColor=15\nScrollBars=0\nTabStops=12\nKeys=modern\n");

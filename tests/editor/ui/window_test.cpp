@@ -92,10 +92,10 @@ std::string roleMap(const Drawn& d, int y) {
 TEST(Window, SelectionWithinALineIsByDisplayColumn) {
   Drawn d(24, 6, "a\tbcdef");
   d.e->settings.scrollBars = false;
-  d.e->tabStop = 4;
-  d.e->sel = true;
-  d.e->ax = 6;
-  d.e->cx = 2;
+  d.e->view.tabStop = 4;
+  d.e->view.sel = true;
+  d.e->view.ax = 6;
+  d.e->view.cx = 2;
   d.e->draw();
   EXPECT_EQ(d.scr.row(2), "│a   bcdef             │");
   EXPECT_EQ(roleMap(d, 2), "...SSSS.................");
@@ -109,13 +109,13 @@ TEST(Window, ControlCharactersShowAsGlyphs) {
 
 TEST(Window, TheViewShowsFromTopAndLeft) {
   Drawn d(20, 6, "0123456789abcdefghijklmnopqrstuvwxyz\nsecond\nthird");
-  d.e->top = 1;
-  d.e->left = 3;
+  d.e->view.top = 1;
+  d.e->view.left = 3;
   d.e->draw();
   EXPECT_EQ(d.scr.row(2), "│ond               ↑");
   EXPECT_EQ(d.scr.row(3), "│rd                ↓");
-  d.e->top = 0;
-  d.e->left = 20;
+  d.e->view.top = 0;
+  d.e->view.left = 20;
   d.e->draw();
   EXPECT_EQ(d.scr.row(2), "│klmnopqrstuvwxyz  ↑");
 }
@@ -136,10 +136,10 @@ TEST(ScrollBars, Thumbs) {
   };
   for (const Case& c : cases) {
     Drawn d(c.w, c.h, std::string(c.lines - 1, '\n'));
-    d.e->cy = c.cy;
-    d.e->cx = c.cx;
-    d.e->top = std::max(0, c.cy - d.e->winH + 1);
-    d.e->left = std::max(0, c.cx - d.e->winW + 1);
+    d.e->view.cy = c.cy;
+    d.e->view.cx = c.cx;
+    d.e->view.top = std::max(0, c.cy - d.e->view.winH + 1);
+    d.e->view.left = std::max(0, c.cx - d.e->view.winW + 1);
     d.e->draw();
     const int cols = std::max(c.w, 20), rows = std::max(c.h, 6);
     EXPECT_EQ(d.e->vTrack(), rows - 6);
@@ -159,15 +159,15 @@ TEST(ScrollBars, OffLeavesTheFrameAndTheTextArea) {
   Drawn d(30, 10);
   d.e->settings.scrollBars = false;
   d.e->draw();
-  EXPECT_EQ(d.e->winW, 28);
-  EXPECT_EQ(d.e->winH, 6);
+  EXPECT_EQ(d.e->view.winW, 28);
+  EXPECT_EQ(d.e->view.winH, 6);
   EXPECT_EQ(d.scr.row(8), "└────────────────────────────┘");
   EXPECT_EQ(d.scr.row(2), "│                            │");
 }
 
 TEST(Window, ShadowShowsTextThroughTabsAndPastTheEnd) {
   Drawn d(20, 8, "\tx");
-  d.e->tabStop = 4;
+  d.e->view.tabStop = 4;
   for (int x = 1; x <= 7; ++x) {
     d.e->dim(x, 2);
   }
@@ -178,7 +178,7 @@ TEST(Window, ShadowShowsTextThroughTabsAndPastTheEnd) {
 
 TEST(Window, TextAtSnapsInsideCharactersAndClampsLines) {
   Drawn d(20, 8, "\tx\nab");
-  d.e->tabStop = 4;
+  d.e->view.tabStop = 4;
   EXPECT_EQ(d.e->textAt(3, 2), (std::pair{0, 0}));    // inside the tab
   EXPECT_EQ(d.e->textAt(5, 2), (std::pair{4, 0}));    // on the x
   EXPECT_EQ(d.e->textAt(12, 3), (std::pair{11, 1}));  // past the end of a line
@@ -190,8 +190,8 @@ TEST(Window, SelectionOfWholeLines) {
   Drawn d(24, 10, "line one\nline two\nline three\nline four\nend");
   d.e->settings.scrollBars = false;
   // From line 1 column 5 to line 3 column 2: lines 1 and 2, whole, across the window.
-  d.e->move(5, 1, false);
-  d.e->move(2, 3, true);
+  d.e->view.move(d.e->doc, 5, 1, false);
+  d.e->view.move(d.e->doc, 2, 3, true);
   d.e->draw();
   EXPECT_EQ(d.rows(1, 9),
             "┌────── Untitled ──────┐\n"
@@ -225,7 +225,7 @@ TEST(Window, WideCharactersAtTheEdges) {
   EXPECT_EQ(d.scr.row(2), "│日本x" + std::string(13, ' ') + "│");
   EXPECT_EQ(d.scr.cell(2, 2).R, 0);  // the right half of 日
   EXPECT_EQ(d.scr.row(3), "│................. │");
-  d.e->left = 1;  // 日 half scrolled off the left edge
+  d.e->view.left = 1;  // 日 half scrolled off the left edge
   d.e->draw();
   EXPECT_EQ(d.scr.row(2), "│ 本x" + std::string(14, ' ') + "│");
   EXPECT_EQ(d.scr.row(3), "│................語│");

@@ -1,0 +1,122 @@
+// The document: its lines, its undo history, the file it belongs to with the format it is written
+// in, and the state of its recovery copy. It knows nothing of where it is shown; a View holds the
+// cursor, the selection and the scroll.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "editor/core/buffer.h"
+#include "editor/core/format.h"
+
+namespace editor {
+
+class View;
+
+struct fileState {
+  std::string name;  // empty for an untitled document
+  format fmt;
+  std::string dir;   // where the file dialog opens; empty: the current folder
+  std::string spec;  // the file dialog's pattern; empty: "*.*"
+  FileInfo info;     // size and time when last read or written by this editor
+  bool known = false;
+  bool absent = false;  // when last noted there was no file at `name`: one that appears is a change
+};
+
+// A state of the document to go back to, with the place in its view that goes with it.
+struct snapshot {
+  LineList lines;
+  int cx = 0, cy = 0, top = 0, left = 0;
+  std::uint64_t id = 0;
+  std::uint64_t dropped = 0;  // the buffer's `dropped` when the snapshot was taken
+  std::int64_t bytes = 0;     // what the step holds that the document does not (an estimate)
+};
+
+// The run of like keys an undo step grows by while they follow on where the last one ended;
+// `none` (any other event) always starts a step of its own.
+enum class undoRun : std::uint8_t { none, typing, backspace, del };
+
+struct undoState {
+  std::vector<snapshot> undo;  // oldest first
+  std::vector<snapshot> redo;
+  std::int64_t lines = 0;  // lines held by the snapshots in `undo`
+  std::int64_t bytes = 0;  // memory the snapshots in `undo` hold of their own, as counted there
+  // What `bytes` may reach before the oldest steps are dropped; the newest step is always kept.
+  std::int64_t budget = std::int64_t{64} << 20;
+  std::uint64_t state = 0;
+  std::uint64_t clean = 0;
+  std::uint64_t next = 0;
+  undoRun kind = undoRun::none;
+  int endX = 0, endY = 0;
+  int run = 0;
+};
+
+struct recoveryState {
+  std::uint64_t state = 0;                        // undo state of the last copy; 0: none since load
+  std::chrono::system_clock::time_point saved{};  // when the last copy was written
+  bool offered = false;  // a copy from an earlier run is pending: no copies are written
+  // The copy on disk is one this editor wrote: only such a copy is removed at a normal end, so
+  // that a second editor on the same file never deletes the first one's work.
+  bool mine = false;
+  std::chrono::system_clock::time_point tried{};    // when the last copy failed
+  std::chrono::system_clock::time_point checked{};  // when the copy was last seen to be there
+};
+
+struct copyJob;    // editor/files/recovery.cpp
+struct copyTrail;  // editor/files/recovery.cpp
+
+class Document {
+ public:
+  Document();
+
+  // ---- The text ---------------------------------------------------------------------------
+  int lines() const { return buf->Lines(); }
+  Line line(int row) const { return buf->Line(row); }
+  std::string text() const { return buf->String(); }
+  // revision changes with every change of the lines, saved or not.
+  std::uint64_t revision() const { return buf->rev; }
+  bool modified() const { return dirty; }
+  // load makes text the whole document: unmodified, with no history.
+  void load(std::string text);
+
+  // ---- Undo and redo (core/undo.cpp) --------------------------------------------------------
+  // take is the snapshot the event loop keeps before each event; record makes it an undo step
+  // of kind k, which joins the last step when k continues that step's run from where it ended.
+  // The view gives the cursor that goes with the state.
+  snapshot take(const View& v) const;
+  void record(const snapshot& before, undoRun k, const View& v);
+  // undo and redo step back and forth; false when there is no step. The view is put where the
+  // state it gives back had its cursor.
+  bool undoStep(View& v);
+  bool redoStep(View& v);
+  void restore(const snapshot& s, View& v);
+  bool canUndo() const { return !undo.undo.empty(); }
+  bool canRedo() const { return !undo.redo.empty(); }
+  void resetUndo();
+  // markClean: the document as it is now is what its file holds.
+  void markClean();
+
+  // indentsWithTabs decides from a document's first indented lines whether it is indented with
+  // tabs.
+  static bool indentsWithTabs(const Buffer& b);
+
+  // ---- Fields -------------------------------------------------------------------------------
+  std::shared_ptr<Buffer> buf;
+  fileState file;
+  undoState undo;
+  recoveryState rec;
+  bool dirty = false;
+  bool tabIndent = false;  // indented with tab characters (set when the text is loaded)
+  std::optional<base::Error> copyError;  // why the last copy could not be written
+  // A copy of a large document being written on a thread of its own; destroying it waits for it.
+  std::shared_ptr<copyJob> copying;
+  // What the last copy of a large document holds, when it went to a journal; see recovery.cpp.
+  std::shared_ptr<const copyTrail> trail;
+};
+
+}  // namespace editor

@@ -1,0 +1,183 @@
+// Cursor movement, scrolling and the selection: the view moves over the document's lines without
+// changing them.
+#include "editor/core/view.h"
+
+#include <algorithm>
+
+#include "editor/core/text.h"
+
+namespace editor {
+
+void View::move(const Document& d, int x, int y, bool extend) {
+  if (!extend) {
+    sel = false;
+  } else if (!sel) {
+    sel = true;
+    ax = cx;
+    ay = cy;
+  }
+  cx = std::max(x, 0);
+  cy = std::clamp(y, 0, d.lines() - 1);
+  show();
+}
+
+void View::place(int x, int y) {
+  cx = x;
+  cy = y;
+  want = x;
+  sel = false;
+}
+
+void View::show() {
+  if (top > cy) top = cy;
+  if (winH > 0 && cy >= top + winH) top = cy - winH + 1;
+  if (left > cx) left = cx;
+  if (winW > 0 && cx >= left + winW) left = cx - winW + 1;
+}
+
+void View::fit() {
+  show();
+  // A window that grew would otherwise keep the columns it scrolled past when it was narrow.
+  if (winW > 0) left = std::min(left, std::max(cx - winW + 1, 0));
+}
+
+void View::reset() {
+  cx = cy = want = top = left = 0;
+  sel = false;
+  marks = {};
+}
+
+int View::snap(const Document& d, int row, int col) const {
+  const Line line = d.line(row);
+  const auto [i, start] = colIndex(line, col, tabStop);
+  return i >= static_cast<int>(line.size()) ? col : start;
+}
+
+int View::right(const Document& d) const {
+  const Line line = d.line(cy);
+  const auto [i, start] = colIndex(line, cx, tabStop);
+  if (i >= static_cast<int>(line.size())) return cx + 1;
+  return start + width(line[i], start, tabStop);
+}
+
+int View::charLeft(const Document& d) const {
+  return cx <= 0 ? 0 : snap(d, cy, cx - 1);
+}
+
+std::pair<int, int> View::wordLeft(const Document& d) const {
+  int row = cy;
+  Line line = d.line(row);
+  int a = colIndex(line, cx, tabStop).first;
+  for (;;) {
+    while (a > 0 && !isWord(line[a - 1]))
+      --a;
+    if (a > 0) break;
+    if (row == 0) return {0, 0};
+    line = d.line(--row);
+    a = static_cast<int>(line.size());
+  }
+  while (a > 0 && isWord(line[a - 1]))
+    --a;
+  return {indexCol(line, a, tabStop), row};
+}
+
+std::pair<int, int> View::wordRight(const Document& d) const {
+  int row = cy;
+  Line line = d.line(row);
+  int n = static_cast<int>(line.size());
+  int i = colIndex(line, cx, tabStop).first;
+  while (i < n && isWord(line[i]))
+    ++i;
+  for (;;) {
+    while (i < n && !isWord(line[i]))
+      ++i;
+    if (i < n) return {indexCol(line, i, tabStop), row};
+    if (row == d.lines() - 1) return {lineWidth(line, tabStop), row};
+    line = d.line(++row);
+    n = static_cast<int>(line.size());
+    i = 0;
+  }
+}
+
+int View::firstNonBlank(const Document& d, int row) const {
+  const Line line = d.line(row);
+  const int n = static_cast<int>(line.size());
+  int i = 0;
+  while (i < n && (line[i] == U' ' || line[i] == U'\t'))
+    ++i;
+  return indexCol(line, i, tabStop);
+}
+
+void View::vertical(const Document& d, int dy, bool extend) {
+  const int row = std::clamp(cy + dy, 0, d.lines() - 1);
+  move(d, snap(d, row, want), row, extend);
+}
+
+void View::page(const Document& d, int dir, bool extend) {
+  const int dist = dir * std::max(winH, 1);
+  top = std::clamp(top + dist, 0, d.lines() - 1);
+  vertical(d, dist, extend);
+}
+
+void View::scroll(const Document& d, int dy) {
+  top = std::clamp(top + dy, 0, d.lines() - 1);
+  if (cy < top) cy = top;
+  if (cy >= top + winH) cy = top + winH - 1;
+  cy = std::clamp(cy, 0, d.lines() - 1);
+  cx = snap(d, cy, want);
+  sel = false;
+}
+
+void View::scrollSide(int dir) {
+  const int dist = dir * std::max(winW, 1);
+  left = std::max(left + dist, 0);
+  cx = std::max(cx + dist, 0);
+  want = cx;
+  sel = false;
+  show();
+}
+
+bool View::allSel(const Document& d) const {
+  const int last = d.lines() - 1;
+  return all && sel && last >= 1 && ax == 0 && ay == 0 && cy == last &&
+         cx == lineWidth(d.line(last), tabStop);
+}
+
+bool View::lineSel(const Document& d) const {
+  return hasSel() && (ay != cy || allSel(d));
+}
+
+std::pair<int, int> View::selLines(const Document& d) const {
+  if (allSel(d)) return {0, d.lines()};
+  return {std::min(ay, cy), std::max(ay, cy)};
+}
+
+std::pair<int, int> View::selCols() const {
+  return {std::min(ax, cx), std::max(ax, cx)};
+}
+
+void View::selectAll(const Document& d) {
+  sel = true;
+  ax = ay = 0;
+  cy = d.lines() - 1;
+  cx = want = lineWidth(d.line(cy), tabStop);
+  all = true;
+  show();
+}
+
+std::pair<std::u32string, bool> View::selText(const Document& d) const {
+  if (lineSel(d)) {
+    const auto [from, to] = selLines(d);
+    std::u32string out;
+    d.buf->lines().each(from, to, [&](std::size_t, const Line& l) {
+      out += l.runes();
+      out.push_back(U'\n');
+    });
+    return {std::move(out), true};
+  }
+  const Line line = d.line(cy);
+  const auto [a, b] = selCols();
+  return {line.runes(colIndex(line, a, tabStop).first, colIndex(line, b, tabStop).first), false};
+}
+
+}  // namespace editor

@@ -1,0 +1,87 @@
+// The view: where a document is looked at and worked on. The cursor, the selection's anchor, the
+// scroll and the window's size, and the bookmarks, all in the view's coordinates: `cx`, `want`,
+// `ax`, `left` are display columns (tabs expanded at `tabStop`, wide characters two columns);
+// `cy`, `ay`, `top` are line numbers. A code point's place in a line is an index, and the two
+// meet only through colIndex and indexCol (core/text.h).
+//
+// Movement reads the document and changes only the view. The cursor may stand anywhere right of
+// a line's end; `want` is the column that vertical moves aim for, so a column remembered on a
+// long line is found again after passing short ones.
+#pragma once
+
+#include <array>
+#include <string>
+#include <utility>
+
+#include "editor/core/document.h"
+
+namespace editor {
+
+struct mark {
+  bool set = false;
+  int x = 0;  // display column
+  int y = 0;  // line
+};
+
+class View {
+ public:
+  // ---- The cursor and the scroll (core/view.cpp) --------------------------------------------
+  // move puts the cursor at (x, y), within the document's lines; extend keeps (or starts) the
+  // selection, anchored where the cursor was. `want` is left to the caller.
+  void move(const Document& d, int x, int y, bool extend);
+  // place puts the cursor at (x, y) as given, aiming vertical moves at x, with nothing selected.
+  void place(int x, int y);
+  // show scrolls as little as brings the cursor into the window.
+  void show();
+  // fit brings the cursor back into a window that changed size, with no more columns scrolled
+  // past than that takes.
+  void fit();
+  void resize(int w, int h) {
+    winW = w;
+    winH = h;
+  }
+  // reset: the start of a new document, with nothing selected and no bookmarks.
+  void reset();
+  int snap(const Document& d, int row, int col) const;  // col, or the start of its character
+  int right(const Document& d) const;     // the column one character to the right of the cursor
+  int charLeft(const Document& d) const;  // the column one character to the left of the cursor
+  std::pair<int, int> wordLeft(const Document& d) const;   // (column, line)
+  std::pair<int, int> wordRight(const Document& d) const;  // (column, line)
+  int firstNonBlank(const Document& d, int row) const;
+  void vertical(const Document& d, int dy, bool extend);
+  void page(const Document& d, int dir, bool extend);
+  void scroll(const Document& d, int dy);
+  void scrollSide(int dir);
+
+  // ---- The selection (core/selection.cpp) ---------------------------------------------------
+  // Its one end is the anchor (ax, ay), the other the cursor: a run of characters within one
+  // line, or whole lines as soon as it spans lines.
+  bool hasSel() const { return sel && (ax != cx || ay != cy); }
+  bool allSel(const Document& d) const;
+  bool lineSel(const Document& d) const;
+  std::pair<int, int> selLines(const Document& d) const;  // [from, to)
+  std::pair<int, int> selCols() const;                    // [from, to) display columns on line cy
+  void selectAll(const Document& d);
+  void unselect() { sel = false; }
+  std::pair<std::u32string, bool> selText(const Document& d) const;  // (code points, whole lines)
+
+  // ---- Bookmarks ----------------------------------------------------------------------------
+  void setMark(int n) { marks[n] = {true, cx, cy}; }
+
+  // ---- Fields -------------------------------------------------------------------------------
+  int cx = 0;
+  int cy = 0;
+  int want = 0;
+  int top = 0;
+  int left = 0;
+  int winW = 78;
+  int winH = 21;
+  bool sel = false;
+  int ax = 0, ay = 0;
+  bool all = false;  // the selection was made by Select All, and is whole lines even if it ends
+                     // in the last line
+  std::array<mark, 4> marks{};
+  int tabStop = 8;
+};
+
+}  // namespace editor
