@@ -71,7 +71,7 @@ void BM_FindPreviousRoundTheDocument(benchmark::State& state) {
     e->view.cx = 0;
     e->view.cy = e->doc.buf->Lines() - 1;
     e->view.sel = false;
-    const auto m = e->searchPrev();
+    const auto m = searchPrev(e->doc, e->view, e->find);
     if (!m.found) state.SkipWithError("not found");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document().size()));

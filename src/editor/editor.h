@@ -1,11 +1,12 @@
-// The Editor is the one object all of the editor's behaviour works on: the document and its
-// cursor, the selection and the clipboard, the undo history, the settings, the file being edited
-// and the screen state. Its members are implemented one concern per file under core/, ui/ and
-// files/; this header declares them all, grouped by concern.
+// The Editor is the one object the program shell talks to. It holds a Document (core/document.h:
+// the lines, the undo history, the file and its format, the recovery state) and a View of it
+// (core/view.h: the cursor, the selection, the scroll, the bookmarks), and around them the
+// interface state: menus, dialogs, settings, the clipboard and the find state.
 //
-// The document (core/document.h) and the view of it (core/view.h) are types of their own; the
-// Editor holds one of each and the interface state around them: menus, dialogs, settings, the
-// clipboard and the find state.
+// Its members are implemented one concern per file: what it does under commands/ (editing, the
+// clipboard, the keys, search, the document commands, recovery), how it looks and asks under ui/
+// (drawing, dialogs, menus, the mouse, help, settings). The layers below it, core/ and files/,
+// know nothing of it; doc/architecture.md traces a key press through all of them.
 #pragma once
 
 #include <array>
@@ -23,10 +24,12 @@
 #include <vector>
 
 #include "base/error.h"
+#include "editor/commands/keys.h"
 #include "editor/core/buffer.h"
 #include "editor/core/document.h"
+#include "editor/core/prompter.h"
+#include "editor/core/search.h"
 #include "editor/core/view.h"
-#include "editor/core/keys.h"
 #include "editor/files/fileformat.h"
 #include "editor/files/files.h"
 #include "editor/host.h"
@@ -52,21 +55,6 @@ struct Options {
   screen::Clipboard* Clipboard = nullptr;
 };
 
-struct findState {
-  std::string what;
-  std::string to;
-  bool matchCase = false;
-  bool wholeWord = false;
-  bool used = false;  // from now on Find Next and Find Previous reuse `what`
-};
-
-// Where a search found its text: a line and a code point index in it.
-struct matchPos {
-  int line = 0;
-  int index = 0;
-  bool found = false;
-};
-
 struct settings {
   screen::Color text = screen::ColorWhite;
   screen::Color back = screen::ColorBlue;
@@ -85,28 +73,25 @@ enum drag : std::uint8_t {
   dragHThumb = 3,
 };
 
-struct helpView;                   // editor/ui/topics.h
-struct dialog;                     // editor/ui/dialog.h
-struct caret;                      // editor/ui/dialog.h
-struct button;                     // editor/ui/dialog.h
-enum class answer : std::uint8_t;  // editor/ui/dialog.h
-struct menu;                       // editor/ui/menu.h
-struct menuItem;                   // editor/ui/menu.h
-struct menuAnswer;                 // editor/ui/menu.h
-struct copyJob;                    // editor/files/recovery.cpp
-struct copyTrail;                  // editor/files/recovery.cpp
-struct published;                  // editor/files/lastcopy.cpp
+struct helpView;    // editor/ui/topics.h
+struct dialog;      // editor/ui/dialog.h
+struct caret;       // editor/ui/dialog.h
+struct button;      // editor/ui/dialog.h
+struct menu;        // editor/ui/menu.h
+struct menuItem;    // editor/ui/menu.h
+struct menuAnswer;  // editor/ui/menu.h
+struct published;   // editor/commands/lastcopy.cpp
 
 // An action chosen by menuKey; it runs after menuKey returns.
 using action = std::function<base::Status()>;
 
-class Editor {
+class Editor : public Prompter {
  public:
   // New builds the editor. It never fails: without a screen the theme has no colours, and a
   // failed settings load leaves the defaults.
   static std::unique_ptr<Editor> New(screen::Screen* scr, Files* files, Options opts);
 
-  // ---- Offered to the program shell (run.cpp, files/document.cpp, files/text_in.cpp) -----
+  // ---- Offered to the program shell (run.cpp, commands/document.cpp, commands/text_in.cpp)
   base::Status Open(const std::string& name);
   base::Status Recover(const std::string& name);
   // OpenText makes bytes read from elsewhere (standard input) the document: decoded as a file's,
@@ -119,7 +104,7 @@ class Editor {
   std::string Text() const;
   void SetText(std::string text);
 
-  // ---- For the program shell's termination watcher, any thread (files/lastcopy.cpp) --------
+  // ---- For the program shell's termination watcher, any thread (commands/lastcopy.cpp) -----
   // Ending says the editor's thread has met the end of input and is on its way out in order.
   bool Ending() const { return ended.load(std::memory_order_acquire); }
   // LastCopy is for a watcher whose editor's thread does not answer (blocked in a file
@@ -133,7 +118,7 @@ class Editor {
   };
   lastCopy LastCopy();
 
-  // ---- Event loop (run.cpp, files/lastcopy.cpp) ---------------------------------------------
+  // ---- Event loop (run.cpp, commands/lastcopy.cpp) ------------------------------------------
   // waitEvent: the next event, or none when a recovery copy fell due before one came.
   base::Result<std::optional<screen::Event>> waitEvent();
   // poll is the one way every loop of the editor reads the next event: it notes the end of input,
@@ -150,12 +135,12 @@ class Editor {
   std::optional<action> menuKey(const screen::Event& ev);
   void layout();
 
-  // ---- The window's size (core/view.cpp moves the cursor within it) --------------------
+  // ---- The window's size (run.cpp; core/view.cpp moves the cursor within it) -----------
   // fitView lays the window out at the screen's size and brings the cursor back into it, with no
   // more columns scrolled past than that takes.
   void fitView();
 
-  // ---- Editing (core/edit.cpp) ----------------------------------------------------------
+  // ---- Editing (commands/edit.cpp) ------------------------------------------------------
   void typeRune(char32_t r);
   void insertText(std::u32string_view text);
   Line padTo(int row, int col);
@@ -172,7 +157,7 @@ class Editor {
   bool tabChars() const;
   void indent(int dir);
 
-  // ---- Selection and clipboard (core/selection.cpp, core/clipboard.cpp) -----------------
+  // ---- Selection and clipboard (commands/selection.cpp, commands/clipboard.cpp) ---------
   std::string Selection() const;
   void deleteSel();
   void Cut();
@@ -191,13 +176,13 @@ class Editor {
   void setClip(std::u32string text, bool wholeLines);
   void clipFailed(const base::Error& err);
 
-  // ---- Undo and redo (core/undo.cpp; the history is the document's) --------------------
+  // ---- Undo and redo (commands/undo.cpp; the history is the document's) ----------------
   void recordUndo(const snapshot& before, const screen::Event& ev);
   void Undo();
   void Redo();
   static undoRun undoKind(const screen::Event& ev);
 
-  // ---- Key bindings (core/keys.cpp, core/alt.cpp) ---------------------------------------
+  // ---- Key bindings (commands/keys.cpp, commands/key_schemes.cpp, commands/alt.cpp) -----
   void editKey(const screen::Event& ev);
   void modernCtrl(char32_t letter, bool shift);
   void ctrlKey(char32_t letter, bool shift);
@@ -205,17 +190,12 @@ class Editor {
   void gotoMark(int n);
   screen::Event altLetter(const screen::Event& ev, std::u32string_view hots) const;
 
-  // ---- Find, replace and go to line (core/search.cpp, ui/search_dialogs.cpp) ------------
+  // ---- Find, replace and go to line (commands/search.cpp, ui/search_dialogs.cpp) --------
   void findDialog();
   void repeatFind();
   void findPrevious();
   void replaceDialog();
   void gotoDialog();
-  std::string wordAt() const;  // the text to offer as a search text
-  bool matchAt(const Line& line, int index, std::u32string_view text) const;
-  matchPos search(bool skipHere) const;
-  matchPos searchPrev() const;
-  void selectMatch(int line, int index);
   bool findNext();
   bool takeWord();
   dialog searchBox(const std::string& title, bool withReplace) const;
@@ -273,6 +253,9 @@ class Editor {
   answer msgBox(const std::string& title, const std::vector<std::string>& lines,
                 const std::vector<button>& row);
   void errBox(const std::string& text);
+  // The commands' questions and messages, as message boxes.
+  answer ask(const std::vector<std::string>& lines, choices offered) override;
+  void tell(const std::string& text) override;
   int label(int x, int y, std::string_view text, role normal, role hot);
   std::pair<int, int> origin(const dialog& d) const;  // the dialog's top-left cell
   void drawDialog(const dialog& d);
@@ -333,7 +316,7 @@ class Editor {
   dialog displayBox();  // the Display dialog, filled from the settings
   dialog keysBox();     // the Keys dialog, filled from the settings
 
-  // ---- Document commands (files/document.cpp) -------------------------------------------
+  // ---- Document commands (commands/document.cpp; Print in ui/print.cpp) -----------------
   void cmdNew();
   void cmdOpen();
   void cmdSave();
@@ -365,7 +348,7 @@ class Editor {
   // asks whether to save as UTF-8 instead. False when the save is cancelled.
   bool askEncoding();
 
-  // ---- Recovery of unsaved changes (files/recovery.cpp) ---------------------------------
+  // ---- Recovery of unsaved changes (commands/recovery.cpp) -------------------------------
   RecoveryStore* recoveryStore() const;
   // force: now, whatever the time since the last copy, on this thread (the loop's end). due: the
   // interval has passed (the loop's wait for input ran out), though no event came.
@@ -405,8 +388,8 @@ class Editor {
   findState find;
   editor::settings settings;
   bool undone = false;
-  std::atomic<bool> ended{false};        // the screen's input has ended
-  std::shared_ptr<published> handled;    // guarded by handledMu
+  std::atomic<bool> ended{false};      // the screen's input has ended
+  std::shared_ptr<published> handled;  // guarded by handledMu
   std::mutex handledMu;
   // Runs on the editor's thread just before it waits for a copy still being written: a test's
   // store lets the copy end here, so the copy cannot end before the wait, nor after it.

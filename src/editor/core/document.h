@@ -67,8 +67,8 @@ struct recoveryState {
   std::chrono::system_clock::time_point checked{};  // when the copy was last seen to be there
 };
 
-struct copyJob;    // editor/files/recovery.cpp
-struct copyTrail;  // editor/files/recovery.cpp
+struct copyJob;    // editor/files/recovery_copy.h
+struct copyTrail;  // editor/files/recovery_copy.h
 
 class Document {
  public:
@@ -115,7 +115,7 @@ class Document {
   std::optional<base::Error> copyError;  // why the last copy could not be written
   // A copy of a large document being written on a thread of its own; destroying it waits for it.
   std::shared_ptr<copyJob> copying;
-  // What the last copy of a large document holds, when it went to a journal; see recovery.cpp.
+  // What the last copy of a large document holds, when it went to a journal; see files/recovery_copy.h.
   std::shared_ptr<const copyTrail> trail;
 };
 

@@ -1,5 +1,5 @@
-// The search behind Find, Find Next, Find Previous and Replace All; the dialogs are in
-// ui/search_dialogs.cpp.
+// The search behind Find, Find Next, Find Previous and Replace All, over a document as a view
+// stands in it; the commands are in commands/search.cpp and the dialogs in ui/search_dialogs.cpp.
 //
 // A search looks for a text within single lines, trying every position with the same test as
 // matchAt. On a 100 MB document that is a hundred million positions, so the scan first jumps to
@@ -18,8 +18,7 @@
 #include "base/utf8.h"
 #include "editor/core/search.h"
 #include "editor/core/text.h"
-#include "editor/editor.h"
-#include "editor/ui/dialog.h"
+#include "editor/core/view.h"
 
 namespace editor {
 
@@ -247,16 +246,16 @@ Line replacedPieces(const Line& l, const std::vector<std::size_t>& found, std::s
 
 }  // namespace
 
-bool Editor::matchAt(const Line& line, int index, std::u32string_view text) const {
+bool matchAt(const findState& f, const Line& line, int index, std::u32string_view text) {
   if (index < 0) return false;
-  return matcher(text, find.matchCase, find.wholeWord).at(line, static_cast<std::size_t>(index));
+  return matcher(text, f.matchCase, f.wholeWord).at(line, static_cast<std::size_t>(index));
 }
 
-std::string Editor::wordAt() const {
-  if (view.hasSel() && !view.lineSel(doc)) return Selection();
-  const Line line = doc.buf->Line(view.cy);
+std::string wordAt(const Document& d, const View& v) {
+  if (v.hasSel() && !v.lineSel(d)) return base::utf8::encode(v.selText(d).first);
+  const Line line = d.line(v.cy);
   const int len = static_cast<int>(line.size());
-  int i = std::min(colIndex(line, view.cx, view.tabStop).first, len);
+  int i = std::min(colIndex(line, v.cx, v.tabStop).first, len);
   if (i == len || !isWord(line[i])) {
     while (i > 0 && !isWord(line[i - 1]))
       --i;
@@ -271,106 +270,73 @@ std::string Editor::wordAt() const {
   return base::utf8::encode(line.runes(from, to));
 }
 
-matchPos Editor::search(bool skipHere) const {
-  if (find.what.empty()) return {};
-  const matcher m(base::utf8::decode(find.what), find.matchCase, find.wholeWord);
-  const LineList& lines = doc.buf->lines();
-  const int n = doc.buf->Lines();
-  const Line here = doc.buf->Line(view.cy);
-  std::size_t start = static_cast<std::size_t>(colIndex(here, view.cx, view.tabStop).first);
-  if (view.hasSel() && !view.lineSel(doc)) {
-    const auto selStart = static_cast<std::size_t>(colIndex(here, view.selCols().first, view.tabStop).first);
+matchPos search(const Document& d, const View& v, const findState& f, bool skipHere) {
+  if (f.what.empty()) return {};
+  const matcher m(base::utf8::decode(f.what), f.matchCase, f.wholeWord);
+  const LineList& lines = d.buf->lines();
+  const int n = d.lines();
+  const Line here = d.line(v.cy);
+  std::size_t start = static_cast<std::size_t>(colIndex(here, v.cx, v.tabStop).first);
+  if (v.hasSel() && !v.lineSel(d)) {
+    const auto selStart =
+        static_cast<std::size_t>(colIndex(here, v.selCols().first, v.tabStop).first);
     // A match that is already selected is passed over.
     if (m.at(here, selStart)) start = selStart + 1;
   } else if (skipHere && m.at(here, start)) {
     start += 1;
   }
 
-  if (const long i = m.next(here, start, SIZE_MAX); i >= 0) return {view.cy, static_cast<int>(i), true};
+  if (const long i = m.next(here, start, SIZE_MAX); i >= 0)
+    return {v.cy, static_cast<int>(i), true};
   matchPos found;
   auto scan = [&](int k, const Line& l) {
     const long i = m.next(l, 0, SIZE_MAX);
     if (i >= 0) found = {k, static_cast<int>(i), true};
     return i >= 0;
   };
-  if (eachUntil(lines, view.cy + 1, n, scan) || eachUntil(lines, 0, view.cy, scan)) return found;
+  if (eachUntil(lines, v.cy + 1, n, scan) || eachUntil(lines, 0, v.cy, scan)) return found;
   // Round past the end and back to the cursor's line: only what lies before the start counts.
-  if (const long i = m.next(here, 0, start); i >= 0) return {view.cy, static_cast<int>(i), true};
+  if (const long i = m.next(here, 0, start); i >= 0) return {v.cy, static_cast<int>(i), true};
   return {};
 }
 
-matchPos Editor::searchPrev() const {
-  if (find.what.empty()) return {};
-  const matcher m(base::utf8::decode(find.what), find.matchCase, find.wholeWord);
-  const int n = doc.buf->Lines();
-  const Line here = doc.buf->Line(view.cy);
-  const int col = view.hasSel() && !view.lineSel(doc) ? view.selCols().first : view.cx;
-  const long start = colIndex(here, col, view.tabStop).first;
+matchPos searchPrev(const Document& d, const View& v, const findState& f) {
+  if (f.what.empty()) return {};
+  const matcher m(base::utf8::decode(f.what), f.matchCase, f.wholeWord);
+  const int n = d.lines();
+  const Line here = d.line(v.cy);
+  const int col = v.hasSel() && !v.lineSel(d) ? v.selCols().first : v.cx;
+  const long start = colIndex(here, col, v.tabStop).first;
 
-  if (const long i = m.prev(here, start - 1, 0); i >= 0) return {view.cy, static_cast<int>(i), true};
+  if (const long i = m.prev(here, start - 1, 0); i >= 0) return {v.cy, static_cast<int>(i), true};
   for (int k = 1; k < n; ++k) {
-    const int row = ((view.cy - k) % n + n) % n;
-    if (const long i = m.prev(doc.buf->Line(row), LONG_MAX, 0); i >= 0) {
+    const int row = ((v.cy - k) % n + n) % n;
+    if (const long i = m.prev(d.line(row), LONG_MAX, 0); i >= 0) {
       return {row, static_cast<int>(i), true};
     }
   }
-  if (const long i = m.prev(here, LONG_MAX, start); i >= 0) return {view.cy, static_cast<int>(i), true};
+  if (const long i = m.prev(here, LONG_MAX, start); i >= 0)
+    return {v.cy, static_cast<int>(i), true};
   return {};
 }
 
-void Editor::selectMatch(int line, int index) {
-  const Line l = doc.buf->Line(line);
-  const int len = static_cast<int>(base::utf8::decode(find.what).size());
-  view.sel = true;
-  view.cy = view.ay = line;
-  view.ax = indexCol(l, index, view.tabStop);
+void selectMatch(View& v, const Document& d, const findState& f, int line, int index) {
+  const Line l = d.line(line);
+  const int len = static_cast<int>(base::utf8::decode(f.what).size());
+  v.sel = true;
+  v.cy = v.ay = line;
+  v.ax = indexCol(l, index, v.tabStop);
   // The column just after the match, measured over its own characters: a tab or a wide
   // character in the match is wider than one column.
-  view.cx = view.want = indexCol(l, index + len, view.tabStop);
-  view.show();
-  if (view.ax < view.left) view.left = view.ax;
+  v.cx = v.want = indexCol(l, index + len, v.tabStop);
+  v.show();
+  if (v.ax < v.left) v.left = v.ax;
 }
 
-bool Editor::findNext() {
-  const matchPos h = search(true);
-  if (!h.found) {
-    errBox("Match not found");
-    return false;
-  }
-  selectMatch(h.line, h.index);
-  return true;
-}
-
-// takeWord gives Find Next and Find Previous a search text when no dialog has set one: the word
-// at the cursor. False when there is none.
-bool Editor::takeWord() {
-  if (find.used) return true;
-  std::string w = wordAt();
-  if (w.empty()) return false;
-  find.what = std::move(w);
-  find.used = true;
-  return true;
-}
-
-void Editor::repeatFind() {
-  if (takeWord()) findNext();
-}
-
-void Editor::findPrevious() {
-  if (!takeWord()) return;
-  const matchPos h = searchPrev();
-  if (!h.found) {
-    errBox("Match not found");
-    return;
-  }
-  selectMatch(h.line, h.index);
-}
-
-long Editor::changeAll(bool* stopped) {
-  if (stopped) *stopped = false;
-  if (find.what.empty()) return 0;
-  const matcher m(base::utf8::decode(find.what), find.matchCase, find.wholeWord);
-  const std::u32string to = base::utf8::decode(find.to);
+long replaceAll(Document& d, const findState& f, const std::function<bool(std::size_t)>& step) {
+  if (f.what.empty()) return 0;
+  const matcher m(base::utf8::decode(f.what), f.matchCase, f.wholeWord);
+  const std::u32string to = base::utf8::decode(f.to);
   // The replacement as one byte per code point, when it fits, for lines stored that way.
   std::string toBytes;
   const bool toNarrow = std::all_of(to.begin(), to.end(), [](char32_t r) { return r < 0x100; });
@@ -379,14 +345,12 @@ long Editor::changeAll(bool* stopped) {
       toBytes.push_back(static_cast<char>(r));
   }
   // The lines as they were: the list is a value, so the changes below do not disturb the walk.
-  const LineList before = doc.buf->lines();
+  const LineList before = d.buf->lines();
   std::vector<std::size_t> found;  // reused for every line
   std::u32string out;              // reused for every changed line of wider characters
   long count = 0;
-  // Esc stops the walk; what was changed before it stays, one undo step as the whole would be.
-  progress shown(*this, "Replacing", before.size(), true);
   before.each(0, before.size(), [&](std::size_t row, const Line& l) {
-    if (!shown.step(row)) return;
+    if (!step(row)) return;
     found.clear();
     for (long i = m.next(l, 0, SIZE_MAX); i >= 0;
          i = m.next(l, found.back() + m.size(), SIZE_MAX)) {
@@ -395,14 +359,14 @@ long Editor::changeAll(bool* stopped) {
     if (found.empty()) return;
     count += static_cast<long>(found.size());
     if (l.rope()) {
-      doc.buf->setLine(static_cast<int>(row), replacedPieces(l, found, m.size(), to));
+      d.buf->setLine(static_cast<int>(row), replacedPieces(l, found, m.size(), to));
       return;
     }
     const std::string_view b = l.narrow();
     if (toNarrow && !b.empty()) {
       const std::size_t len = l.size() - found.size() * m.size() + found.size() * toBytes.size();
       if (len == 0) {
-        doc.buf->setLine(static_cast<int>(row), Line());
+        d.buf->setLine(static_cast<int>(row), Line());
         return;
       }
       auto store = std::make_shared_for_overwrite<unsigned char[]>(len);
@@ -415,7 +379,7 @@ long Editor::changeAll(bool* stopped) {
       }
       std::copy(b.data() + done, b.data() + b.size(), w);
       const unsigned char* data = store.get();
-      doc.buf->setLine(static_cast<int>(row), Line::view(std::move(store), data, len, 1));
+      d.buf->setLine(static_cast<int>(row), Line::view(std::move(store), data, len, 1));
       return;
     }
     out.clear();
@@ -426,19 +390,9 @@ long Editor::changeAll(bool* stopped) {
       done = i + m.size();
     }
     appendRunes(out, l, done, l.size());
-    doc.buf->setLine(static_cast<int>(row), Line(out));
+    d.buf->setLine(static_cast<int>(row), Line(out));
   });
-  if (count > 0) {
-    doc.dirty = true;
-    view.sel = false;
-    view.cx = view.snap(doc, view.cy, view.cx);
-  }
-  if (shown.stopped()) {
-    if (stopped) *stopped = true;
-    ui.message = count > 0
-                     ? "Cancelled: " + std::to_string(count) + " replaced, Undo takes them back"
-                     : "Cancelled: nothing replaced";
-  }
+  if (count > 0) d.dirty = true;
   return count;
 }
 

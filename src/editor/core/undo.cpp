@@ -5,7 +5,6 @@
 
 #include "editor/core/document.h"
 #include "editor/core/view.h"
-#include "editor/editor.h"
 
 namespace editor {
 
@@ -24,19 +23,6 @@ std::int64_t pathBytes(std::int64_t lines) {
 
 snapshot Document::take(const View& v) const {
   return {buf->lines(), v.cx, v.cy, v.top, v.left, undo.state, buf->dropped, 0};
-}
-
-undoRun Editor::undoKind(const screen::Event& ev) {
-  if (ev.Key == screen::KeyRune && !(ev.Mod & (screen::ModCtrl | screen::ModAlt))) {
-    return undoRun::typing;
-  }
-  if (ev.Key == screen::KeyBackspace && ev.Mod == 0) return undoRun::backspace;
-  if (ev.Key == screen::KeyDel && ev.Mod == 0) return undoRun::del;
-  return undoRun::none;
-}
-
-void Editor::recordUndo(const snapshot& before, const screen::Event& ev) {
-  doc.record(before, undoKind(ev), view);
 }
 
 void Document::record(const snapshot& before, undoRun k, const View& v) {
@@ -67,18 +53,6 @@ void Document::record(const snapshot& before, undoRun k, const View& v) {
   undo.kind = k;
   undo.endX = v.cx;
   undo.endY = v.cy;
-}
-
-void Editor::Undo() {
-  if (!doc.undoStep(view)) return;
-  undone = true;
-  prefix = 0;
-}
-
-void Editor::Redo() {
-  if (!doc.redoStep(view)) return;
-  undone = true;
-  prefix = 0;
 }
 
 bool Document::undoStep(View& v) {

@@ -53,7 +53,7 @@ class View {
   void scroll(const Document& d, int dy);
   void scrollSide(int dir);
 
-  // ---- The selection (core/selection.cpp) ---------------------------------------------------
+  // ---- The selection (core/view.cpp) --------------------------------------------------------
   // Its one end is the anchor (ax, ay), the other the cursor: a run of characters within one
   // line, or whole lines as soon as it spans lines.
   bool hasSel() const { return sel && (ax != cx || ay != cy); }
@@ -78,8 +78,9 @@ class View {
   int winH = 21;
   bool sel = false;
   int ax = 0, ay = 0;
-  bool all = false;  // the selection was made by Select All, and is whole lines even if it ends
-                     // in the last line
+  // Select All was used: a selection from the very start to the end of the last line is then
+  // all of the lines, though it ends within one.
+  bool all = false;
   std::array<mark, 4> marks{};
   int tabStop = 8;
 };

@@ -12,24 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/core/prompter.h"
 #include "screen/screen.h"
 
 namespace editor {
-
-// What a dialog ended with: the chosen button's answer, `ok` for Enter where no button is the
-// default, `cancel` for Esc. `none` is no answer (an item that is no button).
-enum class answer : std::uint8_t {
-  none,
-  ok,
-  cancel,
-  yes,
-  no,
-  help,
-  findAndVerify,
-  replaceAll,
-  replace,
-  skip,
-};
 
 // A button as a dialog asks for it: its label, and what choosing it answers.
 struct button {

@@ -398,6 +398,19 @@ void Editor::errBox(const std::string& text) {
   msgBox("", {text}, {okButton, helpButton});
 }
 
+answer Editor::ask(const std::vector<std::string>& lines, choices offered) {
+  static const std::vector<button> rows[] = {
+      {yesButton, noButton},
+      {yesButton, noButton, cancelButton},
+      {yesButton, noButton, cancelButton, helpButton},
+  };
+  return msgBox("", lines, rows[static_cast<int>(offered)]);
+}
+
+void Editor::tell(const std::string& text) {
+  errBox(text);
+}
+
 std::pair<answer, bool> Editor::dialogMouse(dialog& d, const Event& ev) {
   const int n = static_cast<int>(d.items.size());
   if (ev.Mouse == screen::MouseWheelUp || ev.Mouse == screen::MouseWheelDown) {

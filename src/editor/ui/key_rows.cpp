@@ -1,9 +1,9 @@
-// The keyboard topic: the rows of each scheme's keys (editor/core/keys.h) as the user reads them.
+// The keyboard topic: the rows of each scheme's keys (editor/commands/keys.h) as the user reads them.
 #include <algorithm>
 #include <cstdio>
 
 #include "base/utf8.h"
-#include "editor/core/keys.h"
+#include "editor/commands/keys.h"
 #include "editor/editor.h"
 #include "editor/ui/topics.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/core/keys.h"
+#include "editor/commands/keys.h"
 
 namespace editor {
 

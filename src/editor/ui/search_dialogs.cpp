@@ -25,7 +25,7 @@ std::u32string fieldText(std::string_view utf8) {
 dialog Editor::searchBox(const std::string& title, bool withReplace) const {
   dialog d = dialogBox(title, 64, withReplace ? 13 : 10);
   const int r = withReplace ? 6 : 3;
-  std::string offer = wordAt();
+  std::string offer = wordAt(doc, view);
   if (offer.empty()) offer = find.what;
   // The fields' frames stand one column left of them, clear of the longer label.
   d.add(labelItem(1, 1, "Find &What:"));
@@ -77,7 +77,7 @@ void Editor::replaceDialog() {
 }
 
 void Editor::verify() {
-  matchPos h = search(false);
+  matchPos h = search(doc, view, find, false);
   if (!h.found) {
     errBox("Match not found");
     return;
@@ -89,7 +89,7 @@ void Editor::verify() {
   bool wrapped = false;
   for (;;) {
     const int l = h.line, i = h.index;
-    selectMatch(l, i);
+    selectMatch(view, doc, find, l, i);
     dialog q;
     q.title = "Replace";
     q.w = 53;  // the four buttons and their margins
@@ -117,7 +117,7 @@ void Editor::verify() {
       view.sel = false;
       return;
     }
-    const matchPos next = search(false);
+    const matchPos next = search(doc, view, find, false);
     if (!next.found) break;
     if (next.line < l || (next.line == l && next.index <= i)) wrapped = true;
     if (wrapped && (next.line > l0 || (next.line == l0 && next.index >= i0))) break;

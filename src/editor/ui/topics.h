@@ -14,7 +14,7 @@
 
 namespace editor {
 
-enum KeyMode : std::uint8_t;  // editor/core/keys.h
+enum KeyMode : std::uint8_t;  // editor/commands/keys.h
 
 struct helpTopic {
   std::string_view name;
@@ -40,12 +40,12 @@ struct keyRow {
   std::string what;
 };
 
-// keyTable writes a scheme's rows (editor/core/keys.h) as the topic shows them.
+// keyTable writes a scheme's rows (editor/commands/keys.h) as the topic shows them.
 std::vector<keyRow> keyTable(KeyMode scheme);
 
 // The keys column and the description of a scheme's row. Keys are joined by ", ", and strokes alike
 // but for consecutive digits become a range ("Ctrl+K,0-3").
-struct schemeRow;  // editor/core/keys.h
+struct schemeRow;  // editor/commands/keys.h
 std::string rowKeys(const schemeRow& row);
 std::string rowWhat(const schemeRow& row);
 

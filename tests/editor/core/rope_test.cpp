@@ -301,10 +301,10 @@ TEST(Rope, SearchFindsMatchesAcrossPieceEdges) {
     ASSERT_TRUE(d.e->doc.buf->Line(1).rope());
     const std::string what = base::utf8::encode(c.what);
     d.e->find = {what, "", c.matchCase, c.wholeWord, true};
-    const matchPos fwd = d.e->search(false);
+    const matchPos fwd = search(d.e->doc, d.e->view, d.e->find, false);
     d.e->view.cy = 1;
     d.e->view.cx = d.e->view.want = lineWidth(d.e->doc.buf->Line(1), d.e->view.tabStop);
-    const matchPos back = d.e->searchPrev();
+    const matchPos back = searchPrev(d.e->doc, d.e->view, d.e->find);
     if (c.index > 0) {
       EXPECT_FALSE(fwd.found) << what;
       EXPECT_FALSE(back.found) << what;

@@ -26,13 +26,13 @@ TEST(WordAt, OffersTheWordAtOrBeforeTheCursor) {
   };
   for (const auto& c : cases) {
     Doc d(c.line, c.cx);
-    EXPECT_EQ(d.e->wordAt(), c.want) << c.line << " at " << c.cx;
+    EXPECT_EQ(wordAt(d.e->doc, d.e->view), c.want) << c.line << " at " << c.cx;
   }
   Doc d("one two three", 4);
   d.e->view.sel = true;
   d.e->view.ax = 0;
   d.e->view.ay = 0;
-  EXPECT_EQ(d.e->wordAt(), "one ") << "a selection within the line is offered as it stands";
+  EXPECT_EQ(wordAt(d.e->doc, d.e->view), "one ") << "a selection within the line is offered as it stands";
 }
 
 TEST(Search, MatchesUnderTheOptions) {
@@ -68,13 +68,13 @@ TEST(Search, MatchesUnderTheOptions) {
   for (const auto& c : cases) {
     Doc d("start\n" + c.line);
     d.e->find = {c.what, "", c.matchCase, c.wholeWord, true};
-    const matchPos m = d.e->search(false);
+    const matchPos m = search(d.e->doc, d.e->view, d.e->find, false);
     const std::string what = c.line + " / " + c.what;
     EXPECT_EQ(m.found, c.index >= 0) << what;
     if (c.index < 0 || !m.found) continue;
     EXPECT_EQ(m.line, 1) << what;
     EXPECT_EQ(m.index, c.index) << what;
-    EXPECT_TRUE(d.e->matchAt(d.e->doc.buf->Line(1), c.index, base::utf8::decode(c.what))) << what;
+    EXPECT_TRUE(matchAt(d.e->find, d.e->doc.buf->Line(1), c.index, base::utf8::decode(c.what))) << what;
   }
 }
 

@@ -2,7 +2,7 @@
 // scrolls, for the 21 topic rows of an 80x25 screen.
 #include <gtest/gtest.h>
 
-#include "editor/core/keys.h"
+#include "editor/commands/keys.h"
 #include "editor/ui/topics.h"
 #include "support/scripted_screen.h"
 

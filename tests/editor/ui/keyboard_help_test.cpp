@@ -8,7 +8,7 @@
 #include <map>
 #include <set>
 
-#include "editor/core/keys.h"
+#include "editor/commands/keys.h"
 #include "editor/editor.h"
 #include "editor/ui/dialog.h"
 #include "editor/ui/menu.h"

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "base/utf8.h"
-#include "editor/core/keys.h"
+#include "editor/commands/keys.h"
 #include "editor/ui/keycodes.h"
 #include "support/lines.h"
 

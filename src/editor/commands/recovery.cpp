@@ -16,185 +16,21 @@
 // since the last copy, found by comparing the two snapshots of the lines (journal.h); in a long
 // line, only the characters that changed. When the journal has grown past a share of the base, or
 // holds many records, the next copy is a new base.
-#include <atomic>
 #include <chrono>
-#include <new>
-#include <system_error>
-#include <thread>
 
 #include "editor/editor.h"
-#include "editor/files/journal.h"
-#include "editor/files/linewriter.h"
+#include "editor/files/recovery_copy.h"
 #include "editor/files/wording.h"
-#include "editor/ui/dialog.h"
 
 namespace editor {
-
-namespace {
-
-constexpr auto copyInterval = std::chrono::seconds(1);
-// From this many lines on (some 10 MB of ordinary text) a copy is written in the background.
-constexpr int backgroundLines = 200'000;
-// A document of few but long lines (a 100 MB line, say) costs as much to copy as one of many
-// lines: from this many code points on, its copy goes to the background too.
-constexpr std::size_t backgroundRunes = 10'000'000;
-
-// largeDocument: whether the document's copy is written in the background. Counting the code
-// points of fewer than backgroundLines lines takes a millisecond at most, once a copy falls due.
-bool largeDocument(const Buffer& b) {
-  if (b.Lines() >= backgroundLines) return true;
-  std::size_t runes = 0;
-  b.lines().each(0, b.lines().size(), [&](std::size_t, const Line& l) { runes += l.size(); });
-  return runes >= backgroundRunes;
-}
-
-// sameBytes: a save of the lines would write exactly these bytes. Compared block by block, so
-// that no second copy of a large document is made for it.
-bool sameBytes(const LineList& lines, const format& fmt, std::string_view bytes) {
-  std::size_t at = 0;
-  const bool same = writeLines(lines, fmt, [&](std::string_view block) {
-    if (bytes.substr(at, block.size()) != block) return false;
-    at += block.size();
-    return true;
-  });
-  return same && at == bytes.size();
-}
-
-// A journal longer than this share of its base (beyond a first megabyte) is folded into a new
-// base: replaying it would cost more than the base saves.
-constexpr std::uint64_t journalShare = 4;
-constexpr std::uint64_t journalSlack = 1 << 20;
-// Nor does a journal take more records than this (over an hour of typing at one copy a second):
-// changes within one long line are read back by splitting the line's bytes once for each, which
-// would grow with the square of their number.
-constexpr std::uint64_t journalRecords = 4096;
-
-}  // namespace
-
-// copyTrail is the last copy of a large document written as a base and a journal: what it holds,
-// so that the next copy writes only what changed since. Never changed once made; the editor's
-// thread and a copy being written in the background share it.
-struct copyTrail {
-  std::string name;
-  format fmt;
-  LineList lines;
-  RecoveryJournal::started journal;
-  std::uint64_t records = 0;  // in the journal
-};
-
-namespace {
-
-// writeCopy writes the copy of lines and gives what the next copy can build on: a trail when the
-// copy went to a journal, else none.
-base::Result<std::shared_ptr<const copyTrail>> writeCopy(RecoveryStore* store,
-                                                         std::shared_ptr<const copyTrail> last,
-                                                         const std::string& name,
-                                                         const LineList& lines, const format& fmt,
-                                                         bool large) {
-  auto* journal = dynamic_cast<RecoveryJournal*>(store);
-  if (large && journal) {
-    if (last && last->name == name && last->fmt == fmt && last->journal.journaled &&
-        last->records < journalRecords &&
-        last->journal.size - headSize <=
-            last->journal.head.base.size / journalShare + journalSlack) {
-      const std::vector<LineList::change> changes =
-          journalChanges(lines, last->lines, lines.changesSince(last->lines));
-      auto next = std::make_shared<copyTrail>(*last);
-      next->lines = lines;
-      if (changes.empty()) return next;  // the same text again
-      std::size_t changed = 0;
-      for (const LineList::change& c : changes) {
-        // A line changed into one line costs what changed within it, however long it is (a
-        // document of one long line has nothing but such changes).
-        if (!inLine(lines, last->lines, c)) changed += c.to - c.from;
-      }
-      // A change of a large part of the document is cheaper as a new base.
-      if (changed <= lines.size() / journalShare) {
-        const std::string record = changeRecord(last->journal.head, lines, last->lines, changes);
-        if (!record.empty()) {
-          // On failure (another editor wrote its own copy, or the journal cannot be written) a
-          // new base is tried.
-          if (auto size =
-                  journal->AppendRecovery(name, last->journal.head, last->journal.size, record)) {
-            next->journal.size = *size;
-            ++next->records;
-            return next;
-          }
-        }
-      }
-    }
-    auto started = journal->SaveRecoveryBase(name, linesSource(lines, fmt), fmt, lines.size());
-    if (!started) return std::unexpected(started.error());
-    if (!started->journaled) return nullptr;
-    auto next = std::make_shared<copyTrail>();
-    next->name = name;
-    next->fmt = fmt;
-    next->lines = lines;
-    next->journal = *started;
-    return next;
-  }
-  base::Status st;
-  if (auto* stream = dynamic_cast<StreamWriter*>(store)) {
-    st = stream->SaveRecoveryFrom(name, linesSource(lines, fmt));
-  } else {
-    st = store->SaveRecovery(name, fileBytes(lines.joined(), fmt));
-  }
-  if (!st) return std::unexpected(st.error());
-  return nullptr;
-}
-
-}  // namespace
-
-struct copyJob {
-  // What the copy is of. The lines are a snapshot; the thread only reads them, and the job is
-  // destroyed on the editor's thread after the thread has ended.
-  RecoveryStore* store = nullptr;
-  std::string name;
-  LineList lines;
-  format fmt;
-  std::uint64_t state = 0;
-  std::shared_ptr<const copyTrail> last;
-
-  base::Status result;
-  std::shared_ptr<const copyTrail> trail;
-  std::chrono::system_clock::time_point finished{};
-  std::atomic<bool> done{false};
-  std::thread worker;
-
-  // start gives false when no thread can be had; the copy is then written the ordinary way.
-  bool start() {
-    try {
-      worker = std::thread([this] { run(); });
-    } catch (const std::system_error&) {
-      return false;
-    }
-    return true;
-  }
-  void run() {
-    try {
-      if (auto wrote = writeCopy(store, std::move(last), name, lines, fmt, true)) {
-        trail = std::move(*wrote);
-      } else {
-        result = std::unexpected(wrote.error());
-      }
-    } catch (const std::bad_alloc&) {
-      // Out of memory on this thread would end the program, and the changes with it.
-      result = base::fail("not enough memory for a copy of " + name);
-    }
-    finished = std::chrono::system_clock::now();
-    done.store(true, std::memory_order_release);
-  }
-  ~copyJob() {
-    if (worker.joinable()) worker.join();
-  }
-};
 
 RecoveryStore* Editor::recoveryStore() const {
   return dynamic_cast<RecoveryStore*>(files);
 }
 
 bool Editor::copyPending() const {
-  return recoveryStore() && !doc.file.name.empty() && doc.dirty && doc.undo.state != doc.rec.state && !doc.rec.offered;
+  return recoveryStore() && !doc.file.name.empty() && doc.dirty &&
+         doc.undo.state != doc.rec.state && !doc.rec.offered;
 }
 
 std::optional<std::chrono::milliseconds> Editor::copyWait() const {
@@ -216,7 +52,8 @@ void Editor::saveRecovery(bool force, bool due) {
   const auto now = std::chrono::system_clock::now();
   // Another editor on the same file may have written over the copy or removed it: then it is
   // written again, at the next chance and always at the end.
-  if (doc.undo.state == doc.rec.state && doc.rec.mine && (force || now - doc.rec.checked >= copyInterval)) {
+  if (doc.undo.state == doc.rec.state && doc.rec.mine &&
+      (force || now - doc.rec.checked >= copyInterval)) {
     doc.rec.checked = now;
     if (!store->HoldsRecovery(doc.file.name)) {
       doc.rec.state = 0;
@@ -351,14 +188,13 @@ void Editor::checkRecovery() {
 
 void Editor::offerRecovery() {
   if (!doc.rec.offered) return;
-  const answer said =
-      msgBox("", {"Changes from an earlier session were not saved.", "Recover them?"},
-             {yesButton, noButton, cancelButton});
+  const answer said = ask({"Changes from an earlier session were not saved.", "Recover them?"},
+                          choices::yesNoCancel);
   if (said == answer::no) {
     removeRecovery(doc.file.name);
     doc.rec.offered = false;
   } else if (said == answer::yes) {
-    if (auto st = loadRecovery(); !st) errBox(describe(st.error()));
+    if (auto st = loadRecovery(); !st) tell(describe(st.error()));
   }
 }
 

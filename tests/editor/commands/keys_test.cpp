@@ -1,7 +1,7 @@
 // Key bindings of both schemes, the prefixes, bookmarks and Option characters.
 #include <gtest/gtest.h>
 
-#include "editor/core/keys.h"
+#include "editor/commands/keys.h"
 #include "editor/editor.h"
 #include "support/mem_files.h"
 #include "support/scripted_screen.h"

@@ -24,7 +24,8 @@ void Editor::publish() {
   p->modified = doc.dirty;
   p->name = doc.file.name;
   p->store = recoveryStore();
-  p->needsCopy = doc.dirty && !doc.file.name.empty() && doc.rec.state != doc.undo.state && !doc.rec.offered;
+  p->needsCopy =
+      doc.dirty && !doc.file.name.empty() && doc.rec.state != doc.undo.state && !doc.rec.offered;
   if (p->needsCopy) {
     p->lines = doc.buf->lines();
     p->fmt = doc.file.fmt;

@@ -1,4 +1,4 @@
-// The document as a whole: open, new, save, save as, print and exit, the question before unsaved
+// The document as a whole: open, new, save, save as and exit, the question before unsaved
 // changes would be lost, and the check that another program changed the file since it was read.
 //
 // A failed command leaves the document as it was: a failed read never replaces it, and a failed
@@ -12,15 +12,10 @@
 #include "editor/files/linewriter.h"
 #include "editor/files/osfiles.h"
 #include "editor/files/wording.h"
-#include "editor/ui/items.h"
 
 namespace editor {
 
 namespace {
-
-const std::vector<button> yesNoCancelHelp = {yesButton, noButton, cancelButton, helpButton};
-const std::vector<button> yesNoCancel = {yesButton, noButton, cancelButton};
-const std::vector<button> yesNo = {yesButton, noButton};
 
 // From this size on, a save shows its progress before the file is synced to the disk, however
 // quick the writing was: the sync of that much takes a noticeable time on any disk.
@@ -104,8 +99,8 @@ bool Editor::askEncoding() {
   if (misses == 0) return true;
   const std::string count =
       misses == 1 ? "1 character can't" : std::to_string(misses) + " characters can't";
-  const answer said =
-      msgBox("", {count + " be written in code page 437.", "Save the file as UTF-8?"}, yesNoCancel);
+  const answer said = ask({count + " be written in code page 437.", "Save the file as UTF-8?"},
+                          choices::yesNoCancel);
   if (said == answer::yes) {
     doc.file.fmt.enc = encoding::utf8;
     doc.file.fmt.bom = false;
@@ -166,10 +161,11 @@ void Editor::newFile() {
 
 bool Editor::askSave() {
   if (!doc.dirty) return true;
-  const answer said = msgBox("", {"Loaded file is not saved. Save it now?"}, yesNoCancelHelp);
+  const answer said = ask({"Loaded file is not saved. Save it now?"}, choices::yesNoCancelHelp);
   if (said == answer::no) return true;
   // A read-only document is never written over its own name, not even from this question.
-  if (said == answer::yes) return doc.file.name.empty() || opts.ReadOnly ? saveAs() : saveTo(doc.file.name);
+  if (said == answer::yes)
+    return doc.file.name.empty() || opts.ReadOnly ? saveAs() : saveTo(doc.file.name);
   return false;
 }
 
@@ -189,8 +185,8 @@ void Editor::cmdOpen() {
     return;
   }
   if (!data) {
-    errBox(data.error().kind == base::ErrorKind::NotExist ? "File not found"
-                                                          : describe(data.error()));
+    tell(data.error().kind == base::ErrorKind::NotExist ? "File not found"
+                                                        : describe(data.error()));
     return;
   }
   decoded d = decodeFile(std::move(*data));
@@ -207,7 +203,7 @@ void Editor::cmdSave() {
   if (doc.file.name.empty()) {
     saveAs();
   } else if (opts.ReadOnly) {
-    errBox("File is read-only. Use Save As to write it under another name.");
+    tell("File is read-only. Use Save As to write it under another name.");
   } else {
     saveTo(doc.file.name);
   }
@@ -223,34 +219,34 @@ bool Editor::saveAs() {
   // Refused before the question: a named pipe or a device is no file to overwrite.
   if (auto* stater = dynamic_cast<Stater*>(files)) {
     if (auto info = stater->Stat(path); info && !info->Regular) {
-      errBox(describe(notRegular(path)));
+      tell(describe(notRegular(path)));
       return false;
     }
   }
   // In a read-only document its own name is protected like any other file's: Enter on the name
   // the dialog offers must not write over it without a word.
   if ((path != doc.file.name || opts.ReadOnly) && files && exists(path)) {
-    if (msgBox("", {"File already exists. Overwrite?"}, yesNo) != answer::yes) return false;
+    if (ask({"File already exists. Overwrite?"}, choices::yesNo) != answer::yes) return false;
   }
   return saveTo(path);
 }
 
 bool Editor::saveTo(const std::string& path) {
   if (!files) {
-    errBox("Nowhere to save the file");
+    tell("Nowhere to save the file");
     return false;
   }
   if (doc.file.name.empty() && doc.file.fmt == format{}) doc.file.fmt = newFormat();
   if (changedOnDisk(path)) {
     const answer said =
-        msgBox("", {"The file was changed since it was loaded. Save it now?"}, yesNoCancel);
+        ask({"The file was changed since it was loaded. Save it now?"}, choices::yesNoCancel);
     if (said != answer::yes) return false;
   }
   const format before = doc.file.fmt;
   if (!askEncoding()) return false;
   if (auto st = writeDocument(path); !st) {
     doc.file.fmt = before;
-    errBox(describe(st.error()));
+    tell(describe(st.error()));
     return false;
   }
   if (path != doc.file.name) removeOwnRecovery();
@@ -265,31 +261,6 @@ bool Editor::saveTo(const std::string& path) {
 
 void Editor::cmdExit() {
   if (askSave()) quit = true;
-}
-
-void Editor::cmdPrint() {
-  dialog d = dialogBox("Print", 42, 9);
-  const item& group = d.add(
-      optionsItem(3, 1, "what", {"&Selected Text Only", "&Complete Document"}, view.hasSel() ? 0 : 1));
-  buttons(d, {okButton, cancelButton, helpButton});
-  // The Help button shows the topic and comes back to the question, as in the other dialogs.
-  if (ask(d) != answer::ok) return;
-  const std::string text = group.choice == 1 ? Text() : Selection();
-  if (!opts.Printer) {
-    errBox("no printer is set up");
-    return;
-  }
-  // Not to be stopped: a print job half handed over can't be taken back.
-  const auto start = pace.now();
-  progress shown(*this, "Printing " + (doc.file.name.empty() ? "Untitled" : shownName(doc.file.name)),
-                 text.size(), false);
-  auto st = opts.Printer->PrintTold(text, [&](std::uint64_t sent) {
-    shown.step(sent);
-    // A printer that holds the text up tells of no new bytes for a while: its progress shows all
-    // the same once the work has run long enough.
-    if (!shown.shown() && pace.now() - start >= pace.after) shown.show(sent);
-  });
-  if (!st) errBox("Printing failed: " + st.error().text);
 }
 
 bool Editor::exists(const std::string& path) {

@@ -1,11 +1,11 @@
 // The keys common to both schemes, the movements they share with the schemes' own keys, the names
 // of keys, and the bookmarks.
-#include "editor/core/keys.h"
+#include "editor/commands/keys.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "editor/core/key_moves.h"
+#include "editor/commands/key_moves.h"
 #include "editor/core/text.h"
 #include "editor/editor.h"
 
