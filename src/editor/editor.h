@@ -33,7 +33,7 @@
 #include "editor/files/fileformat.h"
 #include "editor/files/files.h"
 #include "editor/host.h"
-#include "editor/ui/progress.h"
+#include "editor/progress.h"
 #include "editor/ui/theme.h"
 #include "screen/clipboard.h"
 #include "screen/screen.h"

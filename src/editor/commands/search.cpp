@@ -2,7 +2,7 @@
 // no dialog gave one, the match selected, and a word to the user when there is none.
 #include "editor/core/search.h"
 #include "editor/editor.h"
-#include "editor/ui/progress.h"
+#include "editor/progress.h"
 
 namespace editor {
 

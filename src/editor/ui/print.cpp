@@ -2,7 +2,7 @@
 // itself with its progress. The printer is the program shell's (Options::Printer).
 #include "editor/editor.h"
 #include "editor/ui/items.h"
-#include "editor/ui/progress.h"
+#include "editor/progress.h"
 
 namespace editor {
 

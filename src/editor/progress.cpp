@@ -1,4 +1,4 @@
-#include "editor/ui/progress.h"
+#include "editor/progress.h"
 
 #include <algorithm>
 #include <utility>
