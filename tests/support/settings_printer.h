@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "editor/editor.h"
+#include "editor/ui/settings.h"
 
 namespace editor {
 

@@ -8,6 +8,7 @@
 #include "editor/editor.h"
 #include "editor/ui/items.h"
 #include "editor/ui/menu.h"
+#include "editor/ui/settings.h"
 
 namespace editor {
 
