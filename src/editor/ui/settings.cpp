@@ -1,7 +1,9 @@
 // The user's settings: their file format, the tolerant reader, and the Display and Keys dialogs
 // of the Options menu that change them.
-#include <cstdio>
+#include <optional>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 #include "base/decimal.h"
 #include "base/utf8.h"
@@ -12,29 +14,23 @@
 
 namespace editor {
 
-const std::array<const char*, 16> colorNames = {
-    "Black", "Blue",   "Green",   "Cyan",   "Red",   "Magenta", "Brown",  "White",
-    "Gray",  "BrBlue", "BrGreen", "BrCyan", "BrRed", "Pink",    "Yellow", "BrWhite",
-};
-
-settings defaultSettings() {
-  return {};
-}
-
-std::string encode(const settings& s) {
-  char out[160];
-  const int n = std::snprintf(out, sizeof out,
-                              "[Scribbly]\nTextColor=%d\nBackColor=%d\nScrollBars=%d\nTabStops=%d\n"
-                              "Keys=%s\n",
-                              static_cast<int>(s.text), static_cast<int>(s.back),
-                              s.scrollBars ? 1 : 0, s.tabStops, String(s.keys));
-  return std::string(out, static_cast<std::size_t>(n));
-}
-
 namespace {
 
-// Only ASCII letters need folding here: no other character lower-cases into "modern" or
-// "wordstar".
+template <settingKind k, class T>
+constexpr bool kindIs = std::is_same_v<std::variant_alternative_t<k, settingMember>, T settings::*>;
+static_assert(kindIs<colourSetting, screen::Color> && kindIs<flagSetting, bool> &&
+              kindIs<numberSetting, int> && kindIs<schemeSetting, KeyMode>);
+
+consteval bool rowsHold() {
+  for (const settingRow& r : settingRows) {
+    if (r.def < r.lo || r.def > r.hi) return false;
+    if (kindOf(r) == colourSetting && (r.lo < 0 || r.hi >= int(colorNames.size()))) return false;
+  }
+  return true;
+}
+static_assert(rowsHold(), "a default outside its row's values, or a colour without a name");
+
+// Only ASCII letters need folding here: no other character lower-cases into a scheme's name.
 std::string asciiLower(std::string_view s) {
   std::string out(s);
   for (char& c : out) {
@@ -43,7 +39,56 @@ std::string asciiLower(std::string_view s) {
   return out;
 }
 
+const settingRow* rowNamed(std::string_view name) {
+  for (const settingRow& r : settingRows)
+    if (name == r.name) return &r;
+  return nullptr;
+}
+
+// The value a line gives its row, or none when the line is to be ignored.
+std::optional<int> readValue(const settingRow& r, std::string_view text) {
+  if (kindOf(r) == schemeSetting) {
+    const std::string v = asciiLower(text);
+    for (int k = r.lo; k <= r.hi; ++k)
+      if (v == String(static_cast<KeyMode>(k))) return k;
+    return std::nullopt;
+  }
+  const auto n = base::parseDecimal(text);
+  if (!n) return std::nullopt;
+  if (kindOf(r) == flagSetting) return *n != 0 ? 1 : 0;
+  if (*n < r.lo || *n > r.hi) return std::nullopt;
+  return static_cast<int>(*n);
+}
+
 }  // namespace
+
+settings defaultSettings() {
+  settings s;
+  for (const settingRow& r : settingRows)
+    setValue(r, s, r.def);
+  return s;
+}
+
+std::string valueText(const settingRow& r, const settings& s) {
+  switch (kindOf(r)) {
+    case flagSetting:
+      return valueOf(r, s) != 0 ? "1" : "0";
+    case schemeSetting:
+      return String(static_cast<KeyMode>(valueOf(r, s)));
+    case colourSetting:
+    case numberSetting:
+      break;
+  }
+  return std::to_string(valueOf(r, s));
+}
+
+std::string encode(const settings& s) {
+  std::string out(settingsSection);
+  out += '\n';
+  for (const settingRow& r : settingRows)
+    out += std::string(r.name) + "=" + valueText(r, s) + "\n";
+  return out;
+}
 
 settings parseSettings(std::string_view bytes) {
   settings s = defaultSettings();
@@ -52,23 +97,12 @@ settings parseSettings(std::string_view bytes) {
     std::string_view line = base::trimSpace(bytes.substr(0, nl));
     bytes.remove_prefix(nl == std::string_view::npos ? bytes.size() : nl + 1);
 
+    // The section header is not checked: it is one of the lines without "=".
     const std::size_t eq = line.find('=');
-    if (eq == std::string_view::npos) continue;  // the section header, or anything else
-    const std::string_view name = base::trimSpace(line.substr(0, eq));
-    const std::string_view value = base::trimSpace(line.substr(eq + 1));
-
-    if (name == "Keys") {
-      const std::string v = asciiLower(value);
-      if (v == "modern") s.keys = KeysModern;
-      if (v == "wordstar") s.keys = KeysWordStar;
-      continue;
-    }
-    const auto n = base::parseDecimal(value);
-    if (!n) continue;
-    if (name == "TextColor" && *n >= 0 && *n <= 15) s.text = static_cast<screen::Color>(*n);
-    if (name == "BackColor" && *n >= 0 && *n <= 15) s.back = static_cast<screen::Color>(*n);
-    if (name == "ScrollBars") s.scrollBars = *n != 0;
-    if (name == "TabStops" && *n >= 1 && *n <= 99) s.tabStops = static_cast<int>(*n);
+    if (eq == std::string_view::npos) continue;
+    const settingRow* r = rowNamed(base::trimSpace(line.substr(0, eq)));
+    if (!r) continue;
+    if (auto v = readValue(*r, base::trimSpace(line.substr(eq + 1)))) setValue(*r, s, *v);
   }
   return s;
 }
