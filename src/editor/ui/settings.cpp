@@ -1,5 +1,6 @@
 // The user's settings: their file format, the tolerant reader, and the Display and Keys dialogs
 // of the Options menu that change them.
+#include <iterator>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -21,14 +22,32 @@ constexpr bool kindIs = std::is_same_v<std::variant_alternative_t<k, settingMemb
 static_assert(kindIs<colourSetting, screen::Color> && kindIs<flagSetting, bool> &&
               kindIs<numberSetting, int> && kindIs<schemeSetting, KeyMode>);
 
+// What the code below counts on of each row: a default among its values, a name for every colour,
+// an option for every scheme, a caption that names a number, and an id to find its control by.
 consteval bool rowsHold() {
   for (const settingRow& r : settingRows) {
-    if (r.def < r.lo || r.def > r.hi) return false;
-    if (kindOf(r) == colourSetting && (r.lo < 0 || r.hi >= int(colorNames.size()))) return false;
+    const settingControl& c = r.control;
+    if (r.def < r.lo || r.def > r.hi || !c.in || !c.id) return false;
+    switch (kindOf(r)) {
+      case colourSetting:
+        if (r.lo < 0 || r.hi >= static_cast<int>(colorNames.size())) return false;
+        break;
+      case flagSetting:
+        if (!c.label) return false;
+        break;
+      case numberSetting:
+        if (!c.caption.text) return false;
+        break;
+      case schemeSetting:
+        if (r.hi - r.lo + 1 != static_cast<int>(std::size(c.options))) return false;
+        for (const char* o : c.options)
+          if (!o) return false;
+        break;
+    }
   }
   return true;
 }
-static_assert(rowsHold(), "a default outside its row's values, or a colour without a name");
+static_assert(rowsHold());
 
 // Only ASCII letters need folding here: no other character lower-cases into a scheme's name.
 std::string asciiLower(std::string_view s) {
@@ -127,74 +146,116 @@ void Editor::applySettings() {
 
 namespace {
 
-item colorList(int x, std::string id, screen::Color picked) {
-  item it;
-  it.kind = kindListBox;
-  it.x = x;
-  it.y = 4;
-  it.w = 10;
-  it.h = 5;
-  it.id = std::move(id);
-  it.list.assign(colorNames.begin(), colorNames.end());
-  it.pick = picked;
-  // Open scrolled so that the picked colour shows, on the list's last row at the latest.
-  it.ltop = it.pick >= it.h ? it.pick - it.h + 1 : 0;
-  return it;
+// The control of row r, showing the value v.
+item control(const settingRow& r, int v) {
+  const settingControl& c = r.control;
+  switch (kindOf(r)) {
+    case colourSetting: {
+      item it;
+      it.kind = kindListBox;
+      it.x = c.x;
+      it.y = c.y;
+      it.w = c.w;
+      it.h = c.h;
+      it.id = c.id;
+      it.list.assign(colorNames.begin(), colorNames.end());
+      it.pick = v;
+      // Open scrolled so that the picked colour shows, on the list's last row at the latest.
+      it.ltop = it.pick >= it.h ? it.pick - it.h + 1 : 0;
+      return it;
+    }
+    case flagSetting:
+      return checkItem(c.x, c.y, c.label, c.id, v != 0);
+    case numberSetting:
+      return fieldItem(c.x, c.y, c.w, c.maxLen, c.id, base::utf8::decode(std::to_string(v)));
+    case schemeSetting:
+      break;
+  }
+  return optionsItem(c.x, c.y, c.id, {std::begin(c.options), std::end(c.options)},
+                     v >= r.lo && v <= r.hi ? v - r.lo : 0);
+}
+
+dialog settingsBox(Editor& e, const settingsPage& f) {
+  dialog d = dialogBox(f.title, f.w, f.h);
+  for (const settingRow& r : settingRows) {
+    const settingControl& c = r.control;
+    if (c.in != &f) continue;
+    for (const placedText& t : c.headings)
+      if (t.text) d.add(labelItem(t.x, t.y, t.text));
+    if (c.caption.text) d.add(labelItem(c.caption.x, c.caption.y, c.caption.text));
+    d.add(control(r, valueOf(r, e.settings)));
+  }
+  e.buttons(d, {okButton, cancelButton, helpButton});
+  return d;
+}
+
+// takeSettings reads the dialog's controls into s. A number outside its row's values is refused
+// with the message that names it, and s is left as it was.
+base::Status takeSettings(const dialog& d, const settingsPage& f, settings& s) {
+  settings taken = s;
+  for (const settingRow& r : settingRows) {
+    if (r.control.in != &f) continue;
+    const item& it = *d.byID(r.control.id);
+    switch (kindOf(r)) {
+      case colourSetting:
+        setValue(r, taken, it.pick);
+        break;
+      case flagSetting:
+        setValue(r, taken, it.checked ? 1 : 0);
+        break;
+      case schemeSetting:
+        setValue(r, taken, r.lo + it.choice);
+        break;
+      case numberSetting: {
+        const auto n = base::parseDecimal(base::trimSpace(it.Text()));
+        if (!n || *n < r.lo || *n > r.hi) {
+          // The caption, without its colon, names the number.
+          std::string what = base::utf8::encode(labelText(r.control.caption.text));
+          if (what.ends_with(':')) what.pop_back();
+          return base::fail(what + " must be a number from " + std::to_string(r.lo) + " to " +
+                            std::to_string(r.hi));
+        }
+        setValue(r, taken, static_cast<int>(*n));
+        break;
+      }
+    }
+  }
+  s = taken;
+  return base::ok;
+}
+
+// askSettings runs the dialog until it is left or what it holds can be taken; true when the
+// settings took it.
+bool askSettings(Editor& e, dialog& d, const settingsPage& f) {
+  for (;;) {
+    if (e.ask(d) != answer::ok) return false;
+    const base::Status taken = takeSettings(d, f, e.settings);
+    if (taken) return true;
+    // Answered either way, the message brings the dialog back as it was.
+    e.msgBox("", {taken.error().text}, {okButton, helpButton});
+  }
 }
 
 }  // namespace
 
 dialog Editor::displayBox() {
-  dialog d = dialogBox("Display", 60, 18);
-  d.add(labelItem(2, 1, "Colors"));
-  d.add(labelItem(4, 3, "Normal Text"));
-  d.add(labelItem(24, 2, "&Foreground"));
-  d.add(colorList(24, "fg", settings.text));
-  d.add(labelItem(40, 2, "&Background"));
-  d.add(colorList(40, "bg", settings.back));
-  d.add(labelItem(2, 10, "Display Options"));
-  d.add(checkItem(4, 12, "&Scroll Bars", "scroll", settings.scrollBars));
-  d.add(labelItem(28, 12, "&Tab Stops:"));
-  d.add(fieldItem(40, 12, 3, 2, "tabs", base::utf8::decode(std::to_string(settings.tabStops))));
-  buttons(d, {okButton, cancelButton, helpButton});
-  return d;
+  return settingsBox(*this, displayPage);
 }
 
 void Editor::displayDialog() {
   dialog d = displayBox();
-  for (;;) {
-    if (ask(d) != answer::ok) return;
-    const std::string typed = d.byID("tabs")->Text();
-    const auto n = base::parseDecimal(base::trimSpace(typed));
-    if (!n || *n < 1 || *n > 99) {
-      msgBox("", {"Tab Stops must be a number from 1 to 99"}, {okButton, helpButton});
-      continue;
-    }
-    settings.text = static_cast<screen::Color>(d.byID("fg")->pick);
-    settings.back = static_cast<screen::Color>(d.byID("bg")->pick);
-    settings.scrollBars = d.byID("scroll")->checked;
-    settings.tabStops = static_cast<int>(*n);
-    applySettings();
-    saveSettings();
-    return;
-  }
+  if (!askSettings(*this, d, displayPage)) return;
+  applySettings();
+  saveSettings();
 }
 
 dialog Editor::keysBox() {
-  dialog d = dialogBox("Keys", 70, 12);  // the longer option label whole, with room
-  d.add(labelItem(2, 1, "Shortcut keys"));
-  d.add(optionsItem(4, 3, "keys",
-                    {"&Modern: Ctrl+N, Ctrl+S, Ctrl+Z, Ctrl+X, Ctrl+C, Ctrl+V",
-                     "&WordStar: the Kestrel Editor's own, Ctrl+Q,F and Ctrl+Y"},
-                    settings.keys == KeysWordStar ? 1 : 0));
-  buttons(d, {okButton, cancelButton, helpButton});
-  return d;
+  return settingsBox(*this, keysPage);
 }
 
 void Editor::keysDialog() {
   dialog d = keysBox();
-  if (ask(d) != answer::ok) return;
-  settings.keys = d.byID("keys")->choice == 1 ? KeysWordStar : KeysModern;
+  if (!askSettings(*this, d, keysPage)) return;
   // A prefix typed under the old scheme means nothing under the new one.
   prefix = 0;
   saveSettings();
