@@ -175,11 +175,11 @@ item control(const settingRow& r, int v) {
                      v >= r.lo && v <= r.hi ? v - r.lo : 0);
 }
 
-dialog settingsBox(Editor& e, const settingsPage& f) {
-  dialog d = dialogBox(f.title, f.w, f.h);
+dialog settingsBox(Editor& e, const settingsPage& page) {
+  dialog d = dialogBox(page.title, page.w, page.h);
   for (const settingRow& r : settingRows) {
     const settingControl& c = r.control;
-    if (c.in != &f) continue;
+    if (c.in != &page) continue;
     for (const placedText& t : c.headings)
       if (t.text) d.add(labelItem(t.x, t.y, t.text));
     if (c.caption.text) d.add(labelItem(c.caption.x, c.caption.y, c.caption.text));
@@ -191,10 +191,10 @@ dialog settingsBox(Editor& e, const settingsPage& f) {
 
 // takeSettings reads the dialog's controls into s. A number outside its row's values is refused
 // with the message that names it, and s is left as it was.
-base::Status takeSettings(const dialog& d, const settingsPage& f, settings& s) {
+base::Status takeSettings(const dialog& d, const settingsPage& page, settings& s) {
   settings taken = s;
   for (const settingRow& r : settingRows) {
-    if (r.control.in != &f) continue;
+    if (r.control.in != &page) continue;
     const item& it = *d.byID(r.control.id);
     switch (kindOf(r)) {
       case colourSetting:
@@ -226,10 +226,10 @@ base::Status takeSettings(const dialog& d, const settingsPage& f, settings& s) {
 
 // askSettings runs the dialog until it is left or what it holds can be taken; true when the
 // settings took it.
-bool askSettings(Editor& e, dialog& d, const settingsPage& f) {
+bool askSettings(Editor& e, dialog& d, const settingsPage& page) {
   for (;;) {
     if (e.ask(d) != answer::ok) return false;
-    const base::Status taken = takeSettings(d, f, e.settings);
+    const base::Status taken = takeSettings(d, page, e.settings);
     if (taken) return true;
     // Answered either way, the message brings the dialog back as it was.
     e.msgBox("", {taken.error().text}, {okButton, helpButton});

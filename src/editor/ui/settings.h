@@ -110,6 +110,7 @@ inline constexpr settingRow settingRows[] = {
 
 inline constexpr std::string_view settingsSection = "[Scribbly]";
 
+// The kind of a row, told by the type of its member.
 constexpr settingKind kindOf(const settingRow& r) {
   return static_cast<settingKind>(r.member.index());
 }
@@ -124,7 +125,8 @@ constexpr void setValue(const settingRow& r, settings& s, int v) {
              r.member);
 }
 
-// defaultSettings: White on Blue, scroll bars on, tab stops 8, the modern keys.
+// defaultSettings: every row at its default (White on Blue, scroll bars on, tab stops 8, the
+// modern keys).
 settings defaultSettings();
 // encode gives the settings file's text: the section header and a name=value line per row.
 std::string encode(const settings& s);
