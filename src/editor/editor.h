@@ -34,6 +34,7 @@
 #include "editor/files/files.h"
 #include "editor/host.h"
 #include "editor/progress.h"
+#include "editor/ui/settings.h"
 #include "editor/ui/theme.h"
 #include "screen/clipboard.h"
 #include "screen/screen.h"
@@ -53,16 +54,6 @@ struct Options {
   bool ReadOnly = false;
   bool Recover = false;  // the document came from its recovery copy (the editor does not read it)
   screen::Clipboard* Clipboard = nullptr;
-};
-
-struct settings {
-  screen::Color text = screen::ColorWhite;
-  screen::Color back = screen::ColorBlue;
-  bool scrollBars = true;
-  int tabStops = 8;  // 1..99
-  KeyMode keys = KeysModern;
-
-  friend bool operator==(const settings&, const settings&) = default;
 };
 
 // What a held left button is dragging.
@@ -403,15 +394,6 @@ class Editor : public Prompter {
   std::deque<screen::Event> held;
 };
 
-// defaultSettings: White on Blue, scroll bars on, tab stops 8, the modern keys.
-settings defaultSettings();
-// encode gives the settings file's text: the section header and five name=value lines.
-std::string encode(const settings& s);
-// parseSettings reads a settings text of any bytes; whatever it does not set validly keeps its
-// default. It never fails.
-settings parseSettings(std::string_view bytes);
-// The colour names of the Display dialog, in Color order.
-extern const std::array<const char*, 16> colorNames;
 // editPalette builds the palette from the user's text and background colours.
 palette editPalette(screen::Color text, screen::Color back);
 // glyph: how a control character is shown in the window, the PC's picture for that byte; other

@@ -1,16 +1,15 @@
 // How GoogleTest shows the editor's settings and key schemes in a failure: by name, not as a
-// dump of bytes or a number.
+// dump of bytes or a number. Settings show as their file's lines do, colours by name.
 #pragma once
 
 #include <ostream>
 
-#include "editor/editor.h"
+#include "editor/ui/settings.h"
 
 namespace editor {
 
-inline const char* colorName(screen::Color c) {
-  const auto i = static_cast<std::size_t>(c);
-  return i < colorNames.size() ? colorNames[i] : "?";
+inline const char* colorName(int c) {
+  return c >= 0 && c < static_cast<int>(colorNames.size()) ? colorNames[c] : "?";
 }
 
 inline void PrintTo(KeyMode k, std::ostream* os) {
@@ -18,9 +17,17 @@ inline void PrintTo(KeyMode k, std::ostream* os) {
 }
 
 inline void PrintTo(const settings& s, std::ostream* os) {
-  *os << "{" << colorName(s.text) << " on " << colorName(s.back) << ", scroll bars "
-      << (s.scrollBars ? "on" : "off") << ", tab stops " << s.tabStops << ", keys "
-      << String(s.keys) << "}";
+  const char* sep = "{";
+  for (const settingRow& r : settingRows) {
+    *os << sep << r.name << "=";
+    if (kindOf(r) == colourSetting) {
+      *os << colorName(valueOf(r, s));
+    } else {
+      *os << valueText(r, s);
+    }
+    sep = ", ";
+  }
+  *os << "}";
 }
 
 }  // namespace editor

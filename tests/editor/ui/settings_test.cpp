@@ -33,6 +33,11 @@ TEST(Settings, EncodeWritesTheDefaults) {
             "[Scribbly]\nTextColor=7\nBackColor=1\nScrollBars=1\nTabStops=8\nKeys=modern\n");
   settings s{screen::ColorBrightWhite, screen::ColorBlack, false, 99, KeysWordStar};
   EXPECT_EQ(parseSettings(encode(s)), s);
+  EXPECT_EQ(encode(s),
+            "[Scribbly]\nTextColor=15\nBackColor=0\nScrollBars=0\nTabStops=99\nKeys=wordstar\n");
+  s = {screen::ColorBlack, screen::ColorBrightRed, true, 1, static_cast<KeyMode>(7)};
+  EXPECT_EQ(encode(s),
+            "[Scribbly]\nTextColor=0\nBackColor=12\nScrollBars=1\nTabStops=1\nKeys=modern\n");
 }
 
 TEST(Settings, ParseIsTolerant) {
@@ -61,6 +66,16 @@ TEST(Settings, ParseIsTolerant) {
       {"TextColor=3x\nTextColor=\nTextColor=+\nTextColor=99999999999999999999", d},
       {"TabStops=4\nTabStops=6", with([](settings& s) { s.tabStops = 6; })},
       {"TabStops=3=4", d},
+      // A later line that is not valid leaves what an earlier one set.
+      {"TabStops=4\nTabStops=0\nKeys=wordstar\nKeys=1\nScrollBars=0\n"
+       "ScrollBars=99999999999999999999",
+       with([](settings& s) {
+         s.tabStops = 4;
+         s.keys = KeysWordStar;
+         s.scrollBars = false;
+       })},
+      {"Colour=3\nTextColour=3\nText Color=3\nTEXTCOLOR=3\nScroll=0", d},
+      {"\tBackColor\t=\t2\t\n", with([](settings& s) { s.back = screen::ColorGreen; })},
       {"[Other]\r\nBackColor=0\r\nKeys=wordstar\r\n", with([](settings& s) {
          s.back = screen::ColorBlack;
          s.keys = KeysWordStar;
@@ -192,6 +207,65 @@ TEST(DisplayDialog, RefusesABadTabStop) {
   s.e->displayDialog();
   EXPECT_EQ(s.e->settings.tabStops, 4);
   EXPECT_EQ(s.cfg.saves, 1);
+}
+
+// Both dialogs as drawn at 80x25, opened on settings away from the defaults: the lists scrolled
+// to their picks, the number in its field, the scheme's option chosen.
+TEST(OptionsDialogs, LayOutOnScreen) {
+  struct Case {
+    const char* name;
+    char letter;
+    int from, to;  // the rows shown below
+    std::string rows;
+  };
+  const Case cases[] = {
+      {"Display", 'd', 3, 20,
+       "│three    ┌──────────────────────── Display ─────────────────────────┐         ■\n"
+       "│         │                                                          │         ░\n"
+       "│         │  Colors                                                  │         ░\n"
+       "│         │                        Foreground      Background        │         ░\n"
+       "│         │    Normal Text        ┌──────────┐    ┌──────────┐       │         ░\n"
+       "│         │                       │Cyan      │    │Magenta   │       │         ░\n"
+       "│         │                       │Red       │    │Brown     │       │         ░\n"
+       "│         │                       │Magenta   │    │White     │       │         ░\n"
+       "│         │                       │Brown     │    │Gray      │       │         ░\n"
+       "│         │                       │White     │    │BrBlue    │       │         ░\n"
+       "│         │                       └──────────┘    └──────────┘       │         ░\n"
+       "│         │  Display Options                                         │         ░\n"
+       "│         │                                       ┌───┐              │         ░\n"
+       "│         │    [X] Scroll Bars         Tab Stops: │12 │              │         ░\n"
+       "│         ├───────────────────────────────────────└───┘──────────────┤         ░\n"
+       "│         │                                                          │         ░\n"
+       "│         │              < OK >   < Cancel >   < Help >              │         ░\n"
+       "│         └──────────────────────────────────────────────────────────┘         ░\n"},
+      {"Keys", 'k', 6, 17,
+       "│    ┌─────────────────────────────── Keys ───────────────────────────────┐    ░\n"
+       "│    │                                                                    │    ░\n"
+       "│    │  Shortcut keys                                                     │    ░\n"
+       "│    │                                                                    │    ░\n"
+       "│    │    ( ) Modern: Ctrl+N, Ctrl+S, Ctrl+Z, Ctrl+X, Ctrl+C, Ctrl+V      │    ░\n"
+       "│    │    (•) WordStar: the Kestrel Editor's own, Ctrl+Q,F and Ctrl+Y     │    ░\n"
+       "│    │                                                                    │    ░\n"
+       "│    │                                                                    │    ░\n"
+       "│    ├────────────────────────────────────────────────────────────────────┤    ░\n"
+       "│    │                                                                    │    ░\n"
+       "│    │                   < OK >   < Cancel >   < Help >                   │    ░\n"
+       "│    └────────────────────────────────────────────────────────────────────┘    ░\n"},
+  };
+  for (const auto& c : cases) {
+    testsupport::ScriptedScreen scr(80, 25);
+    auto e = Editor::New(&scr, nullptr, {});
+    e->SetText("one\ttwo\nthree");
+    e->settings.back = screen::ColorBrightBlue;
+    e->settings.tabStops = 12;
+    e->settings.keys = KeysWordStar;
+    scr.script({testsupport::alt('o'), testsupport::rune(c.letter)});
+    (void)e->Run();  // the input ends with the dialog up
+    std::string shown;
+    for (int y = c.from; y <= c.to; ++y)
+      shown += scr.row(y) + "\n";
+    EXPECT_EQ(shown, c.rows) << c.name;
+  }
 }
 
 TEST(KeysDialog, ChoosesTheSchemeAndSavesIt) {
