@@ -1,8 +1,10 @@
 # The Debian package: built by scripts/package, its dependencies computed, its files beside
-# mailcap's /usr/bin/edit, unpacked into a throw-away root and run from there, and, as root,
-# installed with apt and removed again. Arguments: the built edit (unused) and the source folder.
+# mailcap's /usr/bin/edit, an alternative for /usr/bin/editor, unpacked into a throw-away root and
+# run from there, and, as root, installed with apt and removed again. Arguments: the built edit
+# (unused) and the source folder.
 . "$(dirname "$0")/lib.sh"
 src=${2:?usage: package.sh PATH_TO_EDIT SOURCE_DIR}
+version=${EDIT_VERSION:?the version the package must have (ctest sets it)}
 for t in dpkg-deb dpkg-shlibdeps; do
   command -v $t >/dev/null || {
     echo "skipped: needs $t (dpkg-dev)"
@@ -18,8 +20,12 @@ if [ ! -f "$deb" ]; then
 fi
 
 field() { dpkg-deb -f "$deb" "$1"; }
+arch=$(dpkg --print-architecture)
 expect_eq "package name" "$(field Package)" scribbly
-expect_eq "architecture" "$(field Architecture)" "$(dpkg --print-architecture)"
+expect_eq "version" "$(field Version)" "$version"
+expect_eq "architecture" "$(field Architecture)" "$arch"
+expect_eq "file name" "$(basename "$deb")" "scribbly_${version}_$arch.deb"
+expect_eq "provides" "$(field Provides)" editor
 for lib in libc6 libnettle8 libutf8proc2; do
   field Depends | grep -q "$lib" || fail "Depends lacks $lib: $(field Depends)"
 done
@@ -33,6 +39,37 @@ for f in ./usr/bin/scribbly ./usr/share/man/man1/scribbly.1.gz ./usr/lib/scribbl
 done
 grep -E '^\./usr/(bin|sbin|local/bin|share/man/man1)/edit(\.1\.gz)?$' <<<"$files" &&
   fail "the package ships a name that mailcap owns"
+
+# The maintainer scripts, run with an update-alternatives that only logs its arguments: the
+# alternative is registered on configuring (and on an aborted removal or upgrade, which undoes
+# prerm), removed on removing, and kept across an upgrade, with the user's choice of it.
+dpkg-deb -e "$deb" "$WORK/control"
+mkdir -p "$WORK/stub"
+printf '#!/bin/sh\necho "$*" >>"$STUB_LOG"\n' >"$WORK/stub/update-alternatives"
+chmod +x "$WORK/stub/update-alternatives"
+install="--install /usr/bin/editor editor /usr/bin/scribbly 35"
+install+=" --slave /usr/share/man/man1/editor.1.gz editor.1.gz /usr/share/man/man1/scribbly.1.gz"
+while IFS='|' read -r script arg code want; do
+  [ -x "$WORK/control/$script" ] || {
+    fail "the package has no executable $script"
+    continue
+  }
+  : >"$WORK/stub.log"
+  STUB_LOG=$WORK/stub.log PATH=$WORK/stub:$PATH "$WORK/control/$script" $arg 2>/dev/null
+  got=$?
+  expect_eq "$script $arg: exit code" "$got" "$code"
+  expect_eq "$script $arg: update-alternatives" "$(cat "$WORK/stub.log")" "$want"
+done <<CASES
+postinst|configure 0.1.0|0|$install
+postinst|abort-remove|0|$install
+postinst|abort-upgrade 0.1.0|0|$install
+postinst|triggered x|1|
+prerm|remove|0|--remove editor /usr/bin/scribbly
+prerm|deconfigure in-favour other 1.0|0|--remove editor /usr/bin/scribbly
+prerm|upgrade 0.2.0|0|
+prerm|failed-upgrade 0.2.0|0|
+prerm|purge|1|
+CASES
 
 # Unpacked into a throw-away root: both names run, and the program edits a file in a terminal.
 dpkg -x "$deb" "$WORK/root"
