@@ -251,7 +251,7 @@ TEST(Times, ShownToTheMinuteWithPadding) {
 // The program's own record must name its modules under a prefix that the report accepts, or
 // "--verbose-version" would list no modules at all.
 TEST(Read, OwnBuildListsTheWorkspaceModules) {
-  const Info info = Read("scribbly", "0.1.0.1697");
+  const Info info = Read("scribbly", "2.3.4.5678");
   EXPECT_EQ(info.Path, Root);
   EXPECT_TRUE(info.Built.has_value());
   std::vector<std::string> names;
@@ -260,7 +260,7 @@ TEST(Read, OwnBuildListsTheWorkspaceModules) {
     EXPECT_TRUE(m.Local) << m.Name;
   }
   EXPECT_EQ(names, (std::vector<std::string>{"base", "screen", "term", "editor", "buildinfo"}));
-  EXPECT_TRUE(info.Line().starts_with("scribbly version: 0.1.0.1697")) << info.Line();
+  EXPECT_TRUE(info.Line().starts_with("scribbly version: 2.3.4.5678")) << info.Line();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "cmd/edit/cli.h"
+#include "editor/release.h"
 
 namespace shell {
 namespace {
@@ -76,7 +77,8 @@ TEST(Switches, PrintingSwitchesStopWithZero) {
   const parsed p = switches({"--version", "-x"}, out, err);
   EXPECT_TRUE(p.stop);
   EXPECT_EQ(p.code, 0);
-  EXPECT_EQ(out.str().rfind("scribbly version: 0.1.0.1697", 0), 0u) << out.str();
+  EXPECT_TRUE(out.str().starts_with("scribbly version: " + std::string(editor::appVersion) + " "))
+      << out.str();
   EXPECT_EQ(out.str().back(), '\n');
 }
 

@@ -18,10 +18,12 @@ run_cli a b
 expect_eq "a b code" "$CODE" 2
 expect_eq "a b message" "$ERR" "edit: Scribbly edits one file: a and b given"
 
+# The version CMake's project() sets, which ctest passes in.
+version=${EDIT_VERSION:?the version the program must report (ctest sets it)}
 run_cli --version
 expect_eq "--version code" "$CODE" 0
 case "$OUT" in
-  "scribbly version: 0.1.0.1697"*) ;;
+  "scribbly version: $version "*) ;;
   *) fail "--version line: $OUT" ;;
 esac
 expect_eq "--version one line" "$(echo "$OUT" | wc -l)" 1

@@ -21,9 +21,10 @@ DESTDIR=$dest cmake --install "$build" --prefix /opt/scribbly-test >/dev/null ||
 expect_eq "DESTDIR holds only the prefix" "$(ls "$dest")" opt
 
 # The installed program runs, under either name, and edits a file in a terminal.
+version=${EDIT_VERSION:?the version the program must report (ctest sets it)}
 for n in edit scribbly; do
   v=$("$prefix/bin/$n" --version)
-  case "$v" in scribbly\ version:*) ;; *) fail "$n --version: $v" ;; esac
+  case "$v" in "scribbly version: $version "*) ;; *) fail "$n --version: $v" ;; esac
 done
 EDIT=$prefix/bin/scribbly
 printf 'one\ntwo\n' >"$WORK/doc.txt"
@@ -41,6 +42,8 @@ warn=$( { MANWIDTH=80 man --warnings -l "$page" >/dev/null; } 2>&1)
 expect_eq "man --warnings" "$warn" ""
 warn=$(groff -ww -man -Tutf8 -z "$page" 2>&1)
 expect_eq "groff -ww" "$warn" ""
+expect_eq "the manual page's version" "$(sed -n 's/^\.TH .* "scribbly \(.*\)" .*/\1/p' "$page")" \
+  "$version"
 for n in edit scribbly; do
   found=$(MANPATH=$prefix/share/man man -w "$n" 2>&1)
   case "$found" in "$prefix"/share/man/man1/*) ;; *) fail "man -w $n: $found" ;; esac

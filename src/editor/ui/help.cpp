@@ -70,10 +70,9 @@ void Editor::helpKeyCodes() {
 }
 
 void Editor::cmdAbout() {
-  // The version without its build number; --version and --verbose-version give the build.
-  const std::string_view v = appVersion.substr(0, appVersion.rfind('.'));
+  // The release without its build number; --version and --verbose-version give the build.
   msgBox("About",
-         {"Scribbly", "Version " + std::string(v), "", "A clone of the Kestrel Editor",
+         {"Scribbly", "Version " + std::string(appRelease), "", "A clone of the Kestrel Editor",
           "Copyright 2026 the Scribbly authors"},
          {okButton});
 }

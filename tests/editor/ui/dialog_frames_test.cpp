@@ -4,6 +4,7 @@
 
 #include "base/utf8.h"
 #include "editor/editor.h"
+#include "editor/release.h"
 #include "editor/ui/items.h"
 #include "support/mem_files.h"
 #include "support/scripted_screen.h"
@@ -73,7 +74,9 @@ TEST(DialogFrames, EveryDialogAndMessageBoxAt80x25) {
        {alt('o'), rune('k')},
        {"Modern: Ctrl+N, Ctrl+S, Ctrl+Z, Ctrl+X, Ctrl+C, Ctrl+V",
         "WordStar: the Kestrel Editor's own, Ctrl+Q,F and Ctrl+Y"}},
-      {"About", {alt('h'), rune('a')}, {"Version 0.1.0", "A clone of the Kestrel Editor"}},
+      {"About",
+       {alt('h'), rune('a')},
+       {"Version " + std::string(appRelease), "A clone of the Kestrel Editor"}},
       {"Match not found",
        std::vector<Event>{alt('s'), rune('f')} + typed("zzz") +
            std::vector<Event>{key(screen::KeyEnter)},

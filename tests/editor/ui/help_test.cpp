@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "base/utf8.h"
-#include "buildinfo/buildinfo.h"
 #include "editor/editor.h"
+#include "editor/release.h"
 #include "editor/ui/dialog.h"
 #include "editor/ui/keycodes.h"
 #include "editor/ui/menu.h"
@@ -201,8 +201,9 @@ TEST(About, ShowsTheVersionAndItsHelp) {
         scr.row(y).find(" Scribbly ") != std::string::npos)
       top = y;
   ASSERT_GE(top, 0) << shown;
-  const char* lines[] = {"Scribbly", "Version 0.1.0", "", "A clone of the Kestrel Editor",
-                         "Copyright 2026 the Scribbly authors"};
+  const std::string lines[] = {"Scribbly", "Version " + std::string(appRelease), "",
+                               "A clone of the Kestrel Editor",
+                               "Copyright 2026 the Scribbly authors"};
   for (int i = 0; i < 5; ++i) {
     const std::string row = scr.row(top + i);
     const auto l = row.find("│", row.find("│") == 0 ? 3 : 0), r = row.rfind("│");
@@ -211,7 +212,7 @@ TEST(About, ShowsTheVersionAndItsHelp) {
     inner.erase(inner.find_last_not_of(' ') + 1);
     EXPECT_EQ(inner, lines[i]) << row;
   }
-  EXPECT_EQ(shown.find(buildinfo::Read("scribbly", "0.1.0.1697").Line()), std::string::npos);
+  EXPECT_EQ(shown.find(appVersion), std::string::npos) << shown;
   EXPECT_TRUE(std::any_of(scr.titles.begin(), scr.titles.end(), [](const std::string& t) {
     return t.find(" HELP: About ") != std::string::npos;
   }));
