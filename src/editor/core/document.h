@@ -115,7 +115,8 @@ class Document {
   std::optional<base::Error> copyError;  // why the last copy could not be written
   // A copy of a large document being written on a thread of its own; destroying it waits for it.
   std::shared_ptr<copyJob> copying;
-  // What the last copy of a large document holds, when it went to a journal; see files/recovery_copy.h.
+  // What the last copy of a large document holds, when it went to a journal; see
+  // files/recovery_copy.h.
   std::shared_ptr<const copyTrail> trail;
 };
 

@@ -1,4 +1,5 @@
-// The keyboard topic: the rows of each scheme's keys (editor/commands/keys.h) as the user reads them.
+// The keyboard topic: the rows of each scheme's keys (editor/commands/keys.h) as the user reads
+// them.
 #include <algorithm>
 #include <cstdio>
 

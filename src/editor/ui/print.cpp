@@ -1,8 +1,8 @@
 // Printing: the Print dialog, which asks for the selection or the whole document, and the print
 // itself with its progress. The printer is the program shell's (Options::Printer).
 #include "editor/editor.h"
-#include "editor/ui/items.h"
 #include "editor/progress.h"
+#include "editor/ui/items.h"
 
 namespace editor {
 

@@ -32,7 +32,8 @@ TEST(WordAt, OffersTheWordAtOrBeforeTheCursor) {
   d.e->view.sel = true;
   d.e->view.ax = 0;
   d.e->view.ay = 0;
-  EXPECT_EQ(wordAt(d.e->doc, d.e->view), "one ") << "a selection within the line is offered as it stands";
+  EXPECT_EQ(wordAt(d.e->doc, d.e->view), "one ")
+      << "a selection within the line is offered as it stands";
 }
 
 TEST(Search, MatchesUnderTheOptions) {
@@ -74,7 +75,8 @@ TEST(Search, MatchesUnderTheOptions) {
     if (c.index < 0 || !m.found) continue;
     EXPECT_EQ(m.line, 1) << what;
     EXPECT_EQ(m.index, c.index) << what;
-    EXPECT_TRUE(matchAt(d.e->find, d.e->doc.buf->Line(1), c.index, base::utf8::decode(c.what))) << what;
+    EXPECT_TRUE(matchAt(d.e->find, d.e->doc.buf->Line(1), c.index, base::utf8::decode(c.what)))
+        << what;
   }
 }
 

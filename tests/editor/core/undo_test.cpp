@@ -92,7 +92,7 @@ TEST_F(Undo, CleanStateFollowsUndoAndRedo) {
   EXPECT_FALSE(e->Modified());
   type("ab");
   e->doc.markClean();  // saved
-  type("c");       // typing after a save never joins the step from before it
+  type("c");           // typing after a save never joins the step from before it
   EXPECT_EQ(steps(), 2);
   undo();
   EXPECT_FALSE(e->Modified());
