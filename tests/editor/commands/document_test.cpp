@@ -73,7 +73,7 @@ TEST_F(Document, SaveWritesTheFormatItWasReadWith) {
       "a\r\nb\n",
       "lone\rcr\r",
       "\xEF\xBB\xBFmarked\n",
-      "caf\xE9\x00\x7F\xFF",
+      std::string("caf\xE9\x00\x7F\xFF", 7),  // the NUL and what follows it are the point
       std::string("nul\0byte\n", 9),
   };
   for (const auto& bytes : files) {

@@ -230,7 +230,7 @@ TEST_F(OSFilesTest, UnchangedFilesSaveByteForByte) {
     c = static_cast<char>(rng());
   const std::string cases[] = {
       binary,
-      std::string("nul\0bytes\0\r\n", 13),
+      std::string("nul\0bytes\0\r\n", 12),
       std::string(10 << 20, 'L') + "\n",
       "lone\rcarriage\rreturns\r",
       "mixed\r\nendings\nhere\r\n",
