@@ -15,7 +15,9 @@ void setMarked(editor::Editor& e, std::string_view marked) {
   int row = 0, pad = 0;
   int cx = 0, cy = 0, ax = 0, ay = 0;
   bool sel = false;
-  auto col = [&] { return editor::indexCol(editor::Line(line), line.size(), e.view.tabStop) + pad; };
+  auto col = [&] {
+    return editor::indexCol(editor::Line(line), line.size(), e.view.tabStop) + pad;
+  };
   for (char32_t r : in) {
     if (r == U'|') {
       cx = col(), cy = row;

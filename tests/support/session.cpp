@@ -157,10 +157,12 @@ std::vector<Event> next(picker& p, editor::KeyMode keys) {
 }
 
 bool inView(const editor::Editor& e, const ScriptedScreen& scr, std::string& why) {
-  if (e.view.cy < e.view.top || e.view.cy >= e.view.top + e.view.winH || e.view.cx < e.view.left || e.view.cx >= e.view.left + e.view.winW) {
+  if (e.view.cy < e.view.top || e.view.cy >= e.view.top + e.view.winH || e.view.cx < e.view.left ||
+      e.view.cx >= e.view.left + e.view.winW) {
     why = "the cursor (" + std::to_string(e.view.cx) + ", " + std::to_string(e.view.cy) +
-          ") is outside the window at (" + std::to_string(e.view.left) + ", " + std::to_string(e.view.top) +
-          ") of " + std::to_string(e.view.winW) + "x" + std::to_string(e.view.winH);
+          ") is outside the window at (" + std::to_string(e.view.left) + ", " +
+          std::to_string(e.view.top) + ") of " + std::to_string(e.view.winW) + "x" +
+          std::to_string(e.view.winH);
     return false;
   }
   const auto c = scr.cursor();

@@ -15,7 +15,8 @@ void place(editor::Editor& ed, int line, int col) {
   ed.view.move(ed.doc, x, y, false);
   ed.view.want = x;
   // The line comes with what stands around it, rather than on the window's last row.
-  ed.view.top = std::clamp(y - ed.view.winH / 2, 0, std::max(0, ed.doc.buf->Lines() - ed.view.winH));
+  ed.view.top =
+      std::clamp(y - ed.view.winH / 2, 0, std::max(0, ed.doc.buf->Lines() - ed.view.winH));
   ed.view.top = std::min(ed.view.top, y);
 }
 

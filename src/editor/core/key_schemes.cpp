@@ -236,14 +236,20 @@ constexpr schemeRow wordStar[] = {
      {ctrl('a', [](Editor& e) { wordLeft(e, false); }),
       ctrl('f', [](Editor& e) { wordRight(e, false); })}},
     {"", {named(screen::KeyHome)}, "The first character of the line that isn't a space"},
-    {"", {then('q', 's', [](Editor& e) { e.view.move(e.doc, 0, e.view.cy, false); })}, "The start of the line"},
+    {"",
+     {then('q', 's', [](Editor& e) { e.view.move(e.doc, 0, e.view.cy, false); })},
+     "The start of the line"},
     {"",
      {named(screen::KeyEnd)},
      "The end of the line",
-     {then('q', 'd', [](Editor& e) { e.view.move(e.doc, endCol(e, e.view.cy), e.view.cy, false); })}},
+     {then('q', 'd',
+           [](Editor& e) { e.view.move(e.doc, endCol(e, e.view.cy), e.view.cy, false); })}},
     {"", {named(screen::KeyEnter, ModCtrl)}, "The start of the next line", {ctrl('j', toNextLine)}},
     {"",
-     {then('q', 'e', [](Editor& e) { e.view.move(e.doc, e.view.snap(e.doc, e.view.top, e.view.want), e.view.top, false); }),
+     {then('q', 'e',
+           [](Editor& e) {
+             e.view.move(e.doc, e.view.snap(e.doc, e.view.top, e.view.want), e.view.top, false);
+           }),
       then('q', 'x',
            [](Editor& e) {
              const int row = std::min(e.view.top + e.view.winH - 1, e.doc.buf->Lines() - 1);

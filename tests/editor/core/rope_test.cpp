@@ -351,7 +351,8 @@ TEST(Rope, UndoOfEveryEditGivesTheStartBack) {
       e->view.cy = static_cast<int>(rng() % e->doc.buf->Lines());
       const Line l = e->doc.buf->Line(e->view.cy);
       const std::size_t i = l.piece(rng() % l.pieceCount()).start + rng() % 3;
-      e->view.cx = e->view.want = indexCol(l, static_cast<int>(std::min(i, l.size())), e->view.tabStop);
+      e->view.cx = e->view.want =
+          indexCol(l, static_cast<int>(std::min(i, l.size())), e->view.tabStop);
       e->view.sel = false;
     }
     switch (rng() % 10) {

@@ -141,10 +141,10 @@ TEST_F(DocumentOnDisk, AChangeOnDiskIsSeenByItsTime) {
   EXPECT_FALSE(e->changedOnDisk(e->doc.file.name));
   // Same size, rewritten one nanosecond later.
   dir.put("doc.txt", "xyz\n");
-  const long long ns =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(e->doc.file.info.ModTime.time_since_epoch())
-          .count() +
-      1;
+  const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           e->doc.file.info.ModTime.time_since_epoch())
+                           .count() +
+                       1;
   const struct timespec times[2] = {{0, UTIME_OMIT}, {ns / 1'000'000'000, ns % 1'000'000'000}};
   ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "doc.txt").c_str(), times, 0), 0);
   EXPECT_TRUE(e->changedOnDisk(e->doc.file.name));

@@ -108,8 +108,9 @@ outcome pressed(KeyMode scheme, bool selection, const std::function<void(Editor&
   std::vector<int> marks;
   for (const mark& m : e->view.marks)
     marks.insert(marks.end(), {m.set, m.x, m.y});
-  return {e->Text(), e->view.cx,   e->view.cy,   e->view.top,   e->view.left,   e->view.want, e->view.sel, e->view.ax,
-          e->view.ay,     e->over, e->quit, e->doc.dirty, e->prefix, e->clip, marks,  scr.text()};
+  return {e->Text(),   e->view.cx, e->view.cy, e->view.top, e->view.left, e->view.want,
+          e->view.sel, e->view.ax, e->view.ay, e->over,     e->quit,      e->doc.dirty,
+          e->prefix,   e->clip,    marks,      scr.text()};
 }
 
 outcome press(KeyMode scheme, bool selection, const stroke& s) {

@@ -118,7 +118,7 @@ TEST_F(Mouse, VerticalScrollBar) {
   send(79, 22);  // down arrow
   EXPECT_EQ(e->view.top, 1);
   EXPECT_EQ(e->view.cy, 1);  // pulled into the window
-  send(79, 2);          // up arrow
+  send(79, 2);               // up arrow
   EXPECT_EQ(e->view.top, 0);
   send(79, 12);  // the track below the thumb (row 3): a page down
   EXPECT_EQ(e->view.top, 21);
