@@ -83,6 +83,10 @@ class Document {
   bool modified() const { return dirty; }
   // load makes text the whole document: unmodified, with no history.
   void load(std::string text);
+  // The edits: the buffer's own, which also leave the document modified.
+  void setLine(int row, Line l);
+  void insertLines(int row, std::vector<Line> ls);
+  void deleteLines(int from, int to);  // from..to-1
 
   // ---- Undo and redo (core/undo.cpp) --------------------------------------------------------
   // take is the snapshot the event loop keeps before each event; record makes it an undo step
