@@ -102,8 +102,10 @@ class Document {
   bool canUndo() const { return !undo.undo.empty(); }
   bool canRedo() const { return !undo.redo.empty(); }
   void resetUndo();
-  // markClean: the document as it is now is what its file holds.
+  // markClean: the document as it is now is what its file holds. markChanged: it is not, though
+  // no edit made it so (as with a recovered text): a state of its own, not the clean one.
   void markClean();
+  void markChanged();
 
   // indentsWithTabs decides from a document's first indented lines whether it is indented with
   // tabs.

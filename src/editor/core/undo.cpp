@@ -134,4 +134,9 @@ void Document::markClean() {
   dirty = false;
 }
 
+void Document::markChanged() {
+  undo.state = ++undo.next;
+  dirty = true;
+}
+
 }  // namespace editor
