@@ -1,8 +1,8 @@
 // Editing at the cursor. Every change goes through the document's setLine, insertLines or
 // deleteLines, which leave it modified and raise the revision that tells the event loop that the
-// event changed the document. Lines are built with
-// Line::slice and Line::concat, which copy a short line once instead of widening it to four bytes a
-// code point and back, and share all but a piece or two of a long one.
+// event changed the document. Lines are built with Line::slice and Line::concat, which copy a
+// short line once instead of widening it to four bytes a code point and back, and share all but a
+// piece or two of a long one.
 #include <algorithm>
 
 #include "editor/core/text.h"
