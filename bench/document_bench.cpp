@@ -87,8 +87,7 @@ void BM_Save100MB(benchmark::State& state) {
 void BM_RecoveryCopy100MB(benchmark::State& state) {
   changed c;
   for (auto _ : state) {
-    c.e->doc.dirty = true;
-    c.e->doc.undo.state = ++c.e->doc.undo.next;  // a further change since the last copy
+    c.e->doc.markChanged();  // a further change since the last copy
     c.e->saveRecovery(true);
     if (c.e->doc.rec.state != c.e->doc.undo.state) {
       state.SkipWithError("copy failed");

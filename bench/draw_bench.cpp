@@ -40,13 +40,9 @@ void BM_DrawFullFrame(benchmark::State& state) {
   auto e = editor::Editor::New(&scr, nullptr, {});
   e->SetText(document(1000, 10000));
   e->layout();
-  e->view.left = static_cast<int>(state.range(0));
-  e->view.top = 100;
-  e->view.cy = 120;
-  e->view.cx = e->view.left + 10;
-  e->view.sel = true;
-  e->view.ax = e->view.cx;
-  e->view.ay = 110;
+  const int left = static_cast<int>(state.range(0));
+  e->view.scrollTo(100, left);
+  e->view.select(left + 10, 110, left + 10, 120);
   for (auto _ : state)
     e->draw();
 }

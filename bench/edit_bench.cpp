@@ -170,9 +170,7 @@ void BM_TypeInHundredMegabyteLine(benchmark::State& state) {
   e->layout();
   const int len = static_cast<int>(e->doc.buf->Line(0).size());
   const int at[] = {0, len / 2, len};
-  e->view.cx = e->view.want =
-      editor::indexCol(e->doc.buf->Line(0), at[state.range(0)], e->view.tabStop);
-  e->view.cy = 0;
+  e->view.place(editor::indexCol(e->doc.buf->Line(0), at[state.range(0)], e->view.tabStop), 0);
   e->draw();
   std::vector<double> ms;
   for (auto _ : state) {

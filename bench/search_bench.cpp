@@ -49,8 +49,7 @@ void findLastLine(benchmark::State& state, bool matchCase) {
   e->find.matchCase = matchCase;
   e->find.used = true;
   for (auto _ : state) {
-    e->view.cx = e->view.cy = 0;
-    e->view.sel = false;
+    e->view.place(0, 0);
     if (!e->findNext()) state.SkipWithError("not found");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document().size()));
@@ -68,9 +67,7 @@ void BM_FindPreviousRoundTheDocument(benchmark::State& state) {
   e->find.what = "zebrafish";
   e->find.used = true;
   for (auto _ : state) {
-    e->view.cx = 0;
-    e->view.cy = e->doc.buf->Lines() - 1;
-    e->view.sel = false;
+    e->view.place(0, e->doc.buf->Lines() - 1);
     const auto m = searchPrev(e->doc, e->view, e->find);
     if (!m.found) state.SkipWithError("not found");
   }

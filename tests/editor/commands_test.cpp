@@ -233,8 +233,7 @@ TEST_F(Commands, SaveAsAsksBeforeReplacingAnotherFile) {
 
 TEST_F(Commands, ReadOnlyRefusesSaveButNotSaveAs) {
   open({.ReadOnly = true});
-  e->doc.undo.next++;  // a change made before it became read-only
-  e->doc.dirty = true;
+  e->doc.markChanged();  // a change made before it became read-only
   answer({});
   e->cmdSave();
   EXPECT_TRUE(shown("File is read-only. Use Save As to write it under another name."));
@@ -245,8 +244,7 @@ TEST_F(Commands, ReadOnlyRefusesSaveButNotSaveAs) {
 
   // Yes to the question before leaving asks for another name instead of writing this one.
   open({.ReadOnly = true});
-  e->doc.undo.next++;
-  e->doc.dirty = true;
+  e->doc.markChanged();
   answer(std::vector<Event>{rune('y')} + entered("other.txt"));
   e->cmdExit();
   EXPECT_EQ(fs.get(path), "text\n");
@@ -255,8 +253,7 @@ TEST_F(Commands, ReadOnlyRefusesSaveButNotSaveAs) {
 
   // Save As onto its own protected name asks like any other existing file.
   open({.ReadOnly = true});
-  e->doc.undo.next++;
-  e->doc.dirty = true;
+  e->doc.markChanged();
   answer(entered("a.txt") + std::vector<Event>{rune('n')});
   EXPECT_FALSE(e->saveAs());
   EXPECT_TRUE(shown("File already exists. Overwrite?"));
@@ -390,8 +387,7 @@ TEST_F(Commands, Print) {
     open({.Printer = &printer});
     e->SetText("hello world\nline two");
     if (c.selection) {
-      e->view.sel = true;
-      e->view.cx = 5;
+      e->view.select(0, 0, 5, 0);
     }
     answer(c.keys);
     e->cmdPrint();

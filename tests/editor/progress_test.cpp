@@ -261,7 +261,7 @@ TEST_F(Progress, EscStopsAnOpenAndTheDocumentStaysAsItWas) {
   EXPECT_EQ(e->doc.file.name, "/home/user/mine.txt");
 
   // From the menu, after saying No to saving the changes: the same document, the same state.
-  e->doc.dirty = false;  // the question before the file dialog is not what is tried here
+  e->doc.markClean();  // the question before the file dialog is not what is tried here
   scr.script(testsupport::entered("big.txt") + std::vector{key(screen::KeyEsc)});
   ASSERT_TRUE(e->step(key(screen::KeyF10), [&] {
     e->cmdOpen();

@@ -85,7 +85,7 @@ TEST(Handle, ReadOnlyGuardRestoresTheDocument) {
   auto e = Editor::New(&scr, nullptr, {});
   e->SetText("hello");
   e->SetReadOnly();
-  e->view.cx = 2;
+  e->view.place(2, 0);
   const std::uint64_t state = e->doc.undo.state;
   ASSERT_TRUE(e->handle(testsupport::rune('x')));
   EXPECT_EQ(e->Text(), "hello");

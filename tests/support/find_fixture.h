@@ -50,8 +50,7 @@ struct Doc {
     e = Editor::New(&scr, nullptr, {});
     e->SetText(text);
     e->layout();
-    e->view.cx = e->view.want = cx;
-    e->view.cy = cy;
+    e->view.place(cx, cy);
   }
   void keys(std::vector<Event> evs) {
     for (const Event& ev : evs)

@@ -37,11 +37,11 @@ void setMarked(editor::Editor& e, std::string_view marked) {
   }
   text += line;
   e.SetText(base::utf8::encode(text));
-  e.view.cx = e.view.want = cx;
-  e.view.cy = cy;
-  e.view.sel = sel;
-  e.view.ax = ax;
-  e.view.ay = ay;
+  if (sel) {
+    e.view.select(ax, ay, cx, cy);
+  } else {
+    e.view.place(cx, cy);
+  }
 }
 
 std::string marked(const editor::Editor& e) {

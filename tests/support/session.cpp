@@ -181,20 +181,11 @@ bool sameAsFresh(editor::Editor& e, ScriptedScreen& scr, std::string& why) {
   ScriptedScreen fresh(static_cast<int>(size.w), static_cast<int>(size.h));
   auto f = editor::Editor::New(&fresh, nullptr, {});
   f->settings = e.settings;
-  f->view.tabStop = e.view.tabStop;
   f->ui.theme = e.ui.theme;
   f->SetText(e.Text());
-  f->view.cx = e.view.cx;
-  f->view.cy = e.view.cy;
-  f->view.want = e.view.want;
-  f->view.top = e.view.top;
-  f->view.left = e.view.left;
-  f->view.sel = e.view.sel;
-  f->view.ax = e.view.ax;
-  f->view.ay = e.view.ay;
-  f->view.all = e.view.all;
+  f->view = e.view;  // its window's size too, which draw lays out afresh
   f->over = e.over;
-  f->doc.dirty = e.doc.dirty;
+  if (e.doc.modified()) f->doc.markChanged();
   f->doc.file.name = e.doc.file.name;
   f->ui.message = e.ui.message;
   f->draw();

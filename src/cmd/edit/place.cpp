@@ -12,12 +12,11 @@ void place(editor::Editor& ed, int line, int col) {
   const int y = std::clamp(line - 1, 0, ed.doc.buf->Lines() - 1);
   const int end = editor::lineWidth(ed.doc.buf->Line(y), ed.view.tabStop);
   const int x = ed.view.snap(ed.doc, y, std::clamp(col - 1, 0, end));
-  ed.view.move(ed.doc, x, y, false);
-  ed.view.want = x;
+  ed.view.jump(ed.doc, x, y, false);
   // The line comes with what stands around it, rather than on the window's last row.
-  ed.view.top =
+  const int top =
       std::clamp(y - ed.view.winH / 2, 0, std::max(0, ed.doc.buf->Lines() - ed.view.winH));
-  ed.view.top = std::min(ed.view.top, y);
+  ed.view.scrollTo(std::min(top, y), ed.view.left);
 }
 
 }  // namespace shell

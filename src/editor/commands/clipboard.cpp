@@ -111,15 +111,11 @@ void Editor::Paste() {
       start = nl + 1;
     }
     const int n = static_cast<int>(lines.size());
-    doc.buf->insertLines(view.cy, std::move(lines));
-    view.cy += n;
-    view.cx = 0;
+    doc.insertLines(view.cy, std::move(lines));
+    view.place(0, view.cy + n);
   } else {
     insertText(text);
   }
-  view.sel = false;
-  doc.dirty = true;
-  view.want = view.cx;
 }
 
 void Editor::pasted(std::string_view text) {
@@ -129,9 +125,6 @@ void Editor::pasted(std::string_view text) {
   if (runes.empty()) return;
   if (view.hasSel()) deleteSel();
   insertText(runes);
-  view.sel = false;
-  doc.dirty = true;
-  view.want = view.cx;
 }
 
 void Editor::flushClip() {

@@ -1,7 +1,8 @@
-// Editing at the cursor. Every change goes through setLine, insertLines or deleteLines, so the
-// revision tells the event loop that the event changed the document. Lines are built with
-// Line::slice and Line::concat, which copy a short line once instead of widening it to four bytes a
-// code point and back, and share all but a piece or two of a long one.
+// Editing at the cursor. Every change goes through the document's setLine, insertLines or
+// deleteLines, which leave it modified and raise the revision that tells the event loop that the
+// event changed the document. Lines are built with Line::slice and Line::concat, which copy a
+// short line once instead of widening it to four bytes a code point and back, and share all but a
+// piece or two of a long one.
 #include <algorithm>
 
 #include "editor/core/text.h"
@@ -26,7 +27,7 @@ Line Editor::padTo(int row, int col) {
   const int w = lineWidth(line, view.tabStop);
   if (w < col) {
     line = Line::concat({line, spaces(col - w)});
-    doc.buf->setLine(row, line);
+    doc.setLine(row, line);
   }
   return line;
 }
@@ -39,39 +40,35 @@ void Editor::typeRune(char32_t r) {
   // overwriting the character after it too would lose text the user never selected.
   const bool replaced = view.hasSel();
   if (replaced) deleteSel();
-  view.sel = false;
+  view.unselect();
   const Line line = padTo(view.cy, view.cx);
   const std::size_t i = indexOf(line, view.cx, view.tabStop);
   const Line one(std::u32string_view(&r, 1));
   const std::size_t after = over && !replaced && i < line.size() ? i + 1 : i;
   const Line next = Line::concat({line.slice(0, i), one, line.slice(after)});
-  doc.buf->setLine(view.cy, next);
-  view.cx = view.want = indexCol(next, static_cast<int>(i) + 1, view.tabStop);
-  doc.dirty = true;
+  doc.setLine(view.cy, next);
+  view.toColumn(indexCol(next, static_cast<int>(i) + 1, view.tabStop));
 }
 
 void Editor::enter() {
   if (view.hasSel()) deleteSel();
-  view.sel = false;
+  view.unselect();
   const Line line = doc.buf->Line(view.cy);
   const std::size_t a = std::min<std::size_t>(indexOf(line, view.cx, view.tabStop), line.size());
   std::size_t s = 0;
   while (s < line.size() && line[s] == U' ')
     ++s;
   const std::size_t n = std::min(a, s);
-  doc.buf->setLine(view.cy, line.slice(0, a));
-  doc.buf->insertLines(view.cy + 1, {Line::concat({spaces(n), line.slice(a)})});
-  ++view.cy;
-  view.cx = view.want = static_cast<int>(n);
-  doc.dirty = true;
+  doc.setLine(view.cy, line.slice(0, a));
+  doc.insertLines(view.cy + 1, {Line::concat({spaces(n), line.slice(a)})});
+  view.place(static_cast<int>(n), view.cy + 1);
 }
 
 void Editor::splitHere() {
   const Line line = doc.buf->Line(view.cy);
   const std::size_t i = indexOf(line, view.cx, view.tabStop);
-  doc.buf->setLine(view.cy, line.slice(0, i));
-  doc.buf->insertLines(view.cy + 1, {line.slice(i)});
-  doc.dirty = true;
+  doc.setLine(view.cy, line.slice(0, i));
+  doc.insertLines(view.cy + 1, {line.slice(i)});
 }
 
 void Editor::backspace() {
@@ -79,26 +76,23 @@ void Editor::backspace() {
     deleteSel();
     return;
   }
-  view.sel = false;
+  view.unselect();
   if (view.cx > 0) {
     const Line line = doc.buf->Line(view.cy);
     if (lineWidth(line, view.tabStop) < view.cx) {
-      view.cx = view.want = view.cx - 1;
+      view.toColumn(view.cx - 1);
       return;
     }
     const auto [i, s] = colIndex(line, view.cx - 1, view.tabStop);
-    doc.buf->setLine(view.cy, Line::concat({line.slice(0, i), line.slice(i + 1)}));
-    view.cx = s;
+    doc.setLine(view.cy, Line::concat({line.slice(0, i), line.slice(i + 1)}));
+    view.toColumn(s);
   } else {
     if (view.cy == 0) return;
     const Line above = doc.buf->Line(view.cy - 1);
-    view.cx = lineWidth(above, view.tabStop);
-    doc.buf->setLine(view.cy - 1, Line::concat({above, doc.buf->Line(view.cy)}));
-    doc.buf->deleteLines(view.cy, view.cy + 1);
-    --view.cy;
+    doc.setLine(view.cy - 1, Line::concat({above, doc.buf->Line(view.cy)}));
+    doc.deleteLines(view.cy, view.cy + 1);
+    view.place(lineWidth(above, view.tabStop), view.cy - 1);
   }
-  view.want = view.cx;
-  doc.dirty = true;
 }
 
 void Editor::del() {
@@ -106,46 +100,43 @@ void Editor::del() {
     deleteSel();
     return;
   }
-  view.sel = false;
+  view.unselect();
   const Line line = doc.buf->Line(view.cy);
   const std::size_t i = indexOf(line, view.cx, view.tabStop);
   if (i < line.size()) {
-    doc.buf->setLine(view.cy, Line::concat({line.slice(0, i), line.slice(i + 1)}));
+    doc.setLine(view.cy, Line::concat({line.slice(0, i), line.slice(i + 1)}));
   } else {
     if (view.cy == doc.buf->Lines() - 1) return;
     const Line padded = padTo(view.cy, view.cx);
-    doc.buf->setLine(view.cy, Line::concat({padded, doc.buf->Line(view.cy + 1)}));
-    doc.buf->deleteLines(view.cy + 1, view.cy + 2);
+    doc.setLine(view.cy, Line::concat({padded, doc.buf->Line(view.cy + 1)}));
+    doc.deleteLines(view.cy + 1, view.cy + 2);
   }
-  doc.dirty = true;
 }
 
 void Editor::cutLine() {
-  view.sel = false;
+  view.unselect();
   std::u32string text = doc.buf->Line(view.cy).runes();
   text.push_back(U'\n');
   setClip(std::move(text), true);
   if (doc.buf->Lines() == 1) {
-    doc.buf->setLine(0, Line());
+    doc.setLine(0, Line());
+    view.toColumn(0);
   } else {
-    doc.buf->deleteLines(view.cy, view.cy + 1);
-    view.cy = std::min(view.cy, doc.buf->Lines() - 1);
+    doc.deleteLines(view.cy, view.cy + 1);
+    view.place(0, std::min(view.cy, doc.buf->Lines() - 1));
   }
-  view.cx = view.want = 0;
-  doc.dirty = true;
 }
 
 void Editor::cutToEnd() {
-  view.sel = false;
+  view.unselect();
   const Line line = doc.buf->Line(view.cy);
   const std::size_t i = indexOf(line, view.cx, view.tabStop);
   setClip(line.runes(i), false);
-  doc.buf->setLine(view.cy, line.slice(0, i));
-  doc.dirty = true;
+  doc.setLine(view.cy, line.slice(0, i));
 }
 
 void Editor::deleteWordRest() {
-  view.sel = false;
+  view.unselect();
   const Line line = doc.buf->Line(view.cy);
   const std::size_t n = line.size();
   const std::size_t i = indexOf(line, view.cx, view.tabStop);
@@ -155,8 +146,7 @@ void Editor::deleteWordRest() {
   if (j == i && i < n) ++j;
   while (j < n && line[j] == U' ')
     ++j;
-  doc.buf->setLine(view.cy, Line::concat({line.slice(0, i), line.slice(j)}));
-  doc.dirty = true;
+  doc.setLine(view.cy, Line::concat({line.slice(0, i), line.slice(j)}));
 }
 
 bool Editor::tabChars() const {
@@ -175,7 +165,7 @@ void Editor::tab() {
   const int n = tabWidth(view.cx, view.tabStop);
   if (over) {
     // Overtype Tab only moves: the text, and so the modified state, stay as they are.
-    view.cx = view.want = view.cx + n;
+    view.toColumn(view.cx + n);
     return;
   }
   if (tabChars()) return typeRune(U'\t');
@@ -212,14 +202,13 @@ void Editor::indent(int dir) {
       next = line.slice(k);
       added = -static_cast<int>(k);
     }
-    doc.buf->setLine(row, next);
+    doc.setLine(row, next);
     if (row == view.cy) {
       before = line;
       after = next;
       shift = added;
     }
   }
-  doc.dirty = true;
   if (chars) {
     // The selected characters stay selected: both ends move with the text they stand on.
     const int oldW = lineWidth(before, view.tabStop), newW = lineWidth(after, view.tabStop);
@@ -228,11 +217,10 @@ void Editor::indent(int dir) {
       const int i = indexOf(before, col, view.tabStop) + shift;
       return indexCol(after, std::max(i, 0), view.tabStop);
     };
-    view.ax = follow(view.ax);
-    view.cx = view.want = follow(view.cx);
+    view.select(follow(view.ax), view.ay, follow(view.cx), view.cy);
     return;
   }
-  if (!whole) view.cx = view.want = std::max(view.cx + dir * t, 0);
+  if (!whole) view.toColumn(std::max(view.cx + dir * t, 0));
 }
 
 void Editor::insertText(std::u32string_view text) {
@@ -251,11 +239,9 @@ void Editor::insertText(std::u32string_view text) {
   const int w = lineWidth(segs.back(), view.tabStop);
   segs.back() = Line::concat({segs.back(), line.slice(i)});
   const int k = static_cast<int>(segs.size()) - 1;
-  doc.buf->setLine(view.cy, segs[0]);
-  if (k > 0) doc.buf->insertLines(view.cy + 1, std::vector<Line>(segs.begin() + 1, segs.end()));
-  view.cy += k;
-  view.cx = w;
-  doc.dirty = true;
+  doc.setLine(view.cy, segs[0]);
+  if (k > 0) doc.insertLines(view.cy + 1, std::vector<Line>(segs.begin() + 1, segs.end()));
+  view.place(w, view.cy + k);
 }
 
 }  // namespace editor

@@ -34,7 +34,7 @@ constexpr schemeKey then(char32_t prefix, char32_t key, void (*run)(Editor&)) {
 
 template <int N>
 void setMark(Editor& e) {
-  e.view.marks[N] = {true, e.view.cx, e.view.cy};
+  e.view.setMark(N);
 }
 template <int N>
 void toMark(Editor& e) {
@@ -409,7 +409,8 @@ void Editor::prefixKey(char32_t p, const screen::Event& ev) {
   }
   if (const schemeKey* k = findStroke(settings.keys, {{screen::KeyRune, ModCtrl, p}, after})) {
     k->run(*this);
-    if (p == 'q') view.want = view.cx;
+    // WordStar's Ctrl+Q moves aim vertical moves at the column they reach.
+    if (p == 'q') view.toColumn(view.cx);
     return;
   }
   // Ctrl+P types the key after it as it is, a Ctrl+letter as its control character.

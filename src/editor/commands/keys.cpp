@@ -21,8 +21,7 @@ int endCol(const Editor& e, int row) {
 }
 
 void jump(Editor& e, int x, int y, bool extend) {
-  e.view.move(e.doc, x, y, extend);
-  e.view.want = e.view.cx;
+  e.view.jump(e.doc, x, y, extend);
 }
 void charLeft(Editor& e, bool extend) {
   jump(e, e.view.charLeft(e.doc), e.view.cy, extend);
@@ -39,8 +38,7 @@ void wordRight(Editor& e, bool extend) {
   jump(e, x, y, extend);
 }
 void nextLineStart(Editor& e) {
-  e.view.move(e.doc, 0, e.view.cy + 1, false);
-  e.view.want = 0;
+  e.view.jump(e.doc, 0, e.view.cy + 1, false);
 }
 void lineHome(Editor& e, bool extend) {
   jump(e, e.view.firstNonBlank(e.doc, e.view.cy), e.view.cy, extend);
@@ -215,8 +213,7 @@ std::string keyName(const keyPress& k) {
 
 void Editor::gotoMark(int n) {
   if (n < 0 || n >= static_cast<int>(view.marks.size()) || !view.marks[n].set) return;
-  view.move(doc, view.marks[n].x, std::min(view.marks[n].y, doc.buf->Lines() - 1), false);
-  view.want = view.cx;
+  view.jump(doc, view.marks[n].x, std::min(view.marks[n].y, doc.buf->Lines() - 1), false);
 }
 
 }  // namespace editor

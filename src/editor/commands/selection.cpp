@@ -17,23 +17,18 @@ void Editor::deleteSel() {
     view.unselect();
     return;
   }
-  Buffer& b = *doc.buf;
   if (view.lineSel(doc)) {
     const auto [from, to] = view.selLines(doc);
-    b.deleteLines(from, to);
-    view.cy = std::min(from, b.Lines() - 1);
-    view.cx = 0;
+    doc.deleteLines(from, to);
+    view.place(0, std::min(from, doc.lines() - 1));
   } else {
-    const Line line = b.Line(view.cy);
+    const Line line = doc.line(view.cy);
     const auto [a, e] = view.selCols();
     const std::size_t i = colIndex(line, a, view.tabStop).first;
     const std::size_t j = colIndex(line, e, view.tabStop).first;
-    b.setLine(view.cy, Line::concat({line.slice(0, i), line.slice(j)}));
-    view.cx = std::min(view.ax, view.cx);
+    doc.setLine(view.cy, Line::concat({line.slice(0, i), line.slice(j)}));
+    view.place(a, view.cy);
   }
-  view.unselect();
-  doc.dirty = true;
-  view.want = view.cx;
 }
 
 }  // namespace editor

@@ -1,7 +1,9 @@
-// The document's text as a whole: a new one, and what its lines say about how it is indented.
+// The document's text as a whole: a new one, the edits of its lines, and what its lines say about
+// how it is indented.
 #include "editor/core/document.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace editor {
 
@@ -12,6 +14,21 @@ void Document::load(std::string text) {
   tabIndent = indentsWithTabs(*buf);
   dirty = false;
   resetUndo();
+}
+
+void Document::setLine(int row, Line l) {
+  buf->setLine(row, std::move(l));
+  dirty = true;
+}
+
+void Document::insertLines(int row, std::vector<Line> ls) {
+  buf->insertLines(row, std::move(ls));
+  dirty = true;
+}
+
+void Document::deleteLines(int from, int to) {
+  buf->deleteLines(from, to);
+  dirty = true;
 }
 
 bool Document::indentsWithTabs(const Buffer& b) {

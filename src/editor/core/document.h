@@ -83,6 +83,10 @@ class Document {
   bool modified() const { return dirty; }
   // load makes text the whole document: unmodified, with no history.
   void load(std::string text);
+  // The edits: the buffer's own, which also leave the document modified.
+  void setLine(int row, Line l);
+  void insertLines(int row, std::vector<Line> ls);
+  void deleteLines(int from, int to);  // from..to-1
 
   // ---- Undo and redo (core/undo.cpp) --------------------------------------------------------
   // take is the snapshot the event loop keeps before each event; record makes it an undo step
@@ -98,8 +102,10 @@ class Document {
   bool canUndo() const { return !undo.undo.empty(); }
   bool canRedo() const { return !undo.redo.empty(); }
   void resetUndo();
-  // markClean: the document as it is now is what its file holds.
+  // markClean: the document as it is now is what its file holds. markChanged: it is not, though
+  // no edit made it so (as with a recovered text): a state of its own, not the clean one.
   void markClean();
+  void markChanged();
 
   // indentsWithTabs decides from a document's first indented lines whether it is indented with
   // tabs.

@@ -83,8 +83,7 @@ bool Document::redoStep(View& v) {
 void Document::restore(const snapshot& s, View& v) {
   buf->setLines(s.lines);
   v.place(s.cx, s.cy);
-  v.top = s.top;
-  v.left = s.left;
+  v.scrollTo(s.top, s.left);
   undo.state = s.id;
   dirty = undo.state != undo.clean;
   undo.kind = undoRun::none;
@@ -107,6 +106,11 @@ void Document::markClean() {
   undo.clean = undo.state;
   undo.kind = undoRun::none;
   dirty = false;
+}
+
+void Document::markChanged() {
+  undo.state = ++undo.next;
+  dirty = true;
 }
 
 }  // namespace editor

@@ -21,6 +21,11 @@ void View::move(const Document& d, int x, int y, bool extend) {
   show();
 }
 
+void View::jump(const Document& d, int x, int y, bool extend) {
+  move(d, x, y, extend);
+  want = cx;
+}
+
 void View::place(int x, int y) {
   cx = x;
   cy = y;
@@ -154,6 +159,13 @@ std::pair<int, int> View::selLines(const Document& d) const {
 
 std::pair<int, int> View::selCols() const {
   return {std::min(ax, cx), std::max(ax, cx)};
+}
+
+void View::select(int fromX, int fromY, int x, int y) {
+  place(x, y);
+  sel = true;
+  ax = fromX;
+  ay = fromY;
 }
 
 void View::selectAll(const Document& d) {

@@ -27,10 +27,15 @@ class View {
  public:
   // ---- The cursor and the scroll (core/view.cpp) --------------------------------------------
   // move puts the cursor at (x, y), within the document's lines; extend keeps (or starts) the
-  // selection, anchored where the cursor was. `want` is left to the caller.
+  // selection, anchored where the cursor was. `want` is left to the caller: vertical moves keep
+  // it, and jump is move for every other command, aiming vertical moves at the column reached.
   void move(const Document& d, int x, int y, bool extend);
+  void jump(const Document& d, int x, int y, bool extend);
   // place puts the cursor at (x, y) as given, aiming vertical moves at x, with nothing selected.
   void place(int x, int y);
+  // toColumn moves the cursor within its line, aiming vertical moves there; the selection, even
+  // an empty one whose anchor a Shift move would still start from, is left as it is.
+  void toColumn(int x) { cx = want = x; }
   // show scrolls as little as brings the cursor into the window.
   void show();
   // fit brings the cursor back into a window that changed size, with no more columns scrolled
@@ -39,6 +44,11 @@ class View {
   void resize(int w, int h) {
     winW = w;
     winH = h;
+  }
+  // scrollTo shows the document from line `row` and column `col` on, wherever the cursor is.
+  void scrollTo(int row, int col) {
+    top = row;
+    left = col;
   }
   // reset: the start of a new document, with nothing selected and no bookmarks.
   void reset();
@@ -61,6 +71,8 @@ class View {
   bool lineSel(const Document& d) const;
   std::pair<int, int> selLines(const Document& d) const;  // [from, to)
   std::pair<int, int> selCols() const;                    // [from, to) display columns on line cy
+  // select: from the anchor (fromX, fromY) to the cursor at (x, y), vertical moves aiming at x.
+  void select(int fromX, int fromY, int x, int y);
   void selectAll(const Document& d);
   void unselect() { sel = false; }
   std::pair<std::u32string, bool> selText(const Document& d) const;  // (code points, whole lines)

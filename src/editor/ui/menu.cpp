@@ -268,7 +268,7 @@ void Editor::drawMenu(const std::vector<menu>& ms, int index, int highlighted) {
 }
 
 void Editor::choose(const menuItem& it) {
-  if (view.sel && !view.hasSel()) view.sel = false;
+  if (!view.hasSel()) view.unselect();
   if (it.do_) it.do_(*this);
 }
 

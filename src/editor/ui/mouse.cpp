@@ -28,8 +28,7 @@ base::Status Editor::mouse(const Event& ev) {
       }
       if (inText(x, y)) {
         const auto [col, line] = textAt(x, y);
-        view.move(doc, col, line, (ev.Mod & screen::ModShift) != 0);
-        view.want = view.cx;
+        view.jump(doc, col, line, (ev.Mod & screen::ModShift) != 0);
         drag = dragText;
       } else if (settings.scrollBars) {
         pressScrollBar(x, y);
@@ -55,8 +54,7 @@ void Editor::dragTo(int x, int y) {
     case dragText: {
       // textAt reaches one or two lines beyond the window's edges, and move scrolls to follow.
       const auto [col, line] = textAt(x, y);
-      view.move(doc, col, line, true);
-      view.want = view.cx;
+      view.jump(doc, col, line, true);
       break;
     }
     case dragVThumb: {
@@ -72,9 +70,8 @@ void Editor::dragTo(int x, int y) {
       const int track = hTrack();
       if (track < 2) break;
       const int p = std::clamp(x - 2, 0, track - 1);
-      view.move(doc, static_cast<int>(static_cast<long long>(hMax()) * p / (track - 1)), view.cy,
+      view.jump(doc, static_cast<int>(static_cast<long long>(hMax()) * p / (track - 1)), view.cy,
                 false);
-      view.want = view.cx;
       break;
     }
     case dragNone:
@@ -108,10 +105,8 @@ void Editor::pressScrollBar(int x, int y) {
 }
 
 void Editor::scrollColumns(int d) {
-  view.left = std::max(view.left + d, 0);
-  view.cx = std::clamp(view.cx, view.left, view.left + std::max(view.winW, 1) - 1);
-  view.want = view.cx;
-  view.sel = false;
+  view.scrollTo(view.top, std::max(view.left + d, 0));
+  view.place(std::clamp(view.cx, view.left, view.left + std::max(view.winW, 1) - 1), view.cy);
 }
 
 }  // namespace editor

@@ -80,7 +80,7 @@ TEST_F(DocumentOnDisk, AFailedSaveLeavesTheOldFileAndNoTemporary) {
 
   // The disk fills up part-way through the write.
   e->SetText(std::string(100000, 'y'));
-  e->doc.dirty = true;
+  e->doc.markChanged();
   bool written;
   {
     testsupport::FileSizeLimit full(4096);

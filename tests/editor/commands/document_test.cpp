@@ -110,7 +110,6 @@ TEST_F(Document, AFailedWriteKeepsTheDocumentAsItWas) {
   auto e = make(&fs);
   ASSERT_TRUE(e->Open("a.txt"));
   e->typeRune('x');
-  e->doc.dirty = true;
   e->doc.undo.state = 77;
   fs.failWrites["/home/user/b.txt"] = "write /home/user/b.txt: no space left on device";
   EXPECT_FALSE(e->saveTo("/home/user/b.txt"));

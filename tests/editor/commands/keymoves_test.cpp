@@ -157,7 +157,7 @@ TEST(KeyBindings, CtrlPgDnScrollsAWindowWidth) {
   auto e = Editor::New(&scr, nullptr, {});
   e->SetText("abc");
   e->layout();
-  e->view.cx = 2;
+  e->view.place(2, 0);
   ASSERT_TRUE(e->handle(key(KeyPgDn, ModCtrl)));
   EXPECT_EQ(e->view.cx, 80);
   EXPECT_EQ(e->view.left, 78);

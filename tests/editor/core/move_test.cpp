@@ -13,21 +13,21 @@ using testsupport::setMarked;
 
 // The moves as the key bindings make them: horizontal moves set `want`, vertical ones use it.
 void right(Editor& e) {
-  e.view.move(e.doc, e.view.right(e.doc), e.view.cy, false), e.view.want = e.view.cx;
+  e.view.jump(e.doc, e.view.right(e.doc), e.view.cy, false);
 }
 void left(Editor& e) {
-  e.view.move(e.doc, e.view.charLeft(e.doc), e.view.cy, false), e.view.want = e.view.cx;
+  e.view.jump(e.doc, e.view.charLeft(e.doc), e.view.cy, false);
 }
 void shiftRight(Editor& e) {
-  e.view.move(e.doc, e.view.right(e.doc), e.view.cy, true), e.view.want = e.view.cx;
+  e.view.jump(e.doc, e.view.right(e.doc), e.view.cy, true);
 }
 void wordLeft(Editor& e) {
   const auto [x, y] = e.view.wordLeft(e.doc);
-  e.view.move(e.doc, x, y, false), e.view.want = x;
+  e.view.jump(e.doc, x, y, false);
 }
 void wordRight(Editor& e) {
   const auto [x, y] = e.view.wordRight(e.doc);
-  e.view.move(e.doc, x, y, false), e.view.want = x;
+  e.view.jump(e.doc, x, y, false);
 }
 void up(Editor& e) {
   e.view.vertical(e.doc, -1, false);
@@ -127,8 +127,7 @@ TEST(Move, PagesOnAShortDocument) {
 TEST(Move, PagesKeepTheCursorRowAndColumn) {
   auto e = Editor::New(nullptr, nullptr, {});
   e->SetText(lines(100));
-  e->view.move(e->doc, 3, 5, false);
-  e->view.want = 3;
+  e->view.jump(e->doc, 3, 5, false);
   e->view.page(e->doc, 1, true);
   EXPECT_EQ(e->view.cy, 26);
   EXPECT_EQ(e->view.top, 21);
@@ -139,12 +138,11 @@ TEST(Move, PagesKeepTheCursorRowAndColumn) {
 TEST(Move, ScrollPullsTheCursorIntoTheWindow) {
   auto e = Editor::New(nullptr, nullptr, {});
   e->SetText(lines(100));
-  e->view.move(e->doc, 4, 3, false);
-  e->view.want = 4;
+  e->view.jump(e->doc, 4, 3, false);
   e->view.scroll(e->doc, -1);
   EXPECT_EQ(e->view.top, 0);
   EXPECT_EQ(e->view.cy, 3);
-  e->view.sel = true;
+  e->view.select(0, 0, 4, 3);
   e->view.scroll(e->doc, 10);
   EXPECT_EQ(e->view.top, 10);
   EXPECT_EQ(e->view.cy, 10);

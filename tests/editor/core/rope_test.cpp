@@ -302,8 +302,7 @@ TEST(Rope, SearchFindsMatchesAcrossPieceEdges) {
     const std::string what = base::utf8::encode(c.what);
     d.e->find = {what, "", c.matchCase, c.wholeWord, true};
     const matchPos fwd = search(d.e->doc, d.e->view, d.e->find, false);
-    d.e->view.cy = 1;
-    d.e->view.cx = d.e->view.want = lineWidth(d.e->doc.buf->Line(1), d.e->view.tabStop);
+    d.e->view.place(lineWidth(d.e->doc.buf->Line(1), d.e->view.tabStop), 1);
     const matchPos back = searchPrev(d.e->doc, d.e->view, d.e->find);
     if (c.index > 0) {
       EXPECT_FALSE(fwd.found) << what;
@@ -348,12 +347,10 @@ TEST(Rope, UndoOfEveryEditGivesTheStartBack) {
                                  key(screen::KeyRight), key(screen::KeyRight, screen::ModShift)};
   for (int k = 0; k < 300; ++k) {
     if (k % 25 == 0) {  // jump to a piece edge, or near one, of a line kept in pieces
-      e->view.cy = static_cast<int>(rng() % e->doc.buf->Lines());
-      const Line l = e->doc.buf->Line(e->view.cy);
+      const int row = static_cast<int>(rng() % e->doc.buf->Lines());
+      const Line l = e->doc.buf->Line(row);
       const std::size_t i = l.piece(rng() % l.pieceCount()).start + rng() % 3;
-      e->view.cx = e->view.want =
-          indexCol(l, static_cast<int>(std::min(i, l.size())), e->view.tabStop);
-      e->view.sel = false;
+      e->view.place(indexCol(l, static_cast<int>(std::min(i, l.size())), e->view.tabStop), row);
     }
     switch (rng() % 10) {
       case 0:

@@ -29,9 +29,7 @@ TEST(WordAt, OffersTheWordAtOrBeforeTheCursor) {
     EXPECT_EQ(wordAt(d.e->doc, d.e->view), c.want) << c.line << " at " << c.cx;
   }
   Doc d("one two three", 4);
-  d.e->view.sel = true;
-  d.e->view.ax = 0;
-  d.e->view.ay = 0;
+  d.e->view.select(0, 0, 4, 0);
   EXPECT_EQ(wordAt(d.e->doc, d.e->view), "one ")
       << "a selection within the line is offered as it stands";
 }
@@ -107,9 +105,7 @@ TEST(Search, SkipsTheMatchAtTheCursorAndWrapsPastTheEnd) {
   m.e->find = {"ab", "", false, false, true};
   ASSERT_TRUE(m.e->findNext());
   EXPECT_EQ(m.e->view.cy, 0);
-  m.e->view.cy = 2;
-  m.e->view.cx = 3;  // inside the only match: it is found after going round the document
-  m.e->view.sel = false;
+  m.e->view.place(3, 2);  // inside the only match: it is found after going round the document
   m.e->doc.buf->setLine(0, Line(U"none"));
   ASSERT_TRUE(m.e->findNext());
   EXPECT_EQ(m.e->view.cy, 2);
@@ -119,11 +115,7 @@ TEST(Search, SkipsTheMatchAtTheCursorAndWrapsPastTheEnd) {
 TEST(Search, FindPreviousGoesBackAndWrapsToTheLast) {
   Doc d("ab ab\nxx\nab ab ab");
   d.e->find = {"ab", "", false, false, true};
-  d.e->view.cy = 2;
-  d.e->view.sel = true;  // the middle match of the last line is selected
-  d.e->view.ax = 3;
-  d.e->view.ay = 2;
-  d.e->view.cx = 5;
+  d.e->view.select(3, 2, 5, 2);  // the middle match of the last line is selected
   d.e->findPrevious();
   EXPECT_EQ(d.e->view.cy, 2);
   EXPECT_EQ(d.selected(), std::make_pair(0, 2));
@@ -142,12 +134,11 @@ TEST(Search, FindNextBeforeAnyFindUsesTheWordAtTheCursor) {
   EXPECT_FALSE(d.e->find.used);
   EXPECT_TRUE(d.scr.frames.empty());
 
-  d.e->view.cy = 1;
+  d.e->view.place(0, 1);
   d.e->repeatFind();
   EXPECT_EQ(d.e->find.what, "foo");
   EXPECT_EQ(d.selected(), std::make_pair(8, 11));
-  d.e->view.cx = 5;  // on bar, but the search text is kept from now on
-  d.e->view.sel = false;
+  d.e->view.place(5, 1);  // on bar, but the search text is kept from now on
   d.e->repeatFind();
   EXPECT_EQ(d.selected(), std::make_pair(8, 11));
 }

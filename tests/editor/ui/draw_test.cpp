@@ -132,8 +132,7 @@ TEST(StatusLine, HintAndPosition) {
   };
   for (const Case& c : cases) {
     Drawn d(80, 25);
-    d.e->view.cx = c.cx;
-    d.e->view.cy = c.cy;
+    d.e->view.place(c.cx, c.cy);
     d.e->drawRef(d.e->refText(), true);
     const std::string row = d.scr.row(24);
     EXPECT_EQ(row.substr(0, 50), " Scribbly  <F1=Help> Press ESC to activate menus  ");
@@ -187,10 +186,8 @@ TEST(Title, NameAfterTheLastSeparatorInCapitals) {
 TEST(Cursor, ShapeFollowsOvertypeAndPositionTheView) {
   Drawn d(80, 25);
   d.e->SetText("one\ntwo\nthree");
-  d.e->view.cx = 4;
-  d.e->view.cy = 2;
-  d.e->view.top = 1;
-  d.e->view.left = 2;
+  d.e->view.place(4, 2);
+  d.e->view.scrollTo(1, 2);
   d.e->placeCursor();
   EXPECT_EQ(d.scr.cursor().x, 3);
   EXPECT_EQ(d.scr.cursor().y, 3);

@@ -96,14 +96,9 @@ outcome pressed(KeyMode scheme, bool selection, const std::function<void(Editor&
   e->Undo();
   e->view.marks = {mark{true, 3, 10}, mark{true, 0, 80}, mark{true, 9, 2}, mark{true, 1, 60}};
   e->clip = U"pasted";
-  e->view.top = 30;
-  e->view.move(e->doc, 9, 44, false);
-  e->view.want = 9;
-  if (selection) {
-    e->view.sel = true;
-    e->view.ax = 2;
-    e->view.ay = 43;
-  }
+  e->view.scrollTo(30, 0);
+  e->view.jump(e->doc, 9, 44, false);
+  if (selection) e->view.select(2, 43, 9, 44);
   act(*e);
   std::vector<int> marks;
   for (const mark& m : e->view.marks)
@@ -161,7 +156,7 @@ TEST(SchemeKeys, EachRunsWhatItsRowSays) {
         const outcome ran = pressed(scheme, selection, [&](Editor& e) {
           k->run(e);
           // WordStar's Ctrl+Q commands remember the column they leave the cursor in.
-          if (k->stroke.after != 0 && k->stroke.press.letter == 'q') e.view.want = e.view.cx;
+          if (k->stroke.after != 0 && k->stroke.press.letter == 'q') e.view.toColumn(e.view.cx);
         });
         EXPECT_EQ(press(scheme, selection, evs), ran) << (selection ? "with a selection" : "");
       }

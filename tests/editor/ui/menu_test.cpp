@@ -94,13 +94,12 @@ TEST(MenuBar, EnableConditions) {
   EXPECT_FALSE(on(5));  // Paste with an empty clip and no system clipboard
   EXPECT_FALSE(on(6));
   EXPECT_TRUE(on(8));
-  e->view.sel = true;
-  e->view.cx = 2;
+  e->view.select(0, 0, 2, 0);
   e->clip.push_back(U'x');  // (assigning a literal trips a false -Wrestrict in g++ 12)
   EXPECT_TRUE(on(3));
   EXPECT_TRUE(on(5));
   EXPECT_TRUE(on(6));
-  e->view.cx = 0;  // the flag alone is no selection
+  e->view.toColumn(0);  // the flag alone is no selection
   EXPECT_FALSE(on(3));
 }
 
@@ -191,7 +190,7 @@ TEST_F(MenuLoop, MouseOpensAndRuns) {
 }
 
 TEST_F(MenuLoop, ChoosingDropsAnEmptySelection) {
-  e->view.sel = true;
+  e->view.select(0, 0, 0, 0);
   EXPECT_TRUE(closed(Help, true, {rune('a')}));  // About, which leaves the selection alone
   EXPECT_FALSE(e->view.sel);
 }

@@ -83,7 +83,7 @@ TEST_F(Mouse, ShiftExtendsAndDragSelects) {
 
 TEST_F(Mouse, DraggingPastTheEdgesScrolls) {
   lines(100);
-  e->view.top = 50;
+  e->view.scrollTo(50, 0);
   send(3, 5);                     // line 53
   send(3, 0, screen::MouseDrag);  // the menu bar: two lines above the window
   EXPECT_EQ(e->view.cy, 48);
@@ -92,7 +92,7 @@ TEST_F(Mouse, DraggingPastTheEdgesScrolls) {
   send(3, 24, screen::MouseDrag);  // the status line: two lines below the window
   EXPECT_EQ(e->view.cy, 48 + 21 + 1);
   EXPECT_EQ(e->view.top, 50);
-  e->view.top = 0;
+  e->view.scrollTo(0, 0);
   send(3, 2);
   send(3, 1, screen::MouseDrag);  // never before line 0
   EXPECT_EQ(e->view.cy, 0);

@@ -93,9 +93,7 @@ TEST(Window, SelectionWithinALineIsByDisplayColumn) {
   Drawn d(24, 6, "a\tbcdef");
   d.e->settings.scrollBars = false;
   d.e->view.tabStop = 4;
-  d.e->view.sel = true;
-  d.e->view.ax = 6;
-  d.e->view.cx = 2;
+  d.e->view.select(6, 0, 2, 0);
   d.e->draw();
   EXPECT_EQ(d.scr.row(2), "│a   bcdef             │");
   EXPECT_EQ(roleMap(d, 2), "...SSSS.................");
@@ -109,13 +107,11 @@ TEST(Window, ControlCharactersShowAsGlyphs) {
 
 TEST(Window, TheViewShowsFromTopAndLeft) {
   Drawn d(20, 6, "0123456789abcdefghijklmnopqrstuvwxyz\nsecond\nthird");
-  d.e->view.top = 1;
-  d.e->view.left = 3;
+  d.e->view.scrollTo(1, 3);
   d.e->draw();
   EXPECT_EQ(d.scr.row(2), "│ond               ↑");
   EXPECT_EQ(d.scr.row(3), "│rd                ↓");
-  d.e->view.top = 0;
-  d.e->view.left = 20;
+  d.e->view.scrollTo(0, 20);
   d.e->draw();
   EXPECT_EQ(d.scr.row(2), "│klmnopqrstuvwxyz  ↑");
 }
@@ -136,10 +132,9 @@ TEST(ScrollBars, Thumbs) {
   };
   for (const Case& c : cases) {
     Drawn d(c.w, c.h, std::string(c.lines - 1, '\n'));
-    d.e->view.cy = c.cy;
-    d.e->view.cx = c.cx;
-    d.e->view.top = std::max(0, c.cy - d.e->view.winH + 1);
-    d.e->view.left = std::max(0, c.cx - d.e->view.winW + 1);
+    d.e->view.place(c.cx, c.cy);
+    d.e->view.scrollTo(std::max(0, c.cy - d.e->view.winH + 1),
+                       std::max(0, c.cx - d.e->view.winW + 1));
     d.e->draw();
     const int cols = std::max(c.w, 20), rows = std::max(c.h, 6);
     EXPECT_EQ(d.e->vTrack(), rows - 6);
@@ -225,7 +220,7 @@ TEST(Window, WideCharactersAtTheEdges) {
   EXPECT_EQ(d.scr.row(2), "│日本x" + std::string(13, ' ') + "│");
   EXPECT_EQ(d.scr.cell(2, 2).R, 0);  // the right half of 日
   EXPECT_EQ(d.scr.row(3), "│................. │");
-  d.e->view.left = 1;  // 日 half scrolled off the left edge
+  d.e->view.scrollTo(0, 1);  // 日 half scrolled off the left edge
   d.e->draw();
   EXPECT_EQ(d.scr.row(2), "│ 本x" + std::string(14, ' ') + "│");
   EXPECT_EQ(d.scr.row(3), "│................語│");
