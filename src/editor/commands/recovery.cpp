@@ -214,9 +214,7 @@ base::Status Editor::loadRecovery() {
   SetText(std::move(d.text));
   doc.file.fmt = d.fmt;
   // A fresh state that is not the clean one: the recovered text counts as changed.
-  ++doc.undo.next;
-  doc.undo.state = doc.undo.next;
-  doc.dirty = true;
+  doc.markChanged();
   doc.rec = {};
   doc.trail.reset();
   return base::ok;

@@ -48,7 +48,7 @@ long Editor::changeAll(bool* stopped) {
   progress shown(*this, "Replacing", static_cast<std::size_t>(doc.lines()), true);
   const long count = replaceAll(doc, find, [&](std::size_t row) { return shown.step(row); });
   if (count > 0) {
-    view.sel = false;
+    view.unselect();
     view.cx = view.snap(doc, view.cy, view.cx);
   }
   if (shown.stopped()) {

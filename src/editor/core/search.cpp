@@ -323,14 +323,11 @@ matchPos searchPrev(const Document& d, const View& v, const findState& f) {
 void selectMatch(View& v, const Document& d, const findState& f, int line, int index) {
   const Line l = d.line(line);
   const int len = static_cast<int>(base::utf8::decode(f.what).size());
-  v.sel = true;
-  v.cy = v.ay = line;
-  v.ax = indexCol(l, index, v.tabStop);
   // The column just after the match, measured over its own characters: a tab or a wide
   // character in the match is wider than one column.
-  v.cx = v.want = indexCol(l, index + len, v.tabStop);
+  v.select(indexCol(l, index, v.tabStop), line, indexCol(l, index + len, v.tabStop), line);
   v.show();
-  if (v.ax < v.left) v.left = v.ax;
+  if (v.ax < v.left) v.scrollTo(v.top, v.ax);
 }
 
 long replaceAll(Document& d, const findState& f, const std::function<bool(std::size_t)>& step) {

@@ -106,15 +106,12 @@ void Editor::verify() {
       const Line old = doc.buf->Line(l);
       const Line now = Line::concat({old.slice(0, static_cast<std::size_t>(i)), Line(to),
                                      old.slice(static_cast<std::size_t>(i + whatLen))});
-      doc.buf->setLine(l, now);
-      doc.dirty = true;
-      view.sel = false;
-      view.cy = view.ay = l;
-      view.cx = view.ax = view.want = indexCol(now, i + toLen, view.tabStop);
+      doc.setLine(l, now);
+      view.place(indexCol(now, i + toLen, view.tabStop), l);
       // The starting point stays on the same text when the line shifts under it.
       if (l == l0 && i < i0) i0 += toLen - whatLen;
     } else if (said != answer::skip) {
-      view.sel = false;
+      view.unselect();
       return;
     }
     const matchPos next = search(doc, view, find, false);
@@ -123,7 +120,7 @@ void Editor::verify() {
     if (wrapped && (next.line > l0 || (next.line == l0 && next.index >= i0))) break;
     h = next;
   }
-  view.sel = false;
+  view.unselect();
   errBox("Change complete");
 }
 
@@ -140,8 +137,7 @@ void Editor::gotoDialog() {
       errBox("Line number must be from 1 to " + std::to_string(lines));
       continue;
     }
-    view.move(doc, 0, static_cast<int>(*n - 1), false);
-    view.want = 0;
+    view.jump(doc, 0, static_cast<int>(*n - 1), false);
     return;
   }
 }
