@@ -45,7 +45,7 @@ void open(benchmark::State& state, const std::string& path) {
       state.SkipWithError(st.error().text.c_str());
       return;
     }
-    benchmark::DoNotOptimize(e->doc.buf->Lines());
+    benchmark::DoNotOptimize(e->doc.lines());
     state.PauseTiming();
     peak = (static_cast<double>(bench::peakRSS()) - static_cast<double>(before)) / size;
     e.reset();

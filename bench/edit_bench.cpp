@@ -50,7 +50,7 @@ void BM_TypeAtEndOfLongLine(benchmark::State& state) {
   for (auto _ : state) {
     if (!e->handle(typed(U'x'))) state.SkipWithError("handle failed");
   }
-  state.counters["line_length"] = static_cast<double>(e->doc.buf->Line(0).size());
+  state.counters["line_length"] = static_cast<double>(e->doc.line(0).size());
 }
 BENCHMARK(BM_TypeAtEndOfLongLine)->Unit(benchmark::kMillisecond)->Iterations(200);
 
@@ -113,7 +113,7 @@ BENCHMARK(BM_ColumnsOfLongWideLine)->Unit(benchmark::kMillisecond);
 void BM_PasteIntoLargeDocument(benchmark::State& state) {
   auto e = editor::Editor::New(nullptr, nullptr, {});
   e->SetText(bench::asciiText(100u << 20));
-  e->view.move(e->doc, 5, e->doc.buf->Lines() / 2, false);
+  e->view.move(e->doc, 5, e->doc.lines() / 2, false);
   screen::Event paste;
   paste.Key = screen::KeyPaste;
   while (paste.Text.size() < (1u << 20))
@@ -123,7 +123,7 @@ void BM_PasteIntoLargeDocument(benchmark::State& state) {
   for (auto _ : state) {
     if (!e->handle(paste)) state.SkipWithError("handle failed");
   }
-  state.counters["doc_lines"] = static_cast<double>(e->doc.buf->Lines());
+  state.counters["doc_lines"] = static_cast<double>(e->doc.lines());
   state.counters["peak_rise_MB"] = (static_cast<double>(bench::peakRSS()) - loaded) / (1 << 20);
 }
 BENCHMARK(BM_PasteIntoLargeDocument)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -134,7 +134,7 @@ BENCHMARK(BM_PasteIntoLargeDocument)->Unit(benchmark::kMillisecond)->Iterations(
 void BM_UndoHistoryOfLargeDocument(benchmark::State& state) {
   auto e = editor::Editor::New(nullptr, nullptr, {});
   e->SetText(bench::asciiText(100u << 20));
-  const int lines = e->doc.buf->Lines();
+  const int lines = e->doc.lines();
   const double before = static_cast<double>(bench::currentRSS());
   int k = 0;
   for (auto _ : state) {
@@ -168,9 +168,9 @@ void BM_TypeInHundredMegabyteLine(benchmark::State& state) {
   auto e = editor::Editor::New(&scr, nullptr, {});
   e->SetText(std::move(text));
   e->layout();
-  const int len = static_cast<int>(e->doc.buf->Line(0).size());
+  const int len = static_cast<int>(e->doc.line(0).size());
   const int at[] = {0, len / 2, len};
-  e->view.place(editor::indexCol(e->doc.buf->Line(0), at[state.range(0)], e->view.tabStop), 0);
+  e->view.place(editor::indexCol(e->doc.line(0), at[state.range(0)], e->view.tabStop), 0);
   e->draw();
   std::vector<double> ms;
   for (auto _ : state) {

@@ -22,7 +22,7 @@ void BM_Load100MB(benchmark::State& state) {
     std::string text = bench::asciiText(textBytes);  // the file's bytes, as read
     state.ResumeTiming();
     e->SetText(editor::decodeFile(std::move(text)).text);
-    lines = e->doc.buf->Lines();
+    lines = e->doc.lines();
   }
   const double peak = static_cast<double>(bench::peakRSS());
   state.counters["lines"] = lines;

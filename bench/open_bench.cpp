@@ -104,7 +104,7 @@ void BM_EditorOpen(benchmark::State& state) {
     e->SetText("");
     state.ResumeTiming();
     if (!e->Open(path)) state.SkipWithError("open failed");
-    lines = static_cast<std::size_t>(e->doc.buf->Lines());
+    lines = static_cast<std::size_t>(e->doc.lines());
   }
   report(state, lines);
 }

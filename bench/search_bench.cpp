@@ -67,7 +67,7 @@ void BM_FindPreviousRoundTheDocument(benchmark::State& state) {
   e->find.what = "zebrafish";
   e->find.used = true;
   for (auto _ : state) {
-    e->view.place(0, e->doc.buf->Lines() - 1);
+    e->view.place(0, e->doc.lines() - 1);
     const auto m = searchPrev(e->doc, e->view, e->find);
     if (!m.found) state.SkipWithError("not found");
   }

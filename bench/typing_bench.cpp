@@ -95,7 +95,7 @@ void typing(benchmark::State& state, std::size_t bytes, shape s, bool journal) {
     }
     const double openPeak = static_cast<double>(bench::peakRSS());
     e->view.move(e->doc, s == lines ? 20 : static_cast<int>(bytes / 2),
-                 s == lines ? e->doc.buf->Lines() / 2 : 0, false);
+                 s == lines ? e->doc.lines() / 2 : 0, false);
     e->draw();
     (void)scr.Flush();
 

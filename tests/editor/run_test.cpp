@@ -21,9 +21,9 @@ TEST(SetText, SplitsAtLineFeedsOnly) {
   for (const auto& c : cases) {
     auto e = Editor::New(nullptr, nullptr, {});
     e->SetText(c.text);
-    ASSERT_EQ(e->doc.buf->Lines(), static_cast<int>(c.lines.size())) << c.text;
-    for (int i = 0; i < e->doc.buf->Lines(); ++i)
-      EXPECT_EQ(e->doc.buf->Line(i).runes(), c.lines[i]);
+    ASSERT_EQ(e->doc.lines(), static_cast<int>(c.lines.size())) << c.text;
+    for (int i = 0; i < e->doc.lines(); ++i)
+      EXPECT_EQ(e->doc.line(i).runes(), c.lines[i]);
     EXPECT_FALSE(e->Modified());
     if (c.text.find('\xFF') == std::string::npos) {
       EXPECT_EQ(e->Text(), c.text);

@@ -75,10 +75,10 @@ void tell(int fd, char what, std::size_t h) {
     check();
   };
   for (;;) {
-    const int lines = e->doc.buf->Lines();
+    const int lines = e->doc.lines();
     const int row = static_cast<int>(rng() % static_cast<unsigned>(lines));
     // Anywhere in a long line; near the start of an ordinary one.
-    const std::size_t width = std::max<std::size_t>(30, e->doc.buf->Line(row).size());
+    const std::size_t width = std::max<std::size_t>(30, e->doc.line(row).size());
     e->view.move(e->doc, static_cast<int>(rng() % width), row, false);
     const unsigned big = rng() % 1000;
     const unsigned what = rng() % 100;

@@ -46,9 +46,9 @@ void setMarked(editor::Editor& e, std::string_view marked) {
 
 std::string marked(const editor::Editor& e) {
   std::string out;
-  for (int row = 0; row < e.doc.buf->Lines(); ++row) {
+  for (int row = 0; row < e.doc.lines(); ++row) {
     if (row) out.push_back('\n');
-    const editor::Line line = e.doc.buf->Line(row);
+    const editor::Line line = e.doc.line(row);
     struct Mark {
       int col;
       char ch;

@@ -9,13 +9,12 @@ namespace shell {
 void place(editor::Editor& ed, int line, int col) {
   // The window's real size first, so that the line is shown where it is meant to be.
   ed.layout();
-  const int y = std::clamp(line - 1, 0, ed.doc.buf->Lines() - 1);
-  const int end = editor::lineWidth(ed.doc.buf->Line(y), ed.view.tabStop);
+  const int y = std::clamp(line - 1, 0, ed.doc.lines() - 1);
+  const int end = editor::lineWidth(ed.doc.line(y), ed.view.tabStop);
   const int x = ed.view.snap(ed.doc, y, std::clamp(col - 1, 0, end));
   ed.view.jump(ed.doc, x, y, false);
   // The line comes with what stands around it, rather than on the window's last row.
-  const int top =
-      std::clamp(y - ed.view.winH / 2, 0, std::max(0, ed.doc.buf->Lines() - ed.view.winH));
+  const int top = std::clamp(y - ed.view.winH / 2, 0, std::max(0, ed.doc.lines() - ed.view.winH));
   ed.view.scrollTo(std::min(top, y), ed.view.left);
 }
 

@@ -23,7 +23,7 @@ int indexOf(const Line& line, int col, int tabStop) {
 }  // namespace
 
 Line Editor::padTo(int row, int col) {
-  Line line = doc.buf->Line(row);
+  Line line = doc.line(row);
   const int w = lineWidth(line, view.tabStop);
   if (w < col) {
     line = Line::concat({line, spaces(col - w)});
@@ -53,7 +53,7 @@ void Editor::typeRune(char32_t r) {
 void Editor::enter() {
   if (view.hasSel()) deleteSel();
   view.unselect();
-  const Line line = doc.buf->Line(view.cy);
+  const Line line = doc.line(view.cy);
   const std::size_t a = std::min<std::size_t>(indexOf(line, view.cx, view.tabStop), line.size());
   std::size_t s = 0;
   while (s < line.size() && line[s] == U' ')
@@ -65,7 +65,7 @@ void Editor::enter() {
 }
 
 void Editor::splitHere() {
-  const Line line = doc.buf->Line(view.cy);
+  const Line line = doc.line(view.cy);
   const std::size_t i = indexOf(line, view.cx, view.tabStop);
   doc.setLine(view.cy, line.slice(0, i));
   doc.insertLines(view.cy + 1, {line.slice(i)});
@@ -78,7 +78,7 @@ void Editor::backspace() {
   }
   view.unselect();
   if (view.cx > 0) {
-    const Line line = doc.buf->Line(view.cy);
+    const Line line = doc.line(view.cy);
     if (lineWidth(line, view.tabStop) < view.cx) {
       view.toColumn(view.cx - 1);
       return;
@@ -88,8 +88,8 @@ void Editor::backspace() {
     view.toColumn(s);
   } else {
     if (view.cy == 0) return;
-    const Line above = doc.buf->Line(view.cy - 1);
-    doc.setLine(view.cy - 1, Line::concat({above, doc.buf->Line(view.cy)}));
+    const Line above = doc.line(view.cy - 1);
+    doc.setLine(view.cy - 1, Line::concat({above, doc.line(view.cy)}));
     doc.deleteLines(view.cy, view.cy + 1);
     view.place(lineWidth(above, view.tabStop), view.cy - 1);
   }
@@ -101,35 +101,35 @@ void Editor::del() {
     return;
   }
   view.unselect();
-  const Line line = doc.buf->Line(view.cy);
+  const Line line = doc.line(view.cy);
   const std::size_t i = indexOf(line, view.cx, view.tabStop);
   if (i < line.size()) {
     doc.setLine(view.cy, Line::concat({line.slice(0, i), line.slice(i + 1)}));
   } else {
-    if (view.cy == doc.buf->Lines() - 1) return;
+    if (view.cy == doc.lines() - 1) return;
     const Line padded = padTo(view.cy, view.cx);
-    doc.setLine(view.cy, Line::concat({padded, doc.buf->Line(view.cy + 1)}));
+    doc.setLine(view.cy, Line::concat({padded, doc.line(view.cy + 1)}));
     doc.deleteLines(view.cy + 1, view.cy + 2);
   }
 }
 
 void Editor::cutLine() {
   view.unselect();
-  std::u32string text = doc.buf->Line(view.cy).runes();
+  std::u32string text = doc.line(view.cy).runes();
   text.push_back(U'\n');
   setClip(std::move(text), true);
-  if (doc.buf->Lines() == 1) {
+  if (doc.lines() == 1) {
     doc.setLine(0, Line());
     view.toColumn(0);
   } else {
     doc.deleteLines(view.cy, view.cy + 1);
-    view.place(0, std::min(view.cy, doc.buf->Lines() - 1));
+    view.place(0, std::min(view.cy, doc.lines() - 1));
   }
 }
 
 void Editor::cutToEnd() {
   view.unselect();
-  const Line line = doc.buf->Line(view.cy);
+  const Line line = doc.line(view.cy);
   const std::size_t i = indexOf(line, view.cx, view.tabStop);
   setClip(line.runes(i), false);
   doc.setLine(view.cy, line.slice(0, i));
@@ -137,7 +137,7 @@ void Editor::cutToEnd() {
 
 void Editor::deleteWordRest() {
   view.unselect();
-  const Line line = doc.buf->Line(view.cy);
+  const Line line = doc.line(view.cy);
   const std::size_t n = line.size();
   const std::size_t i = indexOf(line, view.cx, view.tabStop);
   std::size_t j = i;
@@ -182,7 +182,7 @@ void Editor::indent(int dir) {
   Line before, after;  // line cy, for moving a selection within it
   int shift = 0;       // code points added (or, when negative, removed) at the start of line cy
   for (int row = from; row < to; ++row) {
-    const Line line = doc.buf->Line(row);
+    const Line line = doc.line(row);
     Line next;
     int added = 0;
     if (dir >= 1) {

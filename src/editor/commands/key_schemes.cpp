@@ -252,7 +252,7 @@ constexpr schemeRow wordStar[] = {
            }),
       then('q', 'x',
            [](Editor& e) {
-             const int row = std::min(e.view.top + e.view.winH - 1, e.doc.buf->Lines() - 1);
+             const int row = std::min(e.view.top + e.view.winH - 1, e.doc.lines() - 1);
              e.view.move(e.doc, e.view.snap(e.doc, row, e.view.want), row, false);
            })},
      "The top or the bottom of the window"},

@@ -17,7 +17,7 @@ using screen::ModCtrl;
 using screen::ModShift;
 
 int endCol(const Editor& e, int row) {
-  return lineWidth(e.doc.buf->Line(row), e.view.tabStop);
+  return lineWidth(e.doc.line(row), e.view.tabStop);
 }
 
 void jump(Editor& e, int x, int y, bool extend) {
@@ -50,7 +50,7 @@ void docStart(Editor& e, bool extend) {
   jump(e, 0, 0, extend);
 }
 void docEnd(Editor& e, bool extend) {
-  const int last = e.doc.buf->Lines() - 1;
+  const int last = e.doc.lines() - 1;
   jump(e, endCol(e, last), last, extend);
 }
 
@@ -213,7 +213,7 @@ std::string keyName(const keyPress& k) {
 
 void Editor::gotoMark(int n) {
   if (n < 0 || n >= static_cast<int>(view.marks.size()) || !view.marks[n].set) return;
-  view.jump(doc, view.marks[n].x, std::min(view.marks[n].y, doc.buf->Lines() - 1), false);
+  view.jump(doc, view.marks[n].x, std::min(view.marks[n].y, doc.lines() - 1), false);
 }
 
 }  // namespace editor

@@ -119,8 +119,8 @@ struct covered {
 covered coveredAt(const Editor& e, int x, int y) {
   if (y < 2 || y > e.ui.rows - 3 || x < 1 || x > e.view.winW) return {};
   const int row = e.view.top + y - 2;
-  if (row >= e.doc.buf->Lines()) return {};
-  const Line line = e.doc.buf->Line(row);
+  if (row >= e.doc.lines()) return {};
+  const Line line = e.doc.line(row);
   const int col = e.view.left + x - 1;
   const auto [i, start] = colIndex(line, col, e.view.tabStop);
   if (i >= static_cast<int>(line.size())) return {};

@@ -61,8 +61,7 @@ void Editor::dragTo(int x, int y) {
       const int track = vTrack();
       if (track < 2) break;
       const int p = std::clamp(y - 3, 0, track - 1);
-      const int line =
-          static_cast<int>(static_cast<long long>(doc.buf->Lines() - 1) * p / (track - 1));
+      const int line = static_cast<int>(static_cast<long long>(doc.lines() - 1) * p / (track - 1));
       view.move(doc, view.snap(doc, line, view.want), line, false);
       break;
     }

@@ -103,7 +103,7 @@ void Editor::verify() {
       continue;
     }
     if (said == answer::replace) {
-      const Line old = doc.buf->Line(l);
+      const Line old = doc.line(l);
       const Line now = Line::concat({old.slice(0, static_cast<std::size_t>(i)), Line(to),
                                      old.slice(static_cast<std::size_t>(i + whatLen))});
       doc.setLine(l, now);
@@ -132,7 +132,7 @@ void Editor::gotoDialog() {
   for (;;) {
     if (ask(d) != answer::ok) return;
     const auto n = base::parseDecimal(base::trimSpace(d.byID("line")->Text()));
-    const int lines = doc.buf->Lines();
+    const int lines = doc.lines();
     if (!n || *n < 1 || *n > lines) {
       errBox("Line number must be from 1 to " + std::to_string(lines));
       continue;

@@ -92,7 +92,7 @@ void Editor::drawLine(int i, const shownSel& s) {
     hi = s.hi;
   }
 
-  const Line line = doc.buf->Line(row);
+  const Line line = doc.line(row);
   const int end = view.left + view.winW;
   const auto [first, start] = colIndex(line, view.left, view.tabStop);
   std::u32string cells;  // column start + n holds cells[n]
@@ -140,7 +140,7 @@ void Editor::drawLine(int i, const shownSel& s) {
 }
 
 std::pair<int, int> Editor::textAt(int x, int y) const {
-  const int row = std::clamp(view.top + y - 2, 0, doc.buf->Lines() - 1);
+  const int row = std::clamp(view.top + y - 2, 0, doc.lines() - 1);
   return {view.snap(doc, row, std::max(view.left + x - 1, 0)), row};
 }
 
@@ -165,11 +165,11 @@ void Editor::placeCursor() {
 // ---- Scroll bars
 
 int Editor::hMax() const {
-  return std::max(lineWidth(doc.buf->Line(view.cy), view.tabStop), 255);
+  return std::max(lineWidth(doc.line(view.cy), view.tabStop), 255);
 }
 
 int Editor::vThumb() const {
-  const int lines = doc.buf->Lines();
+  const int lines = doc.lines();
   if (lines <= 1) return 0;
   return static_cast<int>(static_cast<long long>(view.cy) * (ui.rows - 7) / (lines - 1));
 }

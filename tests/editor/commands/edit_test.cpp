@@ -142,9 +142,9 @@ TEST(Edit, TypingAtTheEndOfAVeryLongLine) {
   testsupport::act(*e, testsupport::rune('b'), [&] { e->typeRune(U'b'); });
   testsupport::act(*e, testsupport::rune('c'), [&] { e->typeRune(U'c'); });
   EXPECT_EQ(e->view.cx, 1'000'002);
-  EXPECT_EQ(e->doc.buf->Line(0).runes(999'999), U"abc");
+  EXPECT_EQ(e->doc.line(0).runes(999'999), U"abc");
   e->Undo();
-  EXPECT_EQ(e->doc.buf->Line(0).size(), 1'000'000u);
+  EXPECT_EQ(e->doc.line(0).size(), 1'000'000u);
 }
 
 TEST(Edit, TypingThroughTheEventLoop) {

@@ -131,7 +131,7 @@ TEST(Keys, CtrlPTypesControlCharacters) {
     Keyed k(KeysWordStar);
     for (const Event& ev : c.evs)
       ASSERT_TRUE(k.e->handle(ev));
-    EXPECT_EQ(k.e->doc.buf->Line(0).runes(), c.typed);
+    EXPECT_EQ(k.e->doc.line(0).runes(), c.typed);
     EXPECT_EQ(k.e->prefix, 0u);
   }
 }

@@ -273,7 +273,7 @@ struct Straddle {
     text = a + b;
     e = Editor::New(&scr, nullptr, {});
     e->SetText("start\n" + base::utf8::encode(text));
-    const Line l = e->doc.buf->Line(1);
+    const Line l = e->doc.line(1);
     e->doc.buf->setLine(1, Line::concat({l.slice(0, Line::pieceMax), l.slice(Line::pieceMax)}));
   }
   std::u32string text;
@@ -298,11 +298,11 @@ TEST(Rope, SearchFindsMatchesAcrossPieceEdges) {
   };
   for (const Case& c : cases) {
     Straddle d(c.left, c.right);
-    ASSERT_TRUE(d.e->doc.buf->Line(1).rope());
+    ASSERT_TRUE(d.e->doc.line(1).rope());
     const std::string what = base::utf8::encode(c.what);
     d.e->find = {what, "", c.matchCase, c.wholeWord, true};
     const matchPos fwd = search(d.e->doc, d.e->view, d.e->find, false);
-    d.e->view.place(lineWidth(d.e->doc.buf->Line(1), d.e->view.tabStop), 1);
+    d.e->view.place(lineWidth(d.e->doc.line(1), d.e->view.tabStop), 1);
     const matchPos back = searchPrev(d.e->doc, d.e->view, d.e->find);
     if (c.index > 0) {
       EXPECT_FALSE(fwd.found) << what;
@@ -317,16 +317,16 @@ TEST(Rope, SearchFindsMatchesAcrossPieceEdges) {
 
 TEST(Rope, ReplaceAllAcrossPiecesAndUndoIt) {
   Straddle d(U" nee", U"dle needle", U'n');
-  const Line before = d.e->doc.buf->Line(1);
+  const Line before = d.e->doc.line(1);
   d.e->find = {"needle", "pin", true, false, true};
   d.e->doc.undo.undo.push_back(d.e->doc.take(d.e->view));
   EXPECT_EQ(d.e->changeAll(), 2);
   std::u32string want = d.text;
   for (std::size_t at; (at = want.find(U"needle")) != std::u32string::npos;)
     want.replace(at, 6, U"pin");
-  EXPECT_EQ(d.e->doc.buf->Line(1).runes(), want);
+  EXPECT_EQ(d.e->doc.line(1).runes(), want);
   d.e->Undo();
-  EXPECT_TRUE(d.e->doc.buf->Line(1) == before);
+  EXPECT_TRUE(d.e->doc.line(1) == before);
 }
 
 // Keys through the event loop on a long line: typing, deleting, splitting and joining, copying
@@ -347,8 +347,8 @@ TEST(Rope, UndoOfEveryEditGivesTheStartBack) {
                                  key(screen::KeyRight), key(screen::KeyRight, screen::ModShift)};
   for (int k = 0; k < 300; ++k) {
     if (k % 25 == 0) {  // jump to a piece edge, or near one, of a line kept in pieces
-      const int row = static_cast<int>(rng() % e->doc.buf->Lines());
-      const Line l = e->doc.buf->Line(row);
+      const int row = static_cast<int>(rng() % e->doc.lines());
+      const Line l = e->doc.line(row);
       const std::size_t i = l.piece(rng() % l.pieceCount()).start + rng() % 3;
       e->view.place(indexCol(l, static_cast<int>(std::min(i, l.size())), e->view.tabStop), row);
     }
@@ -373,14 +373,14 @@ TEST(Rope, UndoOfEveryEditGivesTheStartBack) {
         e->handle(rune(rng() % 2 ? U'\u65e5' : U'x'));
     }
   }
-  const std::string edited = e->doc.buf->String();
+  const std::string edited = e->doc.text();
   EXPECT_GE(e->doc.undo.undo.size(), 20u) << "steps sharing their pieces count little";
   while (e->doc.canUndo())
     e->Undo();
-  EXPECT_EQ(e->doc.buf->String(), start);
+  EXPECT_EQ(e->doc.text(), start);
   while (e->doc.canRedo())
     e->Redo();
-  EXPECT_EQ(e->doc.buf->String(), edited);
+  EXPECT_EQ(e->doc.text(), edited);
 }
 
 }  // namespace

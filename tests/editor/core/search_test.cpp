@@ -73,8 +73,7 @@ TEST(Search, MatchesUnderTheOptions) {
     if (c.index < 0 || !m.found) continue;
     EXPECT_EQ(m.line, 1) << what;
     EXPECT_EQ(m.index, c.index) << what;
-    EXPECT_TRUE(matchAt(d.e->find, d.e->doc.buf->Line(1), c.index, base::utf8::decode(c.what)))
-        << what;
+    EXPECT_TRUE(matchAt(d.e->find, d.e->doc.line(1), c.index, base::utf8::decode(c.what))) << what;
   }
 }
 
@@ -89,7 +88,7 @@ TEST(Search, LongTextsOfWideCharactersAndTabs) {
   EXPECT_EQ(d.e->Selection(), what);
   d.e->find.to = what + "!";
   EXPECT_EQ(d.e->changeAll(), 1);
-  EXPECT_EQ(d.e->doc.buf->Line(2).runes(), base::utf8::decode("  " + what + "! tail"));
+  EXPECT_EQ(d.e->doc.line(2).runes(), base::utf8::decode("  " + what + "! tail"));
 }
 
 TEST(Search, SkipsTheMatchAtTheCursorAndWrapsPastTheEnd) {

@@ -184,7 +184,7 @@ TEST_F(Undo, TheBudgetDropsOldStepsButKeepsTheNewest) {
   cut();
   EXPECT_EQ(steps(), 1);  // alone over the budget, and still kept
   undo();
-  EXPECT_EQ(e->doc.buf->Lines(), 30'001 - 16'000);
+  EXPECT_EQ(e->doc.lines(), 30'001 - 16'000);
   EXPECT_EQ(e->doc.undo.bytes, 0);
 }
 

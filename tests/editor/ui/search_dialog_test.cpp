@@ -80,7 +80,7 @@ TEST(ReplaceDialog, ReplaceAllOnAMillionLines) {
   d.keys(std::vector<Event>{ctrl('h')} + typed("bar") + std::vector<Event>{key(screen::KeyTab)} +
          typed("baz") + std::vector<Event>{alt('a'), enter});
   ASSERT_TRUE(d.e->Run());
-  EXPECT_EQ(d.e->doc.buf->Line(999999).runes(), U"foo baz");
+  EXPECT_EQ(d.e->doc.line(999999).runes(), U"foo baz");
   EXPECT_EQ(d.e->doc.undo.undo.size(), 1u);
   d.e->Undo();
   EXPECT_EQ(d.e->Text(), text);
