@@ -7,6 +7,10 @@ WORK=$(mktemp -d)
 export XDG_CONFIG_HOME=$WORK/config XDG_CACHE_HOME=$WORK/cache HOME=$WORK/home
 mkdir -p "$HOME"
 SOCK=edit-e2e-$$
+# The scripts talk only to their own server (-L "$SOCK"), and every command names its pane. Started
+# from inside tmux, the caller's TMUX and TMUX_PANE would otherwise pick the "current" session and
+# pane of a command without a target: a pane id of the caller's server means another pane here.
+unset TMUX TMUX_PANE
 cleanup() {
   tmux -L "$SOCK" kill-server 2>/dev/null
   rm -rf "$WORK"
@@ -33,6 +37,16 @@ run_cli() {
   ERR=$(cat "$WORK/stderr")
 }
 
+# new_session [OPTIONS...] COMMAND: starts an 80x25 session of this script's server running
+# COMMAND, whose pane (PANE, in SESSION) the helpers below read and type into from then on.
+new_session() {
+  local ids
+  ids=$(tmux -L "$SOCK" -f /dev/null new-session -d -x 80 -y 25 -P -F '#{session_id} #{pane_id}' \
+    "$@") || return 1
+  SESSION=${ids% *}
+  PANE=${ids#* }
+}
+
 # start_edit ARGS...: starts edit in a fresh 80x25 tmux pane; its exit code lands in $WORK/code.
 start_edit() {
   rm -f "$WORK/code" "$WORK/stderr"
@@ -54,8 +68,7 @@ start_edit() {
       tmux -L "$SOCK" has-session 2>/dev/null || break
       sleep 0.05
     done
-    tmux -L "$SOCK" -f /dev/null new-session -d -x 80 -y 25 \
-      -e XDG_CONFIG_HOME="$XDG_CONFIG_HOME" -e XDG_CACHE_HOME="$XDG_CACHE_HOME" \
+    new_session -e XDG_CONFIG_HOME="$XDG_CONFIG_HOME" -e XDG_CACHE_HOME="$XDG_CACHE_HOME" \
       -e HOME="$HOME" -e TERM=xterm-256color ${NO_COLOR+-e NO_COLOR="$NO_COLOR"} \
       "stty -a >'$WORK/stty-before' 2>&1; bash '$WORK/run.sh'" 2>/dev/null && return 0
   done
@@ -63,7 +76,10 @@ start_edit() {
   return 1
 }
 
-screen_text() { tmux -L "$SOCK" capture-pane -p; }
+screen_text() { tmux -L "$SOCK" capture-pane -p -t "$PANE" "$@"; }
+
+# pane_format FORMAT: a tmux format (#{alternate_on}, #{cursor_x}...) of the pane.
+pane_format() { tmux -L "$SOCK" display -p -t "$PANE" "$1"; }
 
 # wait_for TEXT [SECONDS]: waits until the pane shows TEXT.
 wait_for() {
@@ -139,14 +155,14 @@ wait_exit() {
   return 1
 }
 
-keys() { tmux -L "$SOCK" send-keys "$@"; }
+keys() { tmux -L "$SOCK" send-keys -t "$PANE" "$@"; }
 
 # wait_ready [SECONDS]: waits until edit has taken the terminal (the alternate screen is on), so
 # that keys sent next reach it in raw mode.
 wait_ready() {
   local i
   for ((i = 0; i < ${1:-5} * 20; i++)); do
-    [ "$(tmux -L "$SOCK" display -p '#{alternate_on}' 2>/dev/null)" = 1 ] && return 0
+    [ "$(pane_format '#{alternate_on}' 2>/dev/null)" = 1 ] && return 0
     sleep 0.05
   done
   fail "edit never took the terminal"

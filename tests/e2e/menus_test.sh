@@ -8,7 +8,7 @@ mouse() {
   seq=$(printf '\033[<%d;%d;%d%s' "$1" $(($2 + 1)) $(($3 + 1)) "${4:-M}")
   hex=$(printf '%s' "$seq" | od -An -tx1 | tr -s ' \n' ' ')
   # shellcheck disable=SC2086
-  tmux -L "$SOCK" send-keys -H $hex
+  keys -H $hex
 }
 
 printf 'alpha\nbeta\n' >"$WORK/notes.txt"

@@ -11,8 +11,8 @@ keys KP1 KP+ KP9 KP. KP/
 wait_for "│1+9./alpha"
 # An X10 mouse report (ESC [ M and three bytes), as terminals that ignore the SGR form send it:
 # a click on the text puts the cursor there and types nothing.
-tmux -L "$SOCK" send-keys -H 1b 5b 4d 20 25 23   # press at column 4, row 2
-tmux -L "$SOCK" send-keys -H 1b 5b 4d 23 25 23   # release
+keys -H 1b 5b 4d 20 25 23   # press at column 4, row 2
+keys -H 1b 5b 4d 23 25 23   # release
 wait_for "00001:004"
 expect_eq "the click typed nothing" "$(screen_text | sed -n 3p | sed 's/ *.$//')" "│1+9./alpha"
 keys M-x
@@ -39,7 +39,7 @@ tmux -L "$SOCK" kill-server
 # /B on a colour terminal: attributes on the terminal's own colours, never black on black.
 start_edit /B notes.txt
 wait_for "NOTES.TXT"
-if tmux -L "$SOCK" capture-pane -p -e | grep -qE $'\e\\[[0-9;]*(3[0-7]|4[0-7]|9[0-7]|38;|48;)'; then
+if screen_text -e | grep -qE $'\e\\[[0-9;]*(3[0-7]|4[0-7]|9[0-7]|38;|48;)'; then
   fail "/B selects colours"
 fi
 kill -TERM "$(edit_pid)"

@@ -13,7 +13,7 @@ wait_for "00001:005"
 keys Escape
 wait_for "Enter=Display Menu"
 keys Escape
-tmux -L "$SOCK" resize-window -x 100 -y 30
+tmux -L "$SOCK" resize-window -t "$PANE" -x 100 -y 30
 wait_row 30 "00001:005"
 expect_eq "frame as wide as the window" "$(screen_text | sed -n 2p | wc -m)" 101
 keys M-x
@@ -47,7 +47,7 @@ done
 # NO_COLOR: attributes only.
 NO_COLOR=1 start_edit notes.txt
 wait_for "NOTES.TXT"
-if tmux -L "$SOCK" capture-pane -p -e | grep -qE $'\e\\[[0-9;]*(3[0-7]|4[0-7]|9[0-7]|38;|48;)'; then
+if screen_text -e | grep -qE $'\e\\[[0-9;]*(3[0-7]|4[0-7]|9[0-7]|38;|48;)'; then
   fail "NO_COLOR screen has colours"
 fi
 kill -TERM "$(edit_pid)"

@@ -22,8 +22,7 @@ start_sh() {
     tmux -L "$SOCK" has-session 2>/dev/null || break
     sleep 0.05
   done
-  tmux -L "$SOCK" -f /dev/null new-session -d -x 80 -y 25 \
-    -e XDG_CONFIG_HOME="$XDG_CONFIG_HOME" -e XDG_CACHE_HOME="$XDG_CACHE_HOME" \
+  new_session -e XDG_CONFIG_HOME="$XDG_CONFIG_HOME" -e XDG_CACHE_HOME="$XDG_CACHE_HOME" \
     -e HOME="$HOME" -e TERM=xterm-256color -e LESS= -e LESSEDIT= "bash '$WORK/run.sh'"
 }
 
