@@ -105,11 +105,29 @@ wait_row() {
   return 1
 }
 
-# wait_change BEFORE [SECONDS]: waits until the pane differs from BEFORE; fails quietly (status 1)
-# when it never does, for callers that use that to know an action had nothing left to do.
-wait_change() {
+# watch_output: from now on what edit writes to the pane goes on to $WORK/output as well, so that
+# wait_answer can tell when it has answered a key.
+watch_output() {
+  : >"$WORK/output"
+  tmux -L "$SOCK" pipe-pane -t "$PANE" "cat >>'$WORK/output'"
+}
+
+# output_size: the bytes edit has written to the pane since watch_output.
+output_size() { stat -c %s "$WORK/output"; }
+
+# wait_answer BEFORE SIZE: waits for edit's answer to the keys sent when the pane showed BEFORE and
+# output_size was SIZE; status 0 when the screen changed, 1 when edit answered with a frame that
+# left it as it was. Every frame ends with the cursor's state, so even a key that changes nothing
+# is answered with output, and tmux has drawn that output before it reaches $WORK/output. (Were
+# such a frame ever sent as nothing at all, a second without a change would stand for it.)
+wait_answer() {
   local i
-  for ((i = 0; i < ${2:-5} * 20; i++)); do
+  for ((i = 0; i < 20; i++)); do
+    # The size first: a screen read after it shows at least the frame that made it grow.
+    if [ "$(output_size)" -gt "$2" ]; then
+      [ "$(screen_text)" != "$1" ]
+      return
+    fi
     [ "$(screen_text)" != "$1" ] && return 0
     sleep 0.05
   done
