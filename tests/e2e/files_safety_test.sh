@@ -55,7 +55,7 @@ for ((i = 0; i < 60; i++)); do
 done
 kill -KILL "$(edit_pid)"
 expect_eq "burst: the copy holds every character" "$(cat "$RECOVERY"/*.ter)" "${burst}end"
-tmux -L "$SOCK" kill-server
+stop_tmux
 rm -rf "$RECOVERY"
 
 # Two editors on one file. The first changes it; a second one left normally, and a third that

@@ -111,7 +111,7 @@ keys Enter
 wait_for "00001:001"
 keys M-x
 wait_exit
-tmux -L "$SOCK" kill-server
+stop_tmux
 
 # The keyboard topic of the WordStar keys.
 start_edit /WORDSTAR notes.txt

@@ -60,20 +60,28 @@ start_edit() {
     echo "stty -a >'$WORK/stty-after' 2>&1"
     echo "sleep 600"
   } >"$WORK/run.sh"
-  # A server killed just before may still be going away ("server exited unexpectedly"): wait for
-  # it, and try again once when the new one is lost all the same.
-  local try i
+  # A server killed just before may still be going away ("server exited unexpectedly"), even after
+  # stop_tmux: try again once when the new session is lost.
+  local try
   for try in 1 2; do
-    for ((i = 0; i < 40; i++)); do
-      tmux -L "$SOCK" has-session 2>/dev/null || break
-      sleep 0.05
-    done
+    [ "$try" = 1 ] || sleep 0.2
     new_session -e XDG_CONFIG_HOME="$XDG_CONFIG_HOME" -e XDG_CACHE_HOME="$XDG_CACHE_HOME" \
       -e HOME="$HOME" -e TERM=xterm-256color ${NO_COLOR+-e NO_COLOR="$NO_COLOR"} \
       "stty -a >'$WORK/stty-before' 2>&1; bash '$WORK/run.sh'" 2>/dev/null && return 0
   done
   fail "tmux would not start"
   return 1
+}
+
+# stop_tmux: ends this script's tmux server, every pane with it, and waits until it has gone, so
+# that the next session does not meet it going away.
+stop_tmux() {
+  tmux -L "$SOCK" kill-server 2>/dev/null
+  local i
+  for ((i = 0; i < 40; i++)); do
+    tmux -L "$SOCK" has-session 2>/dev/null || return 0
+    sleep 0.05
+  done
 }
 
 screen_text() { tmux -L "$SOCK" capture-pane -p -t "$PANE" "$@"; }

@@ -19,7 +19,7 @@ keys M-x
 wait_for "Save it now?"
 keys n
 wait_exit
-tmux -L "$SOCK" kill-server
+stop_tmux
 
 # Bidirectional controls, zero-width and format characters, and combining marks.
 printf 'a\u202Eb\u0301c\u200Bd\uFEFFe\u2066f\u00ADg end\n' >"$WORK/odd.txt"
@@ -34,7 +34,7 @@ case "$row" in
 esac
 kill -TERM "$(edit_pid)"
 wait_exit
-tmux -L "$SOCK" kill-server
+stop_tmux
 
 # /B on a colour terminal: attributes on the terminal's own colours, never black on black.
 start_edit /B notes.txt
@@ -44,7 +44,7 @@ if screen_text -e | grep -qE $'\e\\[[0-9;]*(3[0-7]|4[0-7]|9[0-7]|38;|48;)'; then
 fi
 kill -TERM "$(edit_pid)"
 wait_exit
-tmux -L "$SOCK" kill-server
+stop_tmux
 
 # A dumb terminal, or one with no name, cannot show the editor: a message and code 1.
 for t in dumb ""; do

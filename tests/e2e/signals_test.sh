@@ -6,7 +6,7 @@
 notSaved="edit: the changes were not saved: edit /RECOVER notes.txt gets them back"
 copy_text() { cat "$XDG_CACHE_HOME"/scribbly/recovery/*.ter 2>/dev/null; }
 reset_files() {
-  tmux -L "$SOCK" kill-server 2>/dev/null
+  stop_tmux
   rm -rf "$XDG_CACHE_HOME/scribbly/recovery" "$WORK/stty-after"
   printf 'alpha\nbeta\n' >"$WORK/notes.txt"
 }
@@ -117,6 +117,6 @@ wait_for "│xalpha"
 # Raw again: a key arrives at once, unechoed.
 keys y
 wait_for "│xyalpha"
-tmux -L "$SOCK" kill-server
+stop_tmux
 
 finish
