@@ -55,7 +55,7 @@ for ((i = 0; i < 60; i++)); do
 done
 kill -KILL "$(edit_pid)"
 expect_eq "burst: the copy holds every character" "$(cat "$RECOVERY"/*.ter)" "${burst}end"
-tmux -L "$SOCK" kill-server
+stop_tmux
 rm -rf "$RECOVERY"
 
 # Two editors on one file. The first changes it; a second one left normally, and a third that
@@ -65,11 +65,12 @@ printf 'hello\n' >"$WORK/shared.txt"
 start_edit shared.txt
 wait_ready
 first=$(edit_pid)
+# second_pane: a second editor on the file, in a window of its own (SECOND) beside the first.
 second_pane() {
-  tmux -L "$SOCK" new-window -d -n second \
-    "cd '$WORK' && '$EDIT' shared.txt 2>'$WORK/stderr2'; echo \$? >'$WORK/code2'; sleep 600"
+  SECOND=$(tmux -L "$SOCK" new-window -d -t "$SESSION:" -P -F '#{pane_id}' \
+    "cd '$WORK' && '$EDIT' shared.txt 2>'$WORK/stderr2'; echo \$? >'$WORK/code2'; sleep 600")
 }
-second_text() { tmux -L "$SOCK" capture-pane -p -t second; }
+second_text() { tmux -L "$SOCK" capture-pane -p -t "$SECOND"; }
 wait_second() {
   local i
   for ((i = 0; i < 100; i++)); do
@@ -91,18 +92,18 @@ second_pane
 wait_second "SHARED.TXT"
 keys X
 wait_file "$RECOVERY/*.ter"
-tmux -L "$SOCK" send-keys -t second M-x
+tmux -L "$SOCK" send-keys -t "$SECOND" M-x
 wait_code2
 expect_eq "second left normally: code" "$(cat "$WORK/code2")" 0
 expect_eq "second left normally: the copy stays" "$(cat "$RECOVERY"/*.ter 2>/dev/null)" "Xhello"
 
-tmux -L "$SOCK" kill-window -t second
+tmux -L "$SOCK" kill-window -t "$SECOND"
 rm -f "$WORK/code2"
 second_pane
 wait_second "Recover them?"
-tmux -L "$SOCK" send-keys -t second n
+tmux -L "$SOCK" send-keys -t "$SECOND" n
 wait_second "│hello"
-tmux -L "$SOCK" send-keys -t second M-x
+tmux -L "$SOCK" send-keys -t "$SECOND" M-x
 wait_code2
 expect_eq "second declined: the copy stays" "$(cat "$RECOVERY"/*.ter 2>/dev/null)" "Xhello"
 

@@ -27,14 +27,16 @@ check_page() {
 
 # read_topic TITLE: checks every page of the topic on screen, paging down to its end.
 read_topic() {
-  local before i
+  local before size i
   wait_for " HELP: $1 " || return
   check_page "$1"
   for i in $(seq 1 8); do
     before=$(screen_text)
+    size=$(output_size)
     keys PageDown
-    # On the last page PageDown changes nothing: a second without a change ends the topic.
-    wait_change "$before" 1 || break
+    # On the last page PageDown changes nothing: edit's answer that leaves the page as it was ends
+    # the topic.
+    wait_answer "$before" "$size" || break
     check_page "$1"
   done
 }
@@ -63,6 +65,7 @@ help_on_menu() {
 }
 
 start_edit notes.txt
+watch_output
 wait_for "NOTES.TXT"
 
 # F1 in the window; links followed and gone back from.
@@ -108,10 +111,11 @@ keys Enter
 wait_for "00001:001"
 keys M-x
 wait_exit
-tmux -L "$SOCK" kill-server
+stop_tmux
 
 # The keyboard topic of the WordStar keys.
 start_edit /WORDSTAR notes.txt
+watch_output
 wait_for "NOTES.TXT"
 keys F1 Enter
 wait_for "WordStar keys, as the Kestrel Editor had them."

@@ -7,6 +7,10 @@ WORK=$(mktemp -d)
 export XDG_CONFIG_HOME=$WORK/config XDG_CACHE_HOME=$WORK/cache HOME=$WORK/home
 mkdir -p "$HOME"
 SOCK=edit-e2e-$$
+# The scripts talk only to their own server (-L "$SOCK"), and every command names its pane. Started
+# from inside tmux, the caller's TMUX and TMUX_PANE would otherwise pick the "current" session and
+# pane of a command without a target: a pane id of the caller's server means another pane here.
+unset TMUX TMUX_PANE
 cleanup() {
   tmux -L "$SOCK" kill-server 2>/dev/null
   rm -rf "$WORK"
@@ -33,6 +37,16 @@ run_cli() {
   ERR=$(cat "$WORK/stderr")
 }
 
+# new_session [OPTIONS...] COMMAND: starts an 80x25 session of this script's server running
+# COMMAND, whose pane (PANE, in SESSION) the helpers below read and type into from then on.
+new_session() {
+  local ids
+  ids=$(tmux -L "$SOCK" -f /dev/null new-session -d -x 80 -y 25 -P -F '#{session_id} #{pane_id}' \
+    "$@") || return 1
+  SESSION=${ids% *}
+  PANE=${ids#* }
+}
+
 # start_edit ARGS...: starts edit in a fresh 80x25 tmux pane; its exit code lands in $WORK/code.
 start_edit() {
   rm -f "$WORK/code" "$WORK/stderr"
@@ -46,16 +60,12 @@ start_edit() {
     echo "stty -a >'$WORK/stty-after' 2>&1"
     echo "sleep 600"
   } >"$WORK/run.sh"
-  # A server killed just before may still be going away ("server exited unexpectedly"): wait for
-  # it, and try again once when the new one is lost all the same.
-  local try i
+  # A server killed just before may still be going away ("server exited unexpectedly"), even after
+  # stop_tmux: try again once when the new session is lost.
+  local try
   for try in 1 2; do
-    for ((i = 0; i < 40; i++)); do
-      tmux -L "$SOCK" has-session 2>/dev/null || break
-      sleep 0.05
-    done
-    tmux -L "$SOCK" -f /dev/null new-session -d -x 80 -y 25 \
-      -e XDG_CONFIG_HOME="$XDG_CONFIG_HOME" -e XDG_CACHE_HOME="$XDG_CACHE_HOME" \
+    [ "$try" = 1 ] || sleep 0.2
+    new_session -e XDG_CONFIG_HOME="$XDG_CONFIG_HOME" -e XDG_CACHE_HOME="$XDG_CACHE_HOME" \
       -e HOME="$HOME" -e TERM=xterm-256color ${NO_COLOR+-e NO_COLOR="$NO_COLOR"} \
       "stty -a >'$WORK/stty-before' 2>&1; bash '$WORK/run.sh'" 2>/dev/null && return 0
   done
@@ -63,7 +73,21 @@ start_edit() {
   return 1
 }
 
-screen_text() { tmux -L "$SOCK" capture-pane -p; }
+# stop_tmux: ends this script's tmux server, every pane with it, and waits until it has gone, so
+# that the next session does not meet it going away.
+stop_tmux() {
+  tmux -L "$SOCK" kill-server 2>/dev/null
+  local i
+  for ((i = 0; i < 40; i++)); do
+    tmux -L "$SOCK" has-session 2>/dev/null || return 0
+    sleep 0.05
+  done
+}
+
+screen_text() { tmux -L "$SOCK" capture-pane -p -t "$PANE" "$@"; }
+
+# pane_format FORMAT: a tmux format (#{alternate_on}, #{cursor_x}...) of the pane.
+pane_format() { tmux -L "$SOCK" display -p -t "$PANE" "$1"; }
 
 # wait_for TEXT [SECONDS]: waits until the pane shows TEXT.
 wait_for() {
@@ -89,11 +113,29 @@ wait_row() {
   return 1
 }
 
-# wait_change BEFORE [SECONDS]: waits until the pane differs from BEFORE; fails quietly (status 1)
-# when it never does, for callers that use that to know an action had nothing left to do.
-wait_change() {
+# watch_output: from now on what edit writes to the pane goes on to $WORK/output as well, so that
+# wait_answer can tell when it has answered a key.
+watch_output() {
+  : >"$WORK/output"
+  tmux -L "$SOCK" pipe-pane -t "$PANE" "cat >>'$WORK/output'"
+}
+
+# output_size: the bytes edit has written to the pane since watch_output.
+output_size() { stat -c %s "$WORK/output"; }
+
+# wait_answer BEFORE SIZE: waits for edit's answer to the keys sent when the pane showed BEFORE and
+# output_size was SIZE; status 0 when the screen changed, 1 when edit answered with a frame that
+# left it as it was. Every frame ends with the cursor's state, so even a key that changes nothing
+# is answered with output, and tmux has drawn that output before it reaches $WORK/output. (Were
+# such a frame ever sent as nothing at all, a second without a change would stand for it.)
+wait_answer() {
   local i
-  for ((i = 0; i < ${2:-5} * 20; i++)); do
+  for ((i = 0; i < 20; i++)); do
+    # The size first: a screen read after it shows at least the frame that made it grow.
+    if [ "$(output_size)" -gt "$2" ]; then
+      [ "$(screen_text)" != "$1" ]
+      return
+    fi
     [ "$(screen_text)" != "$1" ] && return 0
     sleep 0.05
   done
@@ -139,14 +181,14 @@ wait_exit() {
   return 1
 }
 
-keys() { tmux -L "$SOCK" send-keys "$@"; }
+keys() { tmux -L "$SOCK" send-keys -t "$PANE" "$@"; }
 
 # wait_ready [SECONDS]: waits until edit has taken the terminal (the alternate screen is on), so
 # that keys sent next reach it in raw mode.
 wait_ready() {
   local i
   for ((i = 0; i < ${1:-5} * 20; i++)); do
-    [ "$(tmux -L "$SOCK" display -p '#{alternate_on}' 2>/dev/null)" = 1 ] && return 0
+    [ "$(pane_format '#{alternate_on}' 2>/dev/null)" = 1 ] && return 0
     sleep 0.05
   done
   fail "edit never took the terminal"

@@ -8,7 +8,7 @@ mouse() {
   seq=$(printf '\033[<%d;%d;%d%s' "$1" $(($2 + 1)) $(($3 + 1)) "${4:-M}")
   hex=$(printf '%s' "$seq" | od -An -tx1 | tr -s ' \n' ' ')
   # shellcheck disable=SC2086
-  tmux -L "$SOCK" send-keys -H $hex
+  keys -H $hex
 }
 
 printf 'alpha\nbeta\n' >"$WORK/notes.txt"
@@ -26,7 +26,7 @@ wait_for "Leaves the editor"
 keys Enter
 wait_exit
 expect_eq "Exit from the menu" "$CODE" 0
-tmux -L "$SOCK" kill-server
+stop_tmux
 
 # A click on a title opens its menu; a press and release on an item runs it.
 start_edit notes.txt
@@ -49,7 +49,7 @@ wait_for "Loaded file is not saved. Save it now?"
 keys n
 wait_exit
 expect_eq "Exit by the mouse" "$CODE" 0
-tmux -L "$SOCK" kill-server
+stop_tmux
 
 # A drag selects text; Delete erases it.
 start_edit notes.txt
@@ -61,7 +61,7 @@ keys Delete
 wait_for "│ha "
 kill -TERM "$(edit_pid)"
 wait_exit
-tmux -L "$SOCK" kill-server
+stop_tmux
 # The copy it left would be offered at the next start.
 rm -rf "$XDG_CACHE_HOME/scribbly/recovery"
 
@@ -79,6 +79,6 @@ mouse 64 10 10
 wait_for "│line 0 "
 kill -TERM "$(edit_pid)"
 wait_exit
-tmux -L "$SOCK" kill-server
+stop_tmux
 
 finish

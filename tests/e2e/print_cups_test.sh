@@ -145,7 +145,7 @@ awk 'BEGIN { for (i = 1; i <= 80000; i++)
   printf "%08d The quick brown fox jumps over the lazy dog, 012345678\n", i }' >"$WORK/big.txt"
 head -c -1 "$WORK/big.txt" >"$WORK/want.txt"
 rm -f "$C/out/printed.txt"
-tmux -L "$SOCK" kill-server
+stop_tmux
 start_edit big.txt
 wait_ready
 wait_for "│00000001 The quick" 20 || { finish; exit; }

@@ -11,15 +11,15 @@ keys KP1 KP+ KP9 KP. KP/
 wait_for "│1+9./alpha"
 # An X10 mouse report (ESC [ M and three bytes), as terminals that ignore the SGR form send it:
 # a click on the text puts the cursor there and types nothing.
-tmux -L "$SOCK" send-keys -H 1b 5b 4d 20 25 23   # press at column 4, row 2
-tmux -L "$SOCK" send-keys -H 1b 5b 4d 23 25 23   # release
+keys -H 1b 5b 4d 20 25 23   # press at column 4, row 2
+keys -H 1b 5b 4d 23 25 23   # release
 wait_for "00001:004"
 expect_eq "the click typed nothing" "$(screen_text | sed -n 3p | sed 's/ *.$//')" "│1+9./alpha"
 keys M-x
 wait_for "Save it now?"
 keys n
 wait_exit
-tmux -L "$SOCK" kill-server
+stop_tmux
 
 # Bidirectional controls, zero-width and format characters, and combining marks.
 printf 'a\u202Eb\u0301c\u200Bd\uFEFFe\u2066f\u00ADg end\n' >"$WORK/odd.txt"
@@ -34,17 +34,17 @@ case "$row" in
 esac
 kill -TERM "$(edit_pid)"
 wait_exit
-tmux -L "$SOCK" kill-server
+stop_tmux
 
 # /B on a colour terminal: attributes on the terminal's own colours, never black on black.
 start_edit /B notes.txt
 wait_for "NOTES.TXT"
-if tmux -L "$SOCK" capture-pane -p -e | grep -qE $'\e\\[[0-9;]*(3[0-7]|4[0-7]|9[0-7]|38;|48;)'; then
+if screen_text -e | grep -qE $'\e\\[[0-9;]*(3[0-7]|4[0-7]|9[0-7]|38;|48;)'; then
   fail "/B selects colours"
 fi
 kill -TERM "$(edit_pid)"
 wait_exit
-tmux -L "$SOCK" kill-server
+stop_tmux
 
 # A dumb terminal, or one with no name, cannot show the editor: a message and code 1.
 for t in dumb ""; do

@@ -2,7 +2,7 @@
 # settings file across a restart, on the built binary in tmux.
 . "$(dirname "$0")/lib.sh"
 
-cursor() { tmux -L "$SOCK" display -p '#{cursor_x},#{cursor_y}'; }
+cursor() { pane_format '#{cursor_x},#{cursor_y}'; }
 
 # wait_cursor X,Y: waits until the terminal cursor stands at X,Y (0-based cells).
 wait_cursor() {
@@ -80,7 +80,7 @@ done
 grep -q '^TextColor=8$' "$ini" || fail "settings file: $(cat "$ini" 2>&1)"
 # The file is written before the screen is drawn again: wait for the grey text itself.
 for ((i = 0; i < 100; i++)); do
-  colored=$(tmux -L "$SOCK" capture-pane -p -e | grep -o "^.*filler line 2 " | head -n 1)
+  colored=$(screen_text -e | grep -o "^.*filler line 2 " | head -n 1)
   [[ "$colored" == *$'\e[90m'* ]] && break
   sleep 0.05
 done
@@ -102,7 +102,7 @@ done
 wait_exit
 start_edit doc.txt
 wait_for "filler line 2"
-again=$(tmux -L "$SOCK" capture-pane -p -e | grep -o "^.*filler line 2 " | head -n 1)
+again=$(screen_text -e | grep -o "^.*filler line 2 " | head -n 1)
 expect_eq "colours after a restart" "$again" "$colored"
 grep -q '^TextColor=8$' "$ini" || fail "settings file lost"
 

@@ -6,7 +6,7 @@
 notSaved="edit: the changes were not saved: edit /RECOVER notes.txt gets them back"
 copy_text() { cat "$XDG_CACHE_HOME"/scribbly/recovery/*.ter 2>/dev/null; }
 reset_files() {
-  tmux -L "$SOCK" kill-server 2>/dev/null
+  stop_tmux
   rm -rf "$XDG_CACHE_HOME/scribbly/recovery" "$WORK/stty-after"
   printf 'alpha\nbeta\n' >"$WORK/notes.txt"
 }
@@ -23,7 +23,7 @@ for sig in INT QUIT; do
   expect_eq "SIG$sig exit code" "$CODE" 1
   expect_eq "SIG$sig message" "$ERR" "$notSaved"
   expect_eq "SIG$sig copy" "$(copy_text)" "$(printf 'xalpha\nbeta')"
-  expect_eq "SIG$sig leaves the alternate screen" "$(tmux -L "$SOCK" display -p '#{alternate_on}')" 0
+  expect_eq "SIG$sig leaves the alternate screen" "$(pane_format '#{alternate_on}')" 0
 done
 
 # A termination request while a dialog, a message box, a menu or the help viewer is up ends the
@@ -70,7 +70,7 @@ wait_exit 3
 expect_eq "blocked: exit code" "$CODE" 1
 expect_eq "blocked: message" "$ERR" "$notSaved"
 expect_eq "blocked: the copy holds the last change" "$(copy_text)" "$(printf 'xyalpha\nbeta')"
-expect_eq "blocked: the terminal is given back" "$(tmux -L "$SOCK" display -p '#{alternate_on}')" 0
+expect_eq "blocked: the terminal is given back" "$(pane_format '#{alternate_on}')" 0
 
 # A fatal signal (a crash, or abort from std::terminate) still gives the terminal back before the
 # process dies of it.
@@ -81,7 +81,7 @@ for sig in SEGV ABRT; do
   kill -$sig "$(edit_pid)"
   wait_exit
   expect_eq "SIG$sig: died of it" "$CODE" $((128 + $(kill -l $sig)))
-  expect_eq "SIG$sig: off the alternate screen" "$(tmux -L "$SOCK" display -p '#{alternate_on}')" 0
+  expect_eq "SIG$sig: off the alternate screen" "$(pane_format '#{alternate_on}')" 0
   wait_file "$WORK/stty-after"
   sleep 0.2
   expect_eq "SIG$sig: terminal modes restored" \
@@ -92,9 +92,8 @@ done
 # Job control: a stop (SIGTSTP from the shell's kill) gives the terminal back to the shell, and
 # fg takes it again and redraws the whole screen. Run from an interactive shell, as a user would.
 reset_files
-tmux -L "$SOCK" -f /dev/null new-session -d -x 80 -y 25 \
-  "env -i PATH='$PATH' HOME='$HOME' XDG_CACHE_HOME='$XDG_CACHE_HOME' \
-   XDG_CONFIG_HOME='$XDG_CONFIG_HOME' TERM=xterm-256color PS1='prompt$ ' bash --norc -i"
+new_session "env -i PATH='$PATH' HOME='$HOME' XDG_CACHE_HOME='$XDG_CACHE_HOME' \
+  XDG_CONFIG_HOME='$XDG_CONFIG_HOME' TERM=xterm-256color PS1='prompt$ ' bash --norc -i"
 wait_for 'prompt$'
 keys "cd '$WORK' && '$EDIT' notes.txt" Enter
 wait_ready
@@ -103,8 +102,8 @@ keys x
 wait_for "│xalpha"
 kill -TSTP "$(edit_pid)"
 wait_for "Stopped"
-expect_eq "stopped: off the alternate screen" "$(tmux -L "$SOCK" display -p '#{alternate_on}')" 0
-expect_eq "stopped: no mouse reporting" "$(tmux -L "$SOCK" display -p '#{mouse_any_flag}')" 0
+expect_eq "stopped: off the alternate screen" "$(pane_format '#{alternate_on}')" 0
+expect_eq "stopped: no mouse reporting" "$(pane_format '#{mouse_any_flag}')" 0
 expect_eq "stopped: the process is stopped" "$(ps -o stat= -p "$(edit_pid)" | cut -c1)" T
 # The shell has a working terminal: a command runs, in cooked mode.
 keys "stty -a >stopped-modes" Enter
@@ -118,6 +117,6 @@ wait_for "│xalpha"
 # Raw again: a key arrives at once, unechoed.
 keys y
 wait_for "│xyalpha"
-tmux -L "$SOCK" kill-server
+stop_tmux
 
 finish

@@ -29,7 +29,7 @@ expect_eq "make runs the recipe" "$(make -s -C "$WORK" 2>&1)" "made it"
 start_edit snippet.py
 wait_ready
 tmux -L "$SOCK" set-buffer "$(printf 'for i in range(3):\n    if i == 2:\n        print("done", i)\nprint("end")')"
-tmux -L "$SOCK" paste-buffer -p
+tmux -L "$SOCK" paste-buffer -p -t "$PANE"
 wait_for 'print("end")'
 keys C-s M-x
 wait_exit

@@ -13,7 +13,7 @@ wait_for "00001:005"
 keys Escape
 wait_for "Enter=Display Menu"
 keys Escape
-tmux -L "$SOCK" resize-window -x 100 -y 30
+tmux -L "$SOCK" resize-window -t "$PANE" -x 100 -y 30
 wait_row 30 "00001:005"
 expect_eq "frame as wide as the window" "$(screen_text | sed -n 2p | wc -m)" 101
 keys M-x
@@ -25,7 +25,7 @@ expect_eq "Alt+X exit code" "$CODE" 0
 before=$(grep -v -e rows -e columns "$WORK/stty-before")
 after=$(grep -v -e rows -e columns "$WORK/stty-after")
 expect_eq "terminal modes restored" "$after" "$before"
-tmux -L "$SOCK" kill-server
+stop_tmux
 
 # A closed terminal window (SIGHUP) and a termination request (SIGTERM) end the editor with the
 # message and code of unsaved changes.
@@ -39,7 +39,7 @@ for sig in HUP TERM; do
   expect_eq "SIG$sig exit code" "$CODE" 1
   expect_eq "SIG$sig message" "$ERR" \
     "edit: the changes were not saved: edit /RECOVER notes.txt gets them back"
-  tmux -L "$SOCK" kill-server
+  stop_tmux
   # The copy it left would be offered at the next start.
   rm -rf "$XDG_CACHE_HOME/scribbly/recovery"
 done
@@ -47,12 +47,12 @@ done
 # NO_COLOR: attributes only.
 NO_COLOR=1 start_edit notes.txt
 wait_for "NOTES.TXT"
-if tmux -L "$SOCK" capture-pane -p -e | grep -qE $'\e\\[[0-9;]*(3[0-7]|4[0-7]|9[0-7]|38;|48;)'; then
+if screen_text -e | grep -qE $'\e\\[[0-9;]*(3[0-7]|4[0-7]|9[0-7]|38;|48;)'; then
   fail "NO_COLOR screen has colours"
 fi
 kill -TERM "$(edit_pid)"
 wait_exit
-tmux -L "$SOCK" kill-server
+stop_tmux
 
 # Copying reaches tmux's buffer through OSC 52.
 start_edit notes.txt

@@ -16,14 +16,8 @@ start_sh() {
     echo "sleep 600"
   } >"$WORK/run.sh"
   # The last pane's server must be gone before a new one starts on the same socket.
-  tmux -L "$SOCK" kill-server 2>/dev/null
-  local i
-  for ((i = 0; i < 100; i++)); do
-    tmux -L "$SOCK" has-session 2>/dev/null || break
-    sleep 0.05
-  done
-  tmux -L "$SOCK" -f /dev/null new-session -d -x 80 -y 25 \
-    -e XDG_CONFIG_HOME="$XDG_CONFIG_HOME" -e XDG_CACHE_HOME="$XDG_CACHE_HOME" \
+  stop_tmux
+  new_session -e XDG_CONFIG_HOME="$XDG_CONFIG_HOME" -e XDG_CACHE_HOME="$XDG_CACHE_HOME" \
     -e HOME="$HOME" -e TERM=xterm-256color -e LESS= -e LESSEDIT= "bash '$WORK/run.sh'"
 }
 

@@ -1,14 +1,19 @@
 // AsOtherUser runs a piece of a test in a child process as the user nobody (POSIX), for the cases
 // where permissions are the point and the tests themselves run as root. Its answer comes back as
-// the child's exit code.
+// the child's exit code, or as text.
 #pragma once
 
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 #include <optional>
+#include <string>
+
+#include "support/temp_dir.h"
 
 namespace testsupport {
 
@@ -31,5 +36,67 @@ inline std::optional<int> asOtherUser(const std::function<int()>& f) {
   if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 121;
   return WEXITSTATUS(status);
 }
+
+// asOtherUserSays gives the text f returns as the other user. It comes back through a pipe, so the
+// child needs no file of the test's that it may write. None when this process cannot become
+// another user: it is not root, or the system refuses the change (a user namespace without that
+// user, say).
+inline std::optional<std::string> asOtherUserSays(const std::function<std::string()>& f) {
+  if (::geteuid() != 0) return std::nullopt;
+  int fds[2];
+  if (::pipe(fds) != 0) return "(no pipe to the other user's child)";
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return "(the other user's child could not be started)";
+  }
+  if (child == 0) {
+    ::close(fds[0]);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(otherGid) != 0 || ::setuid(otherUid) != 0) {
+      ::_exit(120);
+    }
+    const std::string said = f();
+    for (std::size_t at = 0; at < said.size();) {
+      const ssize_t n = ::write(fds[1], said.data() + at, said.size() - at);
+      if (n <= 0) ::_exit(1);
+      at += static_cast<std::size_t>(n);
+    }
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string said;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) != 0;) {
+    if (n > 0)
+      said.append(buf, static_cast<std::size_t>(n));
+    else if (errno != EINTR)
+      break;
+  }
+  ::close(fds[0]);
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+    return "(the other user's child did not end normally)";
+  }
+  if (WEXITSTATUS(status) == 120) return std::nullopt;
+  if (WEXITSTATUS(status) != 0) return "(the other user's child lost its answer)";
+  return said;
+}
+
+// unprivileged gives the text f returns where permission bits stop it: here when this process is
+// not root, else as the other user. None when the superuser cannot become another user.
+inline std::optional<std::string> unprivileged(const std::function<std::string()>& f) {
+  if (::geteuid() != 0) return f();
+  return asOtherUserSays(f);
+}
+
+// SharedTempDir is a TempDir that the other user can reach: under /tmp, which every user may
+// search (TMPDIR may name a folder of root's own), and open to others for reading and searching.
+class SharedTempDir : public TempDir {
+ public:
+  SharedTempDir() : TempDir("/tmp") {
+    if (::chmod(path().c_str(), 0755) != 0) ADD_FAILURE() << "chmod " << path();
+  }
+};
 
 }  // namespace testsupport

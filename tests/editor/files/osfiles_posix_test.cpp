@@ -16,6 +16,7 @@
 #include "editor/files/fileformat.h"
 #include "editor/files/paths.h"
 #include "editor/files/wording.h"
+#include "support/as_other_user.h"
 #include "support/file_modes.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
@@ -26,7 +27,10 @@ namespace {
 using testing::ElementsAre;
 using testsupport::MaskScope;
 using testsupport::modeOf;
+using testsupport::otherGid;
+using testsupport::otherUid;
 using testsupport::TempDir;
+using testsupport::unprivileged;
 
 class OSFilesTest : public testing::Test {
  protected:
@@ -167,20 +171,36 @@ TEST_F(OSFilesTest, FailedRenameLeavesNoTemporary) {
   EXPECT_THAT(dir.names("busy"), ElementsAre("inside"));
 }
 
+// A read-only file in a folder closed to new files: neither a replace nor a write in place can
+// save it. (One's own writable file there is written in place: see the SaveInPlace tests.)
 TEST_F(OSFilesTest, UnwritableFolderRefusesTheSave) {
-  ASSERT_EQ(::mkdir((dir / "ro").c_str(), 0755), 0);
-  dir.put("ro/doc.txt", "precious");
-  ASSERT_EQ(::chmod((dir / "ro").c_str(), 0555), 0);
-  if (const int fd = ::open((dir / "ro/probe").c_str(), O_CREAT | O_WRONLY, 0600); fd >= 0) {
-    ::close(fd);
-    GTEST_SKIP() << "permission bits do not stop this user (running as root?)";
+  // Permission bits do not stop the superuser: run as root, the save is made as another user,
+  // whose folder and file these are.
+  testsupport::SharedTempDir shared;
+  const std::string ro = shared / "ro";
+  ASSERT_EQ(::mkdir(ro.c_str(), 0755), 0);
+  shared.put("ro/doc.txt", "precious");
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(ro.c_str(), otherUid, otherGid), 0);
+    ASSERT_EQ(::chown((ro + "/doc.txt").c_str(), otherUid, otherGid), 0);
   }
-  auto st = files.WriteFile(dir / "ro/doc.txt", "new");
-  ASSERT_FALSE(st);
-  EXPECT_EQ(st.error().kind, base::ErrorKind::Permission);
-  EXPECT_EQ(describe(st.error()), "Permission denied");
-  EXPECT_EQ(dir.get("ro/doc.txt"), "precious");
-  EXPECT_THAT(dir.names("ro"), ElementsAre("doc.txt"));
+  ASSERT_EQ(::chmod((ro + "/doc.txt").c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(ro.c_str(), 0555), 0);
+  const auto said = unprivileged([&]() -> std::string {
+    if (const int fd = ::open((ro + "/probe").c_str(), O_CREAT | O_WRONLY, 0600); fd >= 0) {
+      ::close(fd);
+      return "skip";
+    }
+    auto st = files.WriteFile(ro + "/doc.txt", "new");
+    if (st) return "saved";
+    return (st.error().kind == base::ErrorKind::Permission ? "" : "not a permission error: ") +
+           describe(st.error());
+  });
+  if (!said) GTEST_SKIP() << "the superuser cannot become another user here";
+  if (*said == "skip") GTEST_SKIP() << "permission bits do not stop this user";
+  EXPECT_EQ(*said, "Permission denied");
+  EXPECT_EQ(shared.get("ro/doc.txt"), "precious");
+  EXPECT_THAT(shared.names("ro"), ElementsAre("doc.txt"));
 }
 
 // A name near the 255-byte limit leaves no room for the usual temporary name beside it: the

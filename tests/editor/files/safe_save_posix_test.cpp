@@ -21,7 +21,6 @@ using testing::ElementsAre;
 using testsupport::asOtherUser;
 using testsupport::otherGid;
 using testsupport::otherUid;
-using testsupport::TempDir;
 
 struct stat statOf(const std::string& path) {
   struct stat st {};
@@ -31,7 +30,8 @@ struct stat statOf(const std::string& path) {
 
 class SafeSave : public testing::Test {
  protected:
-  TempDir dir;
+  // The other user's saves below must reach it.
+  testsupport::SharedTempDir dir;
   OSFiles files{dir / "cache"};
 };
 
@@ -94,7 +94,6 @@ class SaveInPlace : public SafeSave {
     if (::geteuid() != 0) {
       GTEST_SKIP() << "needs root to act as another user (runs as uid " << ::geteuid() << ")";
     }
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     ASSERT_EQ(::mkdir((dir / "cache").c_str(), 0700), 0);
     ASSERT_EQ(::chown((dir / "cache").c_str(), otherUid, otherGid), 0);
   }
