@@ -9,7 +9,6 @@ class Editor;
 // The column a line ends at: tabs expanded, wide characters two columns.
 int endCol(const Editor& e, int row);
 
-void jump(Editor& e, int x, int y, bool extend);
 void charLeft(Editor& e, bool extend);
 void charRight(Editor& e, bool extend);
 void wordLeft(Editor& e, bool extend);

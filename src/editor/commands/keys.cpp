@@ -20,38 +20,35 @@ int endCol(const Editor& e, int row) {
   return lineWidth(e.doc.line(row), e.view.tabStop);
 }
 
-void jump(Editor& e, int x, int y, bool extend) {
-  e.view.jump(e.doc, x, y, extend);
-}
 void charLeft(Editor& e, bool extend) {
-  jump(e, e.view.charLeft(e.doc), e.view.cy, extend);
+  e.view.jump(e.doc, e.view.charLeft(e.doc), e.view.cy, extend);
 }
 void charRight(Editor& e, bool extend) {
-  jump(e, e.view.right(e.doc), e.view.cy, extend);
+  e.view.jump(e.doc, e.view.right(e.doc), e.view.cy, extend);
 }
 void wordLeft(Editor& e, bool extend) {
   const auto [x, y] = e.view.wordLeft(e.doc);
-  jump(e, x, y, extend);
+  e.view.jump(e.doc, x, y, extend);
 }
 void wordRight(Editor& e, bool extend) {
   const auto [x, y] = e.view.wordRight(e.doc);
-  jump(e, x, y, extend);
+  e.view.jump(e.doc, x, y, extend);
 }
 void nextLineStart(Editor& e) {
   e.view.jump(e.doc, 0, e.view.cy + 1, false);
 }
 void lineHome(Editor& e, bool extend) {
-  jump(e, e.view.firstNonBlank(e.doc, e.view.cy), e.view.cy, extend);
+  e.view.jump(e.doc, e.view.firstNonBlank(e.doc, e.view.cy), e.view.cy, extend);
 }
 void lineEnd(Editor& e, bool extend) {
-  jump(e, endCol(e, e.view.cy), e.view.cy, extend);
+  e.view.jump(e.doc, endCol(e, e.view.cy), e.view.cy, extend);
 }
 void docStart(Editor& e, bool extend) {
-  jump(e, 0, 0, extend);
+  e.view.jump(e.doc, 0, 0, extend);
 }
 void docEnd(Editor& e, bool extend) {
   const int last = e.doc.lines() - 1;
-  jump(e, endCol(e, last), last, extend);
+  e.view.jump(e.doc, endCol(e, last), last, extend);
 }
 
 void exitEditor(Editor& e) {
