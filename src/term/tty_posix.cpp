@@ -165,13 +165,16 @@ class posixTTY : public tty {
   void Suspend() override {
     (void)::tcsetattr(in_, TCSANOW, &saved_);
     // Stop as the shell expects of a stopped job, by SIGTSTP with its default action; the call
-    // returns once the process is continued.
+    // returns once the process is continued. The signal goes to this thread (raise), not to the
+    // process: another thread could take a process's signal only after the handler is back, and
+    // the process would go on, draw its screen again, and stop later on the next signal, leaving
+    // the shell a terminal in the editor's modes.
     struct sigaction dfl {
     }, mine{};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     ::sigaction(SIGTSTP, &dfl, &mine);
-    ::kill(::getpid(), SIGTSTP);
+    ::raise(SIGTSTP);
     ::sigaction(SIGTSTP, &mine, nullptr);
     continued.store(false);
   }
