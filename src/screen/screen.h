@@ -56,13 +56,15 @@ inline constexpr Mod ModShift = 1;
 inline constexpr Mod ModCtrl = 2;
 inline constexpr Mod ModAlt = 4;
 
-// Only the left button and the wheel are reported.
+// The left button and the wheel are reported in full; of the middle button only its press, which
+// on X pastes the primary selection.
 enum MouseKind : std::uint8_t {
   MousePress = 0,
   MouseDrag = 1,
   MouseRelease = 2,
   MouseWheelUp = 3,
   MouseWheelDown = 4,
+  MouseMiddle = 5,
 };
 
 // Color indexes follow the PC text-mode palette; the terminal driver maps them to its own numbers.
@@ -124,12 +126,21 @@ struct Event {
   friend bool operator==(const Event&, const Event&) = default;
 };
 
-// What the terminal can do, fixed for the life of a screen. Colors: 0 none, 1 to 15 the eight
-// basic colours, 16 or more all sixteen.
+// Colors in Caps: 0 none, 1 to 15 the eight basic colours, 16 to 255 all sixteen of the user's
+// palette; from Colors256 on, the terminal shows colours of its own beyond that palette, so the
+// sixteen are drawn as their classic values whatever the user's palette says.
+inline constexpr std::intptr_t Colors16 = 16;
+inline constexpr std::intptr_t Colors256 = 256;
+inline constexpr std::intptr_t ColorsDirect = std::intptr_t{1} << 24;
+
+// What the terminal can do, fixed for the life of a screen.
 struct Caps {
   std::intptr_t Colors = 0;
   bool AltTap = false;       // the terminal reports KeyAltTap
   bool OptionChars = false;  // Alt+letter arrives as the keyboard's Option-layer character
+  // The terminal tells Ctrl+Shift+letter from Ctrl+letter, and Ctrl+H, Ctrl+I, Ctrl+M from
+  // Backspace, Tab and Enter; without it the menus offer keys that every terminal can send.
+  bool ExactKeys = false;
 };
 
 // The error PollEvent returns once the screen has been closed: an orderly end.

@@ -92,6 +92,9 @@ std::vector<INPUT_RECORD> consoleRecords(const screen::Event& e) {
         out.push_back(mouseRecord(e, DWORD{delta} << 16, MOUSE_WHEELED));
         break;
       }
+      case screen::MouseMiddle:
+        out.push_back(mouseRecord(e, FROM_LEFT_2ND_BUTTON_PRESSED, 0));
+        break;
     }
     return out;
   }

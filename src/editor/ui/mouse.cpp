@@ -45,6 +45,8 @@ base::Status Editor::mouse(const Event& ev) {
       prefix = 0;
       view.scroll(doc, ev.Mouse == screen::MouseWheelUp ? -3 : 3);
       return base::ok;
+    case screen::MouseMiddle:
+      return base::ok;
   }
   return base::ok;
 }
