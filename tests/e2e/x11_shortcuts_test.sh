@@ -1,0 +1,40 @@
+# Save As and Replace by their keys in real terminals, as X key events. Where the terminal can tell
+# Ctrl+Shift+S from Ctrl+S and Ctrl+H from Backspace (xterm, through modifyOtherKeys) those keys
+# work; elsewhere Ctrl+K,S and Ctrl+R do, and no Save As ever writes over the file that was open.
+. "$(dirname "$0")/x11_lib.sh"
+x11_server
+
+# save_as_key TERMINAL, replace_key TERMINAL: the keys the menus offer there.
+save_as_key() { [ "$1" = xterm ] && echo ctrl+shift+s || echo "ctrl+k s"; }
+replace_key() { [ "$1" = xterm ] && echo ctrl+h || echo ctrl+r; }
+
+for term in $(x11_terminals); do
+  # Save As: the changed text goes to the new name; the file that was open keeps what it had.
+  printf 'alpha\nbeta\n' >"$WORK/notes.txt"
+  rm -f "$WORK/other.txt"
+  x11_edit "$term" notes.txt || continue
+  x11_type_seen 2 1 "new "
+  # shellcheck disable=SC2046
+  x11_keys $(save_as_key "$term")
+  # The File Name field starts with the old name selected: typing replaces it.
+  x11_type other.txt
+  x11_keys Return
+  x11_wait_file "$WORK/other.txt" $'new alpha\nbeta'
+  x11_file_is "$WORK/notes.txt" $'alpha\nbeta' || fail "Save As wrote over notes.txt"
+  x11_close
+
+  # Replace: "two" becomes "2" through Find and Verify, Replace, and OK on "Change complete".
+  printf 'one two\n' >"$WORK/replace.txt"
+  x11_edit "$term" replace.txt || continue
+  x11_type_seen 2 1 "x"
+  # shellcheck disable=SC2046
+  x11_keys $(replace_key "$term")
+  x11_type two
+  x11_keys Tab
+  x11_type 2
+  x11_keys Return Return Return ctrl+s
+  x11_wait_file "$WORK/replace.txt" "xone 2"
+  x11_close
+done
+
+finish
