@@ -62,6 +62,22 @@ enum drag : std::uint8_t {
   dragText = 1,
   dragVThumb = 2,
   dragHThumb = 3,
+  dragWords = 4,  // a selection made by a double click, extended word by word
+  dragLines = 5,  // a selection made by a triple click, extended line by line
+};
+
+// Presses of the left button on one cell, each soon after the one before, make a double click
+// (a word) and a triple click (a line). Tests set a clock of their own, as for `pacing`.
+struct clicks {
+  using clock = std::chrono::steady_clock;
+  std::function<clock::time_point()> now = [] { return clock::now(); };
+  std::chrono::milliseconds within{500};
+  clock::time_point at{};
+  int x = -1, y = -1;
+  int count = 0;  // presses in the run so far; 0 after anything that ends it
+  // What the double or triple click selected, for a drag to extend: display columns [from, to)
+  // of line `line`.
+  int from = 0, to = 0, line = 0;
 };
 
 struct helpView;    // editor/ui/topics.h
@@ -253,6 +269,8 @@ class Editor : public Prompter {
   caret dialogCursor(const dialog& d) const;
   std::pair<answer, bool> dialogKey(dialog& d, const screen::Event& ev);    // (answer, ended)
   std::pair<answer, bool> dialogMouse(dialog& d, const screen::Event& ev);  // (answer, ended)
+  // middleInField pastes the X primary selection into the text field a middle click pressed.
+  void middleInField(dialog& d, const screen::Event& ev);
 
   // ---- Menus (ui/menu.cpp) -------------------------------------------------------------
   std::vector<int> menuX(const std::vector<menu>& ms) const;
@@ -274,6 +292,17 @@ class Editor : public Prompter {
   void dragTo(int x, int y);
   void pressScrollBar(int x, int y);
   void scrollColumns(int d);
+  // pressText places the cursor for a press in the text area; the press's place in a run of
+  // clicks chooses between a position, a word and a line.
+  void pressText(int x, int y, bool shift);
+  // unitAt: the display columns [from, to) of what a double click takes at a column of a line:
+  // a word, a run of blanks, or one other character; {col, col} beyond the line's end.
+  std::pair<int, int> unitAt(int line, int col) const;
+  // selectLines selects the lines from the triple-clicked line `anchor` to the line `target`
+  // under the pointer, either side of it.
+  void selectLines(int anchor, int target);
+  // pastePrimary inserts the X primary selection where a middle click pressed the text.
+  void pastePrimary(int x, int y);
 
   // ---- File dialog (ui/filedialog.cpp) --------------------------------------------------
   // The chosen path, or empty when the dialog was cancelled or there is no Files object. Only a
@@ -387,7 +416,10 @@ class Editor : public Prompter {
   std::function<void()> beforeCopyWait;
   bool clipOut = false;
   bool clipWarned = false;
+  // That copies reach only the editor's own clipboard has been said; it is said once.
+  bool clipLocalTold = false;
   editor::drag drag = dragNone;
+  clicks clicked;
   // Long work: how it shows its progress, and the events read while it ran (Esc aside), which
   // poll hands out before reading the screen again.
   pacing pace;

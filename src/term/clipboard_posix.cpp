@@ -31,18 +31,30 @@ struct tool {
   std::vector<const char*> args;
 };
 
-std::vector<tool> tools(const clipboardEnv& env, bool reading) {
+enum class use { read, write, readPrimary };
+
+std::vector<tool> tools(const clipboardEnv& env, use u) {
   std::vector<tool> t;
   if (!env.waylandDisplay.empty()) {
-    if (reading) {
-      t.push_back({"wl-paste", {"--no-newline", "--type", "text"}});
-    } else {
-      t.push_back({"wl-copy", {}});
+    switch (u) {
+      case use::read:
+        t.push_back({"wl-paste", {"--no-newline", "--type", "text"}});
+        break;
+      case use::write:
+        t.push_back({"wl-copy", {}});
+        break;
+      case use::readPrimary:
+        t.push_back({"wl-paste", {"--primary", "--no-newline", "--type", "text"}});
+        break;
     }
   }
   if (!env.display.empty()) {
-    t.push_back({"xclip", {"-selection", "clipboard", reading ? "-out" : "-in"}});
-    t.push_back({"xsel", {"--clipboard", reading ? "--output" : "--input"}});
+    const bool reading = u != use::write;
+    const char* selection = u == use::readPrimary ? "primary" : "clipboard";
+    t.push_back({"xclip", {"-selection", selection, reading ? "-out" : "-in"}});
+    t.push_back(
+        {"xsel",
+         {u == use::readPrimary ? "--primary" : "--clipboard", reading ? "--output" : "--input"}});
   }
   return t;
 }
@@ -205,7 +217,7 @@ class posixClipboard : public screen::Clipboard {
 
   base::Result<std::string> Get() override {
     bool failed = false;
-    for (const auto& t : tools(env_, true)) {
+    for (const auto& t : tools(env_, use::read)) {
       auto path = findTool(t.name, env_.path);
       if (!path) continue;
       auto r = runTool(*path, t, nullptr, true, env_.timeoutMs);
@@ -220,9 +232,28 @@ class posixClipboard : public screen::Clipboard {
     return std::string();
   }
 
+  base::Result<std::string> GetPrimary() override {
+    // Unlike the clipboard, a selection that no tool could read is no text to paste: the middle
+    // button then does nothing.
+    for (const auto& t : tools(env_, use::readPrimary)) {
+      auto path = findTool(t.name, env_.path);
+      if (!path) continue;
+      auto r = runTool(*path, t, nullptr, true, env_.timeoutMs);
+      if (r && r->exitedZero) return std::move(r->out);
+    }
+    return base::fail("no primary selection");
+  }
+
+  bool Reaches() const override {
+    for (const auto& t : tools(env_, use::write)) {
+      if (findTool(t.name, env_.path)) return true;
+    }
+    return takesOsc52(env_);
+  }
+
   base::Status Set(const std::string& text) override {
     bool delivered = false;
-    for (const auto& t : tools(env_, false)) {
+    for (const auto& t : tools(env_, use::write)) {
       auto path = findTool(t.name, env_.path);
       if (!path) continue;
       auto r = runTool(*path, t, &text, false, env_.timeoutMs);
@@ -272,6 +303,22 @@ std::string osc52(std::string_view text) {
   return out;
 }
 
+bool takesOsc52(const clipboardEnv& env) {
+  // Inside tmux or GNU screen the sequence reaches the multiplexer, which passes it on only when
+  // set up to; whatever terminal the multiplexer runs in says nothing of that.
+  if (!env.tmux.empty() || !env.sty.empty()) return false;
+  const std::string_view term = env.term;
+  if (term.starts_with("screen") || term.starts_with("tmux")) return false;
+  for (std::string_view name :
+       {"xterm-kitty", "xterm-ghostty", "foot", "alacritty", "wezterm", "contour"}) {
+    if (term.starts_with(name)) return true;
+  }
+  for (std::string_view program : {"WezTerm", "iTerm.app", "ghostty", "vscode"}) {
+    if (env.termProgram == program) return true;
+  }
+  return !env.kittyWindowId.empty();
+}
+
 clipboardEnv currentClipboardEnv() {
   auto get = [](const char* name) {
     const char* v = std::getenv(name);
@@ -281,6 +328,11 @@ clipboardEnv currentClipboardEnv() {
   env.waylandDisplay = get("WAYLAND_DISPLAY");
   env.display = get("DISPLAY");
   env.path = get("PATH");
+  env.term = get("TERM");
+  env.termProgram = get("TERM_PROGRAM");
+  env.kittyWindowId = get("KITTY_WINDOW_ID");
+  env.tmux = get("TMUX");
+  env.sty = get("STY");
   return env;
 }
 

@@ -60,10 +60,20 @@ class Tools : public ::testing::Test {
     return ss.str();
   }
 
+  clipboardEnv env(std::string wayland, std::string display, int timeoutMs = 3000) {
+    clipboardEnv e;
+    e.waylandDisplay = std::move(wayland);
+    e.display = std::move(display);
+    e.path = "/nonexistent::" + dir.string();
+    e.timeoutMs = timeoutMs;
+    return e;
+  }
   std::unique_ptr<screen::Clipboard> clip(std::string wayland, std::string display,
                                           int timeoutMs = 3000) {
-    clipboardEnv env{wayland, display, "/nonexistent::" + dir.string(), timeoutMs};
-    return newPosixClipboard(env, [this](std::string_view b) {
+    return clip(env(std::move(wayland), std::move(display), timeoutMs));
+  }
+  std::unique_ptr<screen::Clipboard> clip(clipboardEnv e) {
+    return newPosixClipboard(std::move(e), [this](std::string_view b) {
       sent.emplace_back(b);
       return sendResult;
     });
@@ -158,6 +168,98 @@ TEST_F(Tools, GetReadsTheTool) {
   ASSERT_TRUE(w.has_value());
   EXPECT_EQ(*w, "from Wayland");
   EXPECT_EQ(file("wl-paste.args"), "--no-newline --type text\n");
+}
+
+TEST_F(Tools, GetPrimaryPicksTheToolForTheDisplay) {
+  struct {
+    const char* name;
+    std::vector<std::string> working, failing;
+    std::string wayland, display;
+    std::string used, args;  // used empty: GetPrimary fails
+  } cases[] = {
+      {"X: xclip first", {"xclip", "xsel"}, {}, "", ":0", "xclip", "-selection primary -out"},
+      {"X: xsel without xclip", {"xsel"}, {}, "", ":0", "xsel", "--primary --output"},
+      {"X: xsel when xclip fails", {"xsel"}, {"xclip"}, "", ":0", "xsel", "--primary --output"},
+      {"Wayland",
+       {"wl-paste", "xclip"},
+       {},
+       "wayland-0",
+       ":0",
+       "wl-paste",
+       "--primary --no-newline --type text"},
+      {"Wayland without wl-paste falls to X",
+       {"xclip"},
+       {},
+       "wayland-0",
+       ":0",
+       "xclip",
+       "-selection primary -out"},
+      {"no display", {"xclip", "xsel", "wl-paste"}, {}, "", "", "", ""},
+      {"no tool", {}, {}, "", ":0", "", ""},
+      {"every tool fails", {}, {"xclip", "xsel"}, "", ":0", "", ""},
+  };
+  for (const auto& c : cases) {
+    for (const auto& t : {"xclip", "xsel", "wl-paste"}) {
+      fs::remove(dir / t);
+      fs::remove(dir / (std::string(t) + ".args"));
+    }
+    for (const auto& t : c.working)
+      tool(t, "printf 'picked by %s' \"$(basename \"$0\")\"");
+    for (const auto& t : c.failing)
+      tool(t, "exit 1");
+    auto got = clip(c.wayland, c.display)->GetPrimary();
+    if (c.used.empty()) {
+      EXPECT_FALSE(got.has_value()) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(got.has_value()) << c.name;
+    EXPECT_EQ(*got, "picked by " + c.used) << c.name;
+    EXPECT_EQ(file(c.used + ".args"), c.args + "\n") << c.name;
+  }
+  EXPECT_TRUE(sent.empty());  // the terminal is never asked
+}
+
+TEST_F(Tools, ReachesWithAToolOrATerminalThatTakesOsc52) {
+  struct {
+    const char* name;
+    bool xclip, wlCopy;
+    std::string wayland, display, term, termProgram, kitty, tmux, sty;
+    bool reaches;
+  } cases[] = {
+      {"nothing", false, false, "", "", "xterm-256color", "", "", "", "", false},
+      {"xclip on X", true, false, "", ":0", "xterm", "", "", "", "", true},
+      {"xclip but no display", true, false, "", "", "xterm", "", "", "", "", false},
+      {"a display but no tool", false, false, "", ":0", "xterm", "", "", "", "", false},
+      {"wl-copy on Wayland", false, true, "wayland-0", "", "foot", "", "", "", "", true},
+      {"a tool inside tmux", true, false, "", ":0", "tmux-256color", "", "", "/tmp/t,1,0", "",
+       true},
+      {"kitty", false, false, "", "", "xterm-kitty", "", "", "", "", true},
+      {"foot", false, false, "", "", "foot-extra", "", "", "", "", true},
+      {"alacritty", false, false, "", "", "alacritty", "", "", "", "", true},
+      {"WezTerm by name", false, false, "", "", "xterm-256color", "WezTerm", "", "", "", true},
+      {"iTerm2", false, false, "", "", "xterm-256color", "iTerm.app", "", "", "", true},
+      {"kitty by its window", false, false, "", "", "xterm-256color", "", "3", "", "", true},
+      {"VTE", false, false, "", "", "xterm-256color", "", "", "", "", false},
+      {"tmux in kitty", false, false, "", "", "tmux-256color", "tmux", "3", "/tmp/t,1,0", "",
+       false},
+      {"ssh from tmux", false, false, "", "", "tmux-256color", "", "", "", "", false},
+      {"GNU screen in WezTerm", false, false, "", "", "screen.xterm-256color", "WezTerm", "", "",
+       "12.pts-1", false},
+  };
+  for (const auto& c : cases) {
+    fs::remove(dir / "xclip");
+    fs::remove(dir / "wl-copy");
+    if (c.xclip) recorder("xclip");
+    if (c.wlCopy) recorder("wl-copy");
+    clipboardEnv e = env(c.wayland, c.display);
+    e.term = c.term;
+    e.termProgram = c.termProgram;
+    e.kittyWindowId = c.kitty;
+    e.tmux = c.tmux;
+    e.sty = c.sty;
+    EXPECT_EQ(clip(e)->Reaches(), c.reaches) << c.name;
+  }
+  EXPECT_FALSE(fs::exists(dir / "xclip.args"));  // finding a tool runs none
 }
 
 TEST_F(Tools, AnEmptyClipboardIsNoError) {

@@ -131,7 +131,16 @@ void Editor::flushClip() {
   if (!clipOut) return;
   clipOut = false;
   if (!opts.Clipboard) return;
-  if (auto st = opts.Clipboard->Set(base::utf8::encode(clip)); !st) clipFailed(st.error());
+  if (auto st = opts.Clipboard->Set(base::utf8::encode(clip)); !st) {
+    clipFailed(st.error());
+    return;
+  }
+  // Sent only to a terminal that may ignore it, the text would be missing from the other
+  // programs without a word: say so once, and let the editor's own clipboard go on working.
+  if (!clipLocalTold && !opts.Clipboard->Reaches()) {
+    clipLocalTold = true;
+    ui.message = "Copied inside the editor only: no clipboard tool found (see Help)";
+  }
 }
 
 }  // namespace editor

@@ -29,6 +29,18 @@ int textLen(const item& it) {
   return static_cast<int>(it.text.size());
 }
 
+// caretTo puts a field's caret at the clicked column, counted in display columns from the first
+// shown character, with nothing selected.
+void caretTo(item& it, int dx) {
+  it.selAll = false;
+  it.cur = std::max(it.off, 0);
+  for (int col = 0; it.cur < static_cast<int>(it.text.size());) {
+    col += runeWidth(it.text[static_cast<std::size_t>(it.cur)]);
+    if (col > dx) break;
+    ++it.cur;
+  }
+}
+
 }  // namespace
 
 std::pair<int, int> Editor::origin(const dialog& d) const {
@@ -411,6 +423,27 @@ void Editor::tell(const std::string& text) {
   errBox(text);
 }
 
+void Editor::middleInField(dialog& d, const Event& ev) {
+  if (!opts.Clipboard) return;
+  const auto [x0, y0] = origin(d);
+  for (int k = 0; k < static_cast<int>(d.items.size()); ++k) {
+    item& it = *d.items[k];
+    const int dy = static_cast<int>(ev.Y) - y0 - it.y;
+    const int dx = static_cast<int>(ev.X) - x0 - it.x - 1;
+    if (it.kind != kindTextField || dy != 1 || dx < 0 || dx >= it.w) continue;
+    // The X primary selection goes in at the pointer as a paste would; without one, nothing.
+    auto got = opts.Clipboard->GetPrimary();
+    if (!got || got->empty()) return;
+    d.focus = k;
+    caretTo(it, dx);
+    Event paste;
+    paste.Key = screen::KeyPaste;
+    paste.Text = std::move(*got);
+    textKey(it, paste);
+    return;
+  }
+}
+
 std::pair<answer, bool> Editor::dialogMouse(dialog& d, const Event& ev) {
   const int n = static_cast<int>(d.items.size());
   if (ev.Mouse == screen::MouseWheelUp || ev.Mouse == screen::MouseWheelDown) {
@@ -419,6 +452,10 @@ std::pair<answer, bool> Editor::dialogMouse(dialog& d, const Event& ev) {
       k.Key = ev.Mouse == screen::MouseWheelUp ? screen::KeyUp : screen::KeyDown;
       listKey(*d.items[d.focus], k);
     }
+    return {};
+  }
+  if (ev.Mouse == screen::MouseMiddle) {
+    middleInField(d, ev);
     return {};
   }
   if (ev.Mouse != screen::MousePress) return {};
@@ -432,14 +469,7 @@ std::pair<answer, bool> Editor::dialogMouse(dialog& d, const Event& ev) {
       case kindTextField:
         if (dy != 1 || dx < 0 || dx >= it.w) continue;
         d.focus = k;
-        it.selAll = false;
-        // The clicked column, counted in display columns from the first shown character.
-        it.cur = std::max(it.off, 0);
-        for (int col = 0; it.cur < static_cast<int>(it.text.size());) {
-          col += runeWidth(it.text[static_cast<std::size_t>(it.cur)]);
-          if (col > dx) break;
-          ++it.cur;
-        }
+        caretTo(it, dx);
         return {};
       case kindCheckBox:
         if (dy != 1 || dx < 0 || dx >= labelWidth(it.label) + 4) continue;

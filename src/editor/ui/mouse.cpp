@@ -1,6 +1,7 @@
-// The mouse on the editing screen. Only the left button and the wheel exist. The editing screen
-// remembers what a held button drags (`drag`); the menus' and the dialogs' mouse, which keep no
-// state of their own, are in menu.cpp and dialog_run.cpp.
+// The mouse on the editing screen: the left button, the wheel, and the middle button's press,
+// which pastes the X primary selection. The editing screen remembers what a held button drags
+// (`drag`) and the run of clicks a press belongs to (`clicked`); the menus' and the dialogs'
+// mouse, which keep no state of their own, are in menu.cpp and dialog_run.cpp.
 #include <algorithm>
 
 #include "editor/core/text.h"
@@ -22,19 +23,19 @@ base::Status Editor::mouse(const Event& ev) {
     case screen::MousePress:
       drag = dragNone;
       prefix = 0;
+      if (inText(x, y)) {
+        pressText(x, y, (ev.Mod & screen::ModShift) != 0);
+        return base::ok;
+      }
+      clicked.count = 0;
       if (y == 0) {
         if (const int t = menuAt(menus(), x); t >= 0) return menuLoop(t, true);
         return base::ok;
       }
-      if (inText(x, y)) {
-        const auto [col, line] = textAt(x, y);
-        view.jump(doc, col, line, (ev.Mod & screen::ModShift) != 0);
-        drag = dragText;
-      } else if (settings.scrollBars) {
-        pressScrollBar(x, y);
-      }
+      if (settings.scrollBars) pressScrollBar(x, y);
       return base::ok;
     case screen::MouseDrag:
+      if (x != clicked.x || y != clicked.y) clicked.count = 0;
       dragTo(x, y);
       return base::ok;
     case screen::MouseRelease:
@@ -43,12 +44,93 @@ base::Status Editor::mouse(const Event& ev) {
     case screen::MouseWheelUp:
     case screen::MouseWheelDown:
       prefix = 0;
+      clicked.count = 0;
       view.scroll(doc, ev.Mouse == screen::MouseWheelUp ? -3 : 3);
       return base::ok;
     case screen::MouseMiddle:
+      clicked.count = 0;
+      if (inText(x, y)) pastePrimary(x, y);
       return base::ok;
   }
   return base::ok;
+}
+
+void Editor::pressText(int x, int y, bool shift) {
+  const clicks::clock::time_point t = clicked.now();
+  const bool again = !shift && clicked.count > 0 && x == clicked.x && y == clicked.y &&
+                     t - clicked.at <= clicked.within;
+  // A fourth click starts the run again, as in X programs; Shift+click only extends.
+  clicked.count = again ? clicked.count % 3 + 1 : shift ? 0 : 1;
+  clicked.at = t;
+  clicked.x = x;
+  clicked.y = y;
+  const auto [col, line] = textAt(x, y);
+  drag = dragText;
+  // Below the last line textAt answers with the last line, but there is no word or line under
+  // the pointer to take.
+  const bool onLine = view.top + y - 2 < doc.lines();
+  if (clicked.count == 2 && onLine) {
+    // Beyond the end of the line there is no word: the click places the cursor, as the first did.
+    if (const auto [from, to] = unitAt(line, col); from < to) {
+      clicked.from = from;
+      clicked.to = to;
+      clicked.line = line;
+      view.select(from, line, to, line);
+      drag = dragWords;
+      return;
+    }
+  }
+  if (clicked.count == 3 && onLine) {
+    clicked.line = line;
+    selectLines(line, line);
+    drag = dragLines;
+    return;
+  }
+  view.jump(doc, col, line, shift);
+}
+
+std::pair<int, int> Editor::unitAt(int row, int col) const {
+  const Line l = doc.line(row);
+  const int n = static_cast<int>(l.size());
+  const int i = colIndex(l, col, view.tabStop).first;
+  if (i >= n) return {col, col};
+  auto kind = [](char32_t r) { return isWord(r) ? 0 : r == U' ' || r == U'\t' ? 1 : 2; };
+  const int k = kind(l[i]);
+  int from = i, to = i + 1;
+  // Punctuation goes one character at a time: in "f()" a double click on "(" takes it alone.
+  if (k != 2) {
+    while (from > 0 && kind(l[from - 1]) == k)
+      --from;
+    while (to < n && kind(l[to]) == k)
+      ++to;
+  }
+  return {indexCol(l, from, view.tabStop), indexCol(l, to, view.tabStop)};
+}
+
+void Editor::selectLines(int anchor, int target) {
+  // Whole lines are a selection from the start of the first to the start of the line after the
+  // last, with the cursor on the side the pointer is.
+  const int last = doc.lines() - 1;
+  if (target > anchor) {
+    view.select(0, anchor, 0, std::min(target + 1, last));
+  } else if (anchor < last) {
+    view.select(0, anchor + 1, 0, target);
+  } else {
+    // The last line has no line after it: alone it is all of its characters; with lines above
+    // it, it is the end that whole lines leave out, as Shift+Up from it does.
+    view.select(lineWidth(doc.line(last), view.tabStop), last, 0, target);
+  }
+}
+
+void Editor::pastePrimary(int x, int y) {
+  if (!opts.Clipboard) return;
+  // Where nothing can read the primary selection, or it is empty, the button does nothing.
+  auto got = opts.Clipboard->GetPrimary();
+  if (!got || got->empty()) return;
+  prefix = 0;
+  const auto [col, line] = textAt(x, y);
+  view.jump(doc, col, line, false);
+  pasted(*got);
 }
 
 void Editor::dragTo(int x, int y) {
@@ -67,6 +149,22 @@ void Editor::dragTo(int x, int y) {
       view.move(doc, view.snap(doc, line, view.want), line, false);
       break;
     }
+    case dragWords: {
+      // Word by word from the word the double click took, in the direction of the pointer.
+      const auto [col, line] = textAt(x, y);
+      const auto [from, to] = unitAt(line, col);
+      if (line < clicked.line || (line == clicked.line && from < clicked.from)) {
+        view.select(clicked.to, clicked.line, from, line);
+      } else {
+        view.select(clicked.from, clicked.line, to, line);
+      }
+      view.show();
+      break;
+    }
+    case dragLines:
+      selectLines(clicked.line, textAt(x, y).second);
+      view.show();
+      break;
     case dragHThumb: {
       const int track = hTrack();
       if (track < 2) break;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/editor.h"
+#include "support/fake_clipboard.h"
 #include "support/marked.h"
 #include "support/scripted_screen.h"
 
@@ -8,26 +9,10 @@ namespace editor {
 namespace {
 
 using testsupport::act;
+using testsupport::FakeClipboard;
 using testsupport::key;
 using testsupport::marked;
 using testsupport::setMarked;
-
-// The computer's clipboard, in memory.
-struct FakeClipboard : screen::Clipboard {
-  std::string text;
-  bool broken = false;
-  int sets = 0;
-  base::Result<std::string> Get() override {
-    if (broken) return base::fail("no clipboard here");
-    return text;
-  }
-  base::Status Set(const std::string& t) override {
-    if (broken) return base::fail("no clipboard here");
-    ++sets;
-    text = t;
-    return base::ok;
-  }
-};
 
 struct Fixture : testing::Test {
   FakeClipboard board;
@@ -145,6 +130,43 @@ TEST_F(Selection, ABrokenClipboardIsReportedOnce) {
   run(&Editor::Paste);  // the editor's own clipboard still works
   EXPECT_EQ(marked(*e), "ab|c");
   EXPECT_EQ(e->ui.message, "");
+}
+
+// Where copies reach only a terminal that may drop them, the first one says that the text is in
+// the editor alone; the next copy and cut say nothing more, and a clipboard that reaches the
+// computer never says it.
+TEST_F(Selection, ACopyThatStaysInTheEditorIsToldOnce) {
+  const std::string told = "Copied inside the editor only: no clipboard tool found (see Help)";
+  for (const bool reaches : {false, true}) {
+    SCOPED_TRACE(reaches ? "reaches" : "does not reach");
+    SetUp();
+    board.reaches = reaches;
+    setMarked(*e, "a^bc|d\nline");
+    run(&Editor::Copy);
+    EXPECT_EQ(e->ui.message, reaches ? "" : told);
+    EXPECT_EQ(board.text, "bc");  // sent all the same
+    e->ui.message.clear();
+    run(&Editor::Copy);
+    run(&Editor::Cut);
+    run(&Editor::cutLine);
+    EXPECT_EQ(e->ui.message, "");
+    EXPECT_EQ(board.text, "ad\n");
+  }
+}
+
+TEST(Clipboard, TheFirstCutSaysItOnTheStatusLine) {
+  testsupport::ScriptedScreen scr;
+  FakeClipboard board;
+  board.reaches = false;
+  Options o;
+  o.Clipboard = &board;
+  auto e = Editor::New(&scr, nullptr, o);
+  e->SetText("word");
+  scr.script({key(screen::KeyRight, screen::ModShift), key(screen::KeyDel, screen::ModShift)});
+  ASSERT_TRUE(e->Run());
+  EXPECT_EQ(e->Text(), "ord");
+  EXPECT_EQ(scr.flushedRow(24).substr(0, 67),
+            " Copied inside the editor only: no clipboard tool found (see Help) ");
 }
 
 TEST(Clipboard, CleaningForeignText) {

@@ -2,6 +2,7 @@
 
 #include "editor/editor.h"
 #include "editor/ui/dialog.h"
+#include "support/fake_clipboard.h"
 #include "support/scripted_screen.h"
 
 namespace editor {
@@ -9,6 +10,7 @@ namespace {
 
 using screen::Event;
 using testsupport::click;
+using testsupport::FakeClipboard;
 using testsupport::ScriptedScreen;
 
 // A 40 x 12 dialog on an 80 x 25 screen has its corner at (20, 6).
@@ -123,6 +125,55 @@ TEST_F(DialogMouse, RunDialogEndsOnAButtonPress) {
   EXPECT_TRUE(st);
   EXPECT_EQ(said, answer::cancel);
   EXPECT_EQ(d.items[0]->cur, 2);
+}
+
+// A middle click on a field pastes the X primary selection's first line at the pointer, as a
+// paste does there; anywhere else, or without a selection to read, nothing happens.
+TEST_F(DialogMouse, MiddleClickPastesIntoAField) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> primary;
+    int x, y;
+    int maxLen;
+    std::u32string text;
+    int focus, cur;
+  };
+  const Case cases[] = {
+      {"at the pointer, not over the selected text", "two", 37, 8, 0, U"hetwollo", 0, 5},
+      {"its first line", "two\r\nthree", 37, 8, 0, U"hetwollo", 0, 5},
+      {"cut to the field's length", "two", 37, 8, 7, U"hetwllo", 0, 4},
+      {"no primary selection", std::nullopt, 37, 8, 0, U"hello", 4, 0},
+      {"on the field's frame", "two", 45, 8, 0, U"hello", 4, 0},
+      {"on a check box", "two", 21, 10, 0, U"hello", 4, 0},
+  };
+  FakeClipboard board;
+  e->opts.Clipboard = &board;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    item& f = *d.items[0];
+    f.text = U"hello";
+    f.cur = 0;
+    f.selAll = true;
+    f.maxLen = c.maxLen;
+    d.focus = 4;
+    board.primary = c.primary;
+    EXPECT_EQ(at(c.x, c.y, screen::MouseMiddle), (std::pair<answer, bool>{}));
+    EXPECT_EQ(f.text, c.text);
+    EXPECT_EQ(d.focus, c.focus);
+    if (c.focus == 0) {
+      EXPECT_EQ(f.cur, c.cur);
+      EXPECT_FALSE(f.selAll);
+    } else {
+      EXPECT_TRUE(f.selAll);
+    }
+    EXPECT_FALSE(d.items[1]->checked);
+  }
+  // Through the dialog's loop, as the terminal reports it.
+  board.primary = "two";
+  d.items[0]->text = U"hello";
+  scr.script({click(37, 8, screen::MouseMiddle), click(30, 16)});
+  EXPECT_EQ(e->runDialog(d).first, answer::ok);
+  EXPECT_EQ(d.items[0]->text, U"hetwollo");
 }
 
 }  // namespace
