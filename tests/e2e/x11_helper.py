@@ -2,18 +2,19 @@
 """What the X11 end-to-end tests cannot do in the shell: read a terminal window's pixels and ask a
 terminal for its modes.
 
-  x11_helper.py GEOM cell ROW COL            a digest of one character cell's pixels
-  x11_helper.py GEOM colour ROW COL          the cell's background and its farthest glyph colour
-  x11_helper.py GEOM contrast ROW COL...     per cell: COL, the glyph's contrast with the background
-  x11_helper.py GEOM blue ROW COL            whether the cell's background is a blue
-  x11_helper.py GEOM png FILE                the window as a PNG picture (for a failure's report)
-  x11_helper.py probe                        run in a terminal: its answers to mode queries
+  x11_helper.py GEOM cell ROW COL              a digest of one character cell's pixels
+  x11_helper.py GEOM blue ROW COL              whether the cell's background is a blue
+  x11_helper.py GEOM readable MIN ROW,COL...   whether the glyph of each of those cells has a
+                                               contrast of at least MIN:1 with its background
+  x11_helper.py GEOM png FILE                  the window as a PNG picture (for a failure's report)
+  x11_helper.py probe                          run in a terminal: its answers to mode queries
 
 GEOM is WINDOW:X0:Y0:CW:CH, the window's id, where the first cell starts in it and a cell's size in
 pixels. The window is read with xwd, whose dump format is parsed here.
 """
 import hashlib
 import os
+import re
 import select
 import struct
 import subprocess
@@ -124,7 +125,6 @@ def probe():
     finally:
         termios.tcsetattr(fd, termios.TCSADRAIN, saved)
     text = got.decode("latin-1")
-    import re
     for m, v in re.findall(r"\x1b\[\?(\d+);(\d+)\$y", text):
         print("mode", m, v)
     for s in re.findall(r"\x1bP1\$r(\d*) q", text):
@@ -143,14 +143,16 @@ def main(argv):
         row, col = int(args[0]), int(args[1])
         pixels = shot.region(geom[1] + col * geom[3], geom[2] + row * geom[4], geom[3], geom[4])
         print(hashlib.sha1(repr(pixels).encode()).hexdigest()[:16])
-    elif what == "colour":
-        bg, ink = cell_colours(shot, geom, int(args[0]), int(args[1]))
-        print("%02x%02x%02x %02x%02x%02x" % (bg + ink))
-    elif what == "contrast":
-        row = int(args[0])
-        for col in args[1:]:
-            bg, ink = cell_colours(shot, geom, row, int(col))
-            print(col, "%.2f" % contrast(bg, ink), "%02x%02x%02x-on-%02x%02x%02x" % (ink + bg))
+    elif what == "readable":
+        least, worst = float(args[0]), None
+        for cell in args[1:]:
+            row, col = cell.split(",")
+            bg, ink = cell_colours(shot, geom, int(row), int(col))
+            ratio = contrast(bg, ink)
+            print("row %s column %s: %.2f:1, #%02x%02x%02x on #%02x%02x%02x"
+                  % ((row, col, ratio) + ink + bg))
+            worst = ratio if worst is None else min(worst, ratio)
+        sys.exit(0 if worst is not None and worst >= least else 1)
     elif what == "blue":
         (r, g, b), _ = cell_colours(shot, geom, int(args[0]), int(args[1]))
         sys.exit(0 if b >= 0x80 and r < 0x60 and g < 0x60 else 1)

@@ -15,6 +15,8 @@ done
 # Nothing of the caller's desktop: a clipboard tool must reach this server, and the terminals read
 # no resources but their own defaults (HOME is the test's own, and Xvfb has none on its root).
 unset WAYLAND_DISPLAY XENVIRONMENT XAUTHORITY
+# Nor what the caller's own terminal says of itself, which would stand for the terminal under test.
+unset COLORTERM TERM_PROGRAM TERM_PROGRAM_VERSION VTE_VERSION KITTY_WINDOW_ID STY WT_SESSION NO_COLOR
 export LC_ALL=C.UTF-8
 X11_PIDS=()
 X11_COLS=80
@@ -113,7 +115,7 @@ x11_open() {
   "${X11_CMD[@]}" "$@" >"$WORK/$term.log" 2>&1 &
   X11_PID=$!
   X11_PIDS+=("$X11_PID")
-  X11_WIN=$(timeout 10 xdotool search --sync --name "^$title\$" | head -1)
+  X11_WIN=$(timeout 10 xdotool search --sync --onlyvisible --name "^$title\$" | head -1)
   if [ -z "$X11_WIN" ]; then
     fail "$term did not open its window"
     sed 's/^/    /' "$WORK/$term.log" >&2
@@ -140,8 +142,8 @@ x11_close() {
   X11_TERM=""
 }
 
-# x11_edit TERMINAL ARGS...: opens TERMINAL with edit on ARGS in $WORK and waits until edit has
-# drawn its screen. Around edit, the terminal's line settings (stty -g) and its answers to mode
+# x11_edit TERMINAL ARGS...: opens TERMINAL with edit on ARGS in $WORK (and the environment
+# assignments in X11_ENV, if any) and waits until edit has drawn its screen. Around edit, the terminal's line settings (stty -g) and its answers to mode
 # queries are kept in $WORK/{stty,modes}-{before,after}, the exit code in $WORK/code; after edit
 # has gone, what the terminal sends goes byte for byte to $WORK/after-bytes.
 x11_edit() {
@@ -154,7 +156,8 @@ x11_edit() {
     echo "cd '$WORK'"
     echo "stty -g >stty-before"
     echo "$X11_HELPER probe >modes-before"
-    printf "'%s'" "$EDIT"
+    # The shell that becomes edit leaves its pid, for the signal tests.
+    printf "%s sh -c 'echo \$\$ >edit.pid; exec \"\$0\" \"\$@\"' '%s'" "${X11_ENV:-}" "$EDIT"
     for a in "$@"; do printf " '%s'" "$a"; done
     echo " 2>stderr"
     echo "echo \$? >code.new"
@@ -162,6 +165,8 @@ x11_edit() {
     echo "$X11_HELPER probe >modes-after"
     # Each byte as it comes, not a line at a time, and not shown.
     echo "stty -icanon -echo min 1 time 0"
+    # The cursor where x11_cursor_shown looks for it.
+    echo "printf '\\033[H\\033[2J'"
     echo "mv code.new code"
     echo "exec cat >after-bytes"
   } >"$WORK/run.sh"
@@ -171,6 +176,9 @@ x11_edit() {
 
 # x11_drawn: the editing window's blue fills the middle of the screen.
 x11_drawn() { $X11_HELPER "$X11_GEOM" blue 12 40; }
+
+# x11_covered ROW COL: something other than the editing window's blue is drawn on that cell.
+x11_covered() { ! $X11_HELPER "$X11_GEOM" blue "$1" "$2"; }
 
 # x11_cell ROW COL: a digest of that cell's pixels (0-based), to see when it changes.
 x11_cell() { $X11_HELPER "$X11_GEOM" cell "$1" "$2"; }
@@ -194,11 +202,13 @@ x11_keys() { xdotool key --delay 30 "$@"; }
 # x11_type TEXT: TEXT as key presses.
 x11_type() { xdotool type --delay 20 -- "$1"; }
 
-# x11_click BUTTON ROW COL: a click of BUTTON (1 left, 2 middle) in the middle of that cell.
+# x11_click BUTTON ROW COL [COUNT]: COUNT clicks (1: a double click is 2) of BUTTON (1 left, 2
+# middle) in the middle of that cell.
 x11_click() {
-  local g x0 y0 cw ch
+  local x0 y0 cw ch
   IFS=: read -r _ x0 y0 cw ch <<<"$X11_GEOM"
-  xdotool mousemove $((x0 + $3 * cw + cw / 2)) $((y0 + $2 * ch + ch / 2)) click "$1"
+  xdotool mousemove $((x0 + $3 * cw + cw / 2)) $((y0 + $2 * ch + ch / 2)) \
+    click --repeat "${4:-1}" --delay 60 "$1"
 }
 
 # x11_ended: edit has gone and the shell after it has read the terminal's state.
@@ -214,18 +224,22 @@ x11_wait_exit() {
   ERR=$(cat "$WORK/stderr" 2>/dev/null)
 }
 
+# x11_cursor_shown: after edit, the cursor at the top left corner (see x11_edit) is drawn: its cell
+# does not look as a blank one beside it.
+x11_cursor_shown() { x11_changed 0 0 "$(x11_cell 0 10)"; }
+
 # x11_selection NAME: the X selection NAME (primary, clipboard) as xclip reads it.
 x11_selection() { timeout 5 xclip -selection "$1" -o 2>/dev/null; }
 
 # x11_set_selection NAME TEXT: makes TEXT the X selection NAME; the xclip that holds it serves it
 # until another client takes the selection or the server goes.
 x11_set_selection() {
-  printf '%s' "$2" | xclip -selection "$1" -i
+  printf '%s' "$2" | xclip -selection "$1" -i 2>/dev/null
   x11_until 5 "the $1 selection never held the text" x11_selection_is "$1" "$2"
 }
 
-# x11_selection_is NAME TEXT
-x11_selection_is() { [ "$(x11_selection "$1")" = "$2" ]; }
+# x11_selection_is NAME TEXT: the selection holds exactly TEXT.
+x11_selection_is() { [ "$(x11_selection "$1"; echo .)" = "$2." ]; }
 
 # x11_file_is PATH TEXT: the file holds TEXT, with its final newline.
 x11_file_is() { [ "$(cat "$1" 2>/dev/null; echo .)" = "$2"$'\n.' ]; }
@@ -233,8 +247,12 @@ x11_file_is() { [ "$(cat "$1" 2>/dev/null; echo .)" = "$2"$'\n.' ]; }
 # x11_wait_file PATH TEXT [SECONDS]: waits until the file holds TEXT and a final newline.
 x11_wait_file() {
   x11_until "${3:-5}" "$1 never held: $2" x11_file_is "$1" "$2" || {
-    echo "    it holds:" >&2
-    sed 's/^/    | /' "$1" >&2 2>/dev/null
+    if [ -e "$1" ]; then
+      echo "    it holds:" >&2
+      sed 's/^/    | /' "$1" >&2
+    else
+      echo "    there is no such file" >&2
+    fi
     return 1
   }
 }
