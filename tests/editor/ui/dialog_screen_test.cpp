@@ -44,6 +44,60 @@ struct OnScreen : ::testing::Test {
   }
 };
 
+// Hot letters and the focused button's brackets, on the bar, in a pulled-down menu and in a dialog:
+// where the terminal shows the user's own palette, whose colour 7 may be near white, they keep
+// their text's colours and are marked by attributes; where it shows the classic values, they are
+// bright white on its grey.
+TEST(HotLetters, ReadableWhateverColourSevenIs) {
+  using namespace screen;
+  struct Look {
+    Color fg, bg;
+    Attr attr;
+  };
+  struct Case {
+    std::intptr_t colors;
+    Look hot, selHot, focus;
+  };
+  constexpr Attr BU = AttrBold | AttrUnderline;
+  const Look classicHot{ColorBrightWhite, ColorWhite, 0};
+  const Case cases[] = {
+      {Colors16,
+       {ColorBlack, ColorWhite, BU},
+       {ColorWhite, ColorBlack, BU},
+       {ColorBlack, ColorWhite, AttrBold}},
+      {255,
+       {ColorBlack, ColorWhite, BU},
+       {ColorWhite, ColorBlack, BU},
+       {ColorBlack, ColorWhite, AttrBold}},
+      {8,
+       {ColorBlack, ColorWhite, BU},
+       {ColorWhite, ColorBlack, BU},
+       {ColorBlack, ColorWhite, AttrBold}},
+      {Colors256, classicHot, {ColorBrightWhite, ColorBlack, 0}, classicHot},
+      {ColorsDirect, classicHot, {ColorBrightWhite, ColorBlack, 0}, classicHot},
+  };
+  const auto look = [](const Cell& c) { return Look{c.Fg, c.Bg, c.Attr}; };
+  const auto same = [](const Look& a, const Look& b) {
+    return a.fg == b.fg && a.bg == b.bg && a.attr == b.attr;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.colors);
+    ScriptedScreen scr(40, 14, {c.colors, false, false, false});
+    auto e = Editor::New(&scr, nullptr, {});
+    scr.script({key(KeyEsc), key(KeyDown)});
+    EXPECT_TRUE(e->Run());
+    EXPECT_TRUE(same(look(scr.cell(2, 0)), c.selHot));  // F of the highlighted File
+    EXPECT_TRUE(same(look(scr.cell(8, 0)), c.hot));     // E of Edit
+    EXPECT_TRUE(same(look(scr.cell(3, 2)), c.selHot));  // N of the highlighted New
+    EXPECT_TRUE(same(look(scr.cell(3, 3)), c.hot));     // O of Open
+    EXPECT_EQ(scr.cell(4, 3).Attr, 0);                  // the rest of the label is plain
+
+    e->errBox("Not found: a&b");
+    EXPECT_TRUE(same(look(scr.cell(22, 8)), c.hot));    // the H of Help
+    EXPECT_TRUE(same(look(scr.cell(11, 8)), c.focus));  // OK's brackets: it has the focus
+  }
+}
+
 TEST_F(OnScreen, MessageBox) {
   open(40, 14, "one\ntwo\tx\nthree");
   // The script runs out while the box is up: it answers "cancel" and stays drawn.
