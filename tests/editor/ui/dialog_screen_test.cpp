@@ -21,8 +21,9 @@ struct OnScreen : ::testing::Test {
   std::unique_ptr<ScriptedScreen> scr;
   std::unique_ptr<Editor> e;
 
-  void open(int w, int h, const std::string& text = "") {
-    scr = std::make_unique<ScriptedScreen>(w, h);
+  // exact: the terminal sends Ctrl+Shift+letters, Ctrl+H and their like as themselves.
+  void open(int w, int h, const std::string& text = "", bool exact = false) {
+    scr = std::make_unique<ScriptedScreen>(w, h, screen::Caps{16, false, false, exact});
     e = Editor::New(scr.get(), nullptr, {});
     e->SetText(text);
   }
@@ -224,18 +225,19 @@ TEST_F(OnScreen, FileMenuPulledDown) {
   open(40, 12, "alpha\nbeta");
   scr->script({key(screen::KeyEsc), key(screen::KeyDown)});
   EXPECT_TRUE(e->Run());  // Esc opens the bar, Down pulls File down; then the input ends
+  // A terminal that sends Ctrl+Shift+S as Ctrl+S is offered Ctrl+K,S for Save As.
   EXPECT_EQ(rows(0, 11),
             "  File  Edit  Search  Options     Help  \n"
-            "┌┌───────────────────────────┐─────────┐\n"
-            "││ New                Ctrl+N │         ↑\n"
-            "││ Open...            Ctrl+O │         ■\n"
-            "││ Save               Ctrl+S │         ░\n"
-            "││ Save As...   Ctrl+Shift+S │         ░\n"
-            "│├───────────────────────────┤         ░\n"
-            "││ Print...           Ctrl+P │         ░\n"
-            "│├───────────────────────────┤         ░\n"
-            "││ Exit                Alt+X │         ↓\n"
-            "└└───────────────────────────┘  ░░░░░░→┘\n"
+            "┌┌───────────────────────┐─────────────┐\n"
+            "││ New            Ctrl+N │             ↑\n"
+            "││ Open...        Ctrl+O │             ■\n"
+            "││ Save           Ctrl+S │             ░\n"
+            "││ Save As...   Ctrl+K,S │             ░\n"
+            "│├───────────────────────┤             ░\n"
+            "││ Print...       Ctrl+P │             ░\n"
+            "│├───────────────────────┤             ░\n"
+            "││ Exit            Alt+X │             ↓\n"
+            "└└───────────────────────┘  ░░░░░░░░░░→┘\n"
             " Removes the file from memory, to start \n");
   EXPECT_TRUE(in(2, 0, roleMenuSelHot));  // F of the highlighted title
   EXPECT_TRUE(in(3, 0, roleMenuSel));
@@ -244,12 +246,12 @@ TEST_F(OnScreen, FileMenuPulledDown) {
   EXPECT_TRUE(in(4, 2, roleMenuSel));
   EXPECT_TRUE(in(3, 3, roleMenuHot));
   EXPECT_TRUE(in(23, 3, roleMenu));
-  EXPECT_TRUE(in(30, 2, roleShadow));
+  EXPECT_TRUE(in(26, 2, roleShadow));
   EXPECT_EQ(scr->cursor().shape, screen::CursorHidden);
 }
 
 TEST_F(OnScreen, DisabledItemsAndTheWordStarColumn) {
-  open(80, 25);
+  open(80, 25, "", true);
   e->settings.keys = KeysWordStar;
   scr->script({alt('e'), key(screen::KeyDown)});
   EXPECT_TRUE(e->Run());
@@ -264,6 +266,15 @@ TEST_F(OnScreen, DisabledItemsAndTheWordStarColumn) {
   EXPECT_TRUE(in(9, 7, roleMenuOff));    // Paste
   EXPECT_TRUE(in(16, 10, roleMenuHot));  // the A of Select All
   EXPECT_EQ(scr->row(24).substr(0, 26), " Puts back what Undo took ");
+
+  // Where Shift+Alt+Backspace arrives as Alt+Backspace, which undoes, Redo offers no key, and the
+  // box is as wide as the keys it shows.
+  open(80, 25);
+  e->settings.keys = KeysWordStar;
+  scr->script({alt('e')});
+  EXPECT_TRUE(e->Run());
+  EXPECT_EQ(cells(7, 2, 21), "│ Undo     Alt+Bksp │");
+  EXPECT_EQ(cells(7, 3, 21), "│ Redo              │");
 }
 
 TEST_F(OnScreen, EditingBarShowsNoHotLetters) {
