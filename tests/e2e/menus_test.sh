@@ -20,7 +20,8 @@ keys Escape
 wait_for "Enter=Display Menu"
 keys Down
 wait_for "Removes the file from memory"
-wait_for "Save As...   Ctrl+Shift+S"
+# tmux without extended keys sends Ctrl+Shift+S as Ctrl+S: the menu offers a key that arrives.
+wait_for "Save As...   Ctrl+K,S"
 keys Up
 wait_for "Leaves the editor"
 keys Enter
@@ -40,7 +41,7 @@ keys Z
 wait_for "│Z"
 expect_eq "Select All then typing replaces the text" "$(screen_text | grep -c 'alpha\|beta')" 0
 mouse 0 2 0
-wait_for "Save As...   Ctrl+Shift+S"
+wait_for "Save As...   Ctrl+K,S"
 mouse 0 3 9
 wait_for "Leaves the editor"
 mouse 0 3 9 m

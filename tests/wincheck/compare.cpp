@@ -51,7 +51,10 @@ std::int32_t shown(std::int32_t r) {
 // editor asks for the next event only once it has drawn and flushed the last one.
 class sessionScreen : public testsupport::ScriptedScreen {
  public:
-  explicit sessionScreen(const session& s) : ScriptedScreen(startCols, startRows), s_(s) {}
+  // The console reports every key as it is (Ctrl+Shift+S, Ctrl+H), so the menus show the same
+  // keys there as on a terminal that sends them all.
+  explicit sessionScreen(const session& s)
+      : ScriptedScreen(startCols, startRows, {16, false, false, true}), s_(s) {}
 
   std::vector<frame> frames;  // one per step
 

@@ -189,11 +189,7 @@ constexpr schemeRow modern[] = {
     {"Searching", {ctrl('f', find)}, "Find"},
     {"", {named(screen::KeyF3), ctrl('l', repeatFind)}, "Find Next"},
     {"", {named(screen::KeyF3, ModShift)}, "Find Previous"},
-    {"",
-     {ctrl('h', replace), ctrl('r', replace)},
-     "Replace",
-     {},
-     "a terminal sends Ctrl+H as Backspace: use Ctrl+R"},
+    {"", {ctrl('h', replace), ctrl('r', replace)}, "Replace"},
     {"Bookmarks", setMarks<'k'>(), "Set bookmark 0, 1, 2 or 3"},
     {"",
      {alt('0', toMark<0>), alt('1', toMark<1>), alt('2', toMark<2>), alt('3', toMark<3>)},
@@ -205,11 +201,7 @@ constexpr schemeRow modern[] = {
      "Save",
      {},
      "the serial console of Plan 9 sends no Ctrl+S: use Ctrl+K,D"},
-    {"",
-     {ctrl('s', saveAs, ModShift), then('k', 's', saveAs)},
-     "Save As",
-     {},
-     "a terminal can't send Ctrl+Shift+S: use Ctrl+K,S"},
+    {"", {ctrl('s', saveAs, ModShift), then('k', 's', saveAs)}, "Save As"},
     {"", {ctrl('p', [](Editor& e) { e.cmdPrint(); })}, "Print"},
     {"",
      {alt('x', exitEditor), ctrl('q', exitEditor), then('k', 'q', exitEditor)},
@@ -362,6 +354,29 @@ const schemeKey* findStroke(KeyMode scheme, const keyStroke& s) {
     if (const schemeKey* k = in(row.same)) return k;
   }
   return nullptr;
+}
+
+keyStroke shownStroke(KeyMode scheme, const keyStroke& s, bool exact) {
+  if (reaches(s, exact)) return s;
+  for (const schemeRow& row : schemeRows(scheme)) {
+    const std::span<const schemeKey> lists[] = {row.keys, row.same};
+    const schemeKey* of = nullptr;
+    for (const auto keys : lists) {
+      for (const schemeKey& k : keys)
+        if (!of && k.stroke == s) of = &k;
+    }
+    if (!of) continue;
+    // Keys an action-less row names may run different things ("Left, Right"): only a key of the
+    // same command stands in.
+    if (!of->run) return {};
+    for (const auto keys : lists) {
+      for (const schemeKey& k : keys) {
+        if (k.run == of->run && reaches(k.stroke, exact)) return k.stroke;
+      }
+    }
+    return {};
+  }
+  return {};
 }
 
 void Editor::editKey(const screen::Event& ev) {

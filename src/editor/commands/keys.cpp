@@ -208,6 +208,51 @@ std::string keyName(const keyPress& k) {
   return out + "?";
 }
 
+std::string keyName(const keyStroke& s) {
+  std::string out = keyName(s.press);
+  if (s.after == 0) return out;
+  out += ',';
+  if (s.after == U'\t') return out + keyName(keyPress{screen::KeyTab});
+  return out + keyName(keyPress{screen::KeyRune, 0, s.after});
+}
+
+keyPress sentAs(const keyPress& k) {
+  keyPress out = k;
+  const auto drop = [&](Mod m) { out.mod = Mod(out.mod & ~m); };
+  switch (k.key) {
+    case screen::KeyRune:
+      if (!(k.mod & ModCtrl) || k.letter < 'a' || k.letter > 'z') return out;
+      drop(ModShift);
+      // The control codes of these three are those of the keys named.
+      for (const auto& [letter, key] : {std::pair{U'h', screen::KeyBackspace},
+                                        {U'i', screen::KeyTab},
+                                        {U'm', screen::KeyEnter}}) {
+        if (k.letter == letter) {
+          drop(ModCtrl);
+          out.key = key;
+          out.letter = 0;
+          return sentAs(out);
+        }
+      }
+      return out;
+    case screen::KeyEnter:
+      drop(ModCtrl | ModShift);
+      return out;
+    case screen::KeyTab:
+      drop(ModCtrl);
+      return out;
+    case screen::KeyBackspace:
+      drop(ModShift);
+      return out;
+    default:
+      return out;
+  }
+}
+
+bool reaches(const keyStroke& s, bool exact) {
+  return exact || sentAs(s.press) == s.press;
+}
+
 void Editor::gotoMark(int n) {
   if (n < 0 || n >= static_cast<int>(view.marks.size()) || !view.marks[n].set) return;
   view.jump(doc, view.marks[n].x, std::min(view.marks[n].y, doc.lines() - 1), false);

@@ -85,5 +85,20 @@ const schemeKey* findStroke(KeyMode scheme, const keyStroke& s);
 // letter. A named key takes its name from commonKeys() or, for the keys of the event loop (Esc,
 // F1, F10, Alt alone), from a list of its own. Empty for KeyNone.
 std::string keyName(const keyPress& k);
+// A stroke after a prefix is written with a comma: "Ctrl+K,S", "Ctrl+P,Tab".
+std::string keyName(const keyStroke& s);
+
+// sentAs is the key a terminal without exact keys (screen::Caps::ExactKeys) delivers for k:
+// Ctrl+Shift+letter comes as Ctrl+letter, Ctrl+H, Ctrl+I, Ctrl+M as Backspace, Tab, Enter,
+// Ctrl+Enter as Enter and Shift+Alt+Backspace as Alt+Backspace; every other key as itself.
+keyPress sentAs(const keyPress& k);
+// reaches tells whether a stroke arrives as itself: always with exact keys, otherwise unless a
+// key of it is sent as another.
+bool reaches(const keyStroke& s, bool exact);
+
+// shownStroke is the stroke the menus and the help give for s in a session: s itself where it
+// reaches the editor, otherwise a key of the scheme's row of s that runs the same command and
+// does reach it; KeyNone when there is none.
+keyStroke shownStroke(KeyMode scheme, const keyStroke& s, bool exact);
 
 }  // namespace editor

@@ -19,8 +19,9 @@ constexpr std::string_view helpRef =
 void Editor::helpFor(const std::string& topic) {
   if (!scr) return;
   helpView v;
-  // The keyboard topic describes the keys in force when help opened.
+  // The keyboard topic describes the keys in force when help opened, as this terminal sends them.
   v.scheme = settings.keys;
+  v.exact = scr->Caps().ExactKeys;
   v.show(topic);
   for (;;) {
     draw();

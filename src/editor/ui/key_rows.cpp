@@ -12,14 +12,9 @@ namespace editor {
 
 namespace {
 
-std::string strokeName(const keyStroke& s, bool withMods) {
-  keyPress p = s.press;
-  if (!withMods) p.mod = 0;
-  std::string out = keyName(p);
-  if (s.after == 0) return out;
-  out += ',';
-  if (s.after == U'\t') return out + keyName({screen::KeyTab});
-  return out + keyName({screen::KeyRune, 0, s.after});
+std::string strokeName(keyStroke s, bool withMods) {
+  if (!withMods) s.press.mod = 0;
+  return keyName(s);
 }
 
 // The digit a stroke ends in, or 0.
@@ -88,21 +83,86 @@ std::string rowWhat(const schemeRow& row) {
   return out + " (" + same + row.note + ")";
 }
 
-std::vector<keyRow> keyTable(KeyMode scheme) {
+namespace {
+
+bool used(const schemeKey& k) {
+  return k.stroke.press.key != screen::KeyNone;
+}
+
+}  // namespace
+
+keyRow shownRow(const schemeRow& row, bool exact) {
+  if (exact) return {row.heading, rowKeys(row), rowWhat(row)};
+  const auto named = [&](const keyPress& p) {
+    const auto is = [&](const schemeKey& k) { return k.stroke == keyStroke{p}; };
+    return std::ranges::any_of(row.keys, is) || std::ranges::any_of(row.same, is);
+  };
+  // A key sent as another still works where that other key does the row's work too: WordStar's
+  // Ctrl+H beside Backspace.
+  const auto works = [&](const schemeKey& k) {
+    return reaches(k.stroke, false) || (k.stroke.after == 0 && named(sentAs(k.stroke.press)));
+  };
+  schemeRow shown = row;
+  shown.keys = {};
+  shown.same = {};
+  std::size_t nKeys = 0, nSame = 0;
+  std::string lost;
+  for (const schemeKey& k : row.keys) {
+    if (!used(k)) continue;
+    if (works(k)) {
+      shown.keys[nKeys++] = k;
+      continue;
+    }
+    if (!lost.empty()) lost += ", ";
+    lost += keyName(k.stroke.press) + " as " + keyName(sentAs(k.stroke.press));
+  }
+  // Keys in brackets that do not arrive are left out without a word: the row's own keys do it.
+  for (const schemeKey& k : row.same) {
+    if (used(k) && works(k)) shown.same[nSame++] = k;
+  }
+  if (nKeys == 0 && !lost.empty()) {
+    if (nSame > 0) {
+      std::copy_n(shown.same.begin(), nSame, shown.keys.begin());
+      shown.same = {};
+      nSame = 0;
+    } else {
+      shown.keys = row.keys;  // nothing to press instead: the note says what comes
+    }
+  }
+  std::string note = row.note;
+  if (!lost.empty()) {
+    if (!note.empty() || nSame > 0) note += "; ";
+    note += "this terminal sends " + lost;
+  }
+  shown.note = note.c_str();
+  return {row.heading, rowKeys(shown), rowWhat(shown)};
+}
+
+std::vector<keyRow> keyTable(KeyMode scheme, bool exact) {
   std::vector<keyRow> rows;
   for (const schemeRow& row : schemeRows(scheme))
-    rows.push_back({row.heading, rowKeys(row), rowWhat(row)});
+    rows.push_back(shownRow(row, exact));
   return rows;
 }
 
-std::string keyboardTopic(KeyMode scheme) {
+std::string keyboardTopic(KeyMode scheme, bool exact) {
   std::string text =
       scheme == KeysWordStar
           ? "WordStar keys, as the Kestrel Editor had them. Keys in brackets do the\n"
             "same. Options, Keys chooses the modern keys instead.\n"
           : "The modern keys. Keys in brackets do the same. Options, Keys chooses\n"
             "the WordStar keys of the Kestrel Editor instead.\n";
-  for (const keyRow& row : keyTable(scheme)) {
+  text += exact ? "\n"
+                  "This terminal sends Ctrl+Shift+letters, Ctrl+H, Ctrl+I, Ctrl+M,\n"
+                  "Ctrl+Enter and Shift+Alt+Backspace as keys of their own.\n"
+                : "\n"
+                  "This terminal sends some keys as others: Ctrl+Shift+letters as\n"
+                  "Ctrl+letters, Ctrl+H as Backspace, Ctrl+Enter as Enter. The keys\n"
+                  "shown here and in the menus are those that reach the editor from it.\n"
+                  "Terminals that speak the kitty keyboard protocol or xterm's\n"
+                  "modifyOtherKeys send them apart: xterm, kitty, foot, WezTerm,\n"
+                  "ghostty, recent alacritty, iTerm2, and tmux with extended keys.\n";
+  for (const keyRow& row : keyTable(scheme, exact)) {
     if (!row.heading.empty()) {
       text += '\n';
       text += row.heading;
@@ -110,7 +170,7 @@ std::string keyboardTopic(KeyMode scheme) {
     }
     appendRow(text, row);
   }
-  text += "\n    <Key Codes>    <Getting Started>";
+  text += "\n    <Key Codes>    <Terminals>    <Getting Started>";
   return text;
 }
 

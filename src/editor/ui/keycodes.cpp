@@ -63,7 +63,7 @@ constexpr Mod Shift = screen::ModShift, Ctrl = screen::ModCtrl, Alt = screen::Mo
 constexpr Fixed otherKeys[] = {
     {"Enter", screen::KeyEnter, 0, 0, "\r", 13, 13, "Enter", "Enter", ""},
     {"Ctrl+Enter", screen::KeyEnter, Ctrl, 0, "", 13, 10, "Enter", "Enter",
-     "A terminal sends Enter. Ctrl+J does the same."},
+     "Most terminals send Enter. Ctrl+J does the same."},
     {"Tab", screen::KeyTab, 0, 0, "\t", 9, 9, "Tab", "Tab", ""},
     {"Shift+Tab", screen::KeyTab, Shift, 0, "\033[Z", 9, 9, "Tab", "Tab", ""},
     {"Backspace", screen::KeyBackspace, 0, 0, "\177", 8, 8, "Backspace", "Backspace",
@@ -82,9 +82,9 @@ constexpr Fixed otherKeys[] = {
 // The keys a terminal cannot send as they are, and Alt with a letter or digit.
 constexpr Fixed lastKeys[] = {
     {"Ctrl+Shift+S", screen::KeyRune, Shift | Ctrl, U's', "", 83, 19, "S", "KeyS",
-     "A terminal sends Ctrl+S. Use Ctrl+K,S for Save As."},
+     "Most terminals send Ctrl+S. Use Ctrl+K,S for Save As."},
     {"Ctrl+Shift+Z", screen::KeyRune, Shift | Ctrl, U'z', "", 90, 26, "Z", "KeyZ",
-     "A terminal sends Ctrl+Z. Use Ctrl+Y for Redo."},
+     "Most terminals send Ctrl+Z. Use Ctrl+Y for Redo."},
     {"Alt+F", screen::KeyRune, Alt, U'f', "\033f", 70, 102, "f", "KeyF",
      "Esc and the letter at once. A Mac's Option+F is \"\u0192\"; Scribbly takes it as Alt+F "
      "where F is a hotkey."},
@@ -107,9 +107,9 @@ struct ControlException {
 };
 
 constexpr ControlException controlExceptions[] = {
-    {'H', true, false, "A terminal sends Backspace. Use Ctrl+R for Replace."},
-    {'I', true, false, "A terminal sends Tab."},
-    {'M', true, false, "A terminal sends Enter."},
+    {'H', true, false, "Most terminals send Backspace. Use Ctrl+R for Replace."},
+    {'I', true, false, "Most terminals send Tab."},
+    {'M', true, false, "Most terminals send Enter."},
     {'Q', false, false,
      "A serial console (9front's, in QEMU) keeps it as XON and sends nothing: use Ctrl+K,Q. "
      "vt(1) in a rio window sends it."},
@@ -251,6 +251,13 @@ std::string keyCodesTopic() {
       "A terminal sends Alt and a key as ESC and the key, and no Alt alone:\n"
       "use Esc or F10 for the menu bar. Shift, Alt, Ctrl add to a cursor key:\n"
       "ESC [ 1 ; m D, m = 1 + Shift 1 + Alt 2 + Ctrl 4.\n"
+      "\n"
+      "Only terminals that speak the kitty keyboard protocol or xterm's\n"
+      "modifyOtherKeys (xterm, kitty, foot, WezTerm, ghostty, recent\n"
+      "alacritty, iTerm2, tmux with extended keys) send Ctrl+H, Ctrl+I,\n"
+      "Ctrl+M, Ctrl+Enter, Ctrl+Shift+letters and Shift+Alt+Backspace apart\n"
+      "from the keys they look like (Backspace, Tab, Enter, Ctrl+S); for the\n"
+      "other terminals the table has a dash, and the menus offer other keys.\n"
       "\n";
   const auto line = [&](std::string_view key, std::string_view term, std::string_view cons,
                         std::string_view web) {
@@ -269,7 +276,7 @@ std::string keyCodesTopic() {
     if (isCursorKey(k.Event.Key) && (k.Event.Mod & (screen::ModShift | screen::ModCtrl))) continue;
     line(k.Name, showSeq(k.Seq), showVK(k.VK), showWeb(k.Web));
   }
-  text += "\n    <Keyboard>";
+  text += "\n    <Keyboard>    <Terminals>";
   return text;
 }
 

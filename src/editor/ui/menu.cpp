@@ -187,8 +187,14 @@ std::string menuTopic(const menu& m, int item, bool pulled) {
   return name;
 }
 
+keyStroke shortcut(const menuItem& it, KeyMode scheme, bool exact) {
+  return shownStroke(scheme, {scheme == KeysWordStar ? it.key : it.mkey}, exact);
+}
+
+// The shortcut of the scheme in force, as this terminal can send it: a menu never offers a key
+// that arrives as another (Ctrl+Shift+S as Ctrl+S would save over the file).
 std::string Editor::keyOf(const menuItem& it) const {
-  std::string name = keyName(settings.keys == KeysWordStar ? it.key : it.mkey);
+  std::string name = keyName(shortcut(it, settings.keys, scr && scr->Caps().ExactKeys));
   // The shortcut column is narrow.
   if (name.ends_with("Backspace")) name.replace(name.size() - 9, 9, "Bksp");
   return name;

@@ -15,8 +15,8 @@ class Editor;
 
 struct menuItem {
   std::string label;  // with "&" before its hot letter; empty for a separator
-  keyPress key;       // the shortcut shown in the WordStar scheme; KeyNone for none
-  keyPress mkey;      // the shortcut shown in the modern scheme; KeyNone for none
+  keyPress key;       // the shortcut in the WordStar scheme; KeyNone for none (shown: shortcut())
+  keyPress mkey;      // the shortcut in the modern scheme; KeyNone for none
   std::string ref;    // the status-line hint while the item is highlighted
   bool sep = false;
   void (*do_)(Editor&) = nullptr;       // the command ("do" is a keyword)
@@ -44,6 +44,10 @@ int menuWithHot(const std::vector<menu>& ms, char32_t letter);
 std::u32string menuHotkeys(const std::vector<menu>& ms, int index, bool pulled);
 // menuTopic: the help topic for F1 in the menus: the highlighted item's, or the menu's own.
 std::string menuTopic(const menu& m, int item, bool pulled);
+// shortcut: the key a menu shows for an item in a scheme: its own where the terminal sends it as
+// itself (exact: screen::Caps::ExactKeys), else one that runs the same command and arrives, else
+// none (KeyNone). Pressed, it runs the item.
+keyStroke shortcut(const menuItem& it, KeyMode scheme, bool exact);
 
 // What a mouse report does to the menu loop.
 struct menuAnswer {

@@ -1,5 +1,5 @@
-// The palette and how a role becomes a cell's colours on a terminal of sixteen colours, of eight,
-// or of none.
+// The palette and how a role becomes a cell's colours on a terminal that shows the classic
+// colours, on one of the user's sixteen colours, of eight, or of none.
 #include "editor/ui/theme.h"
 
 namespace editor {
@@ -33,6 +33,21 @@ constexpr palette fixedPairs = [] {
   p[roleShadow] = {ColorGrey, ColorBlack};
   return p;
 }();
+
+// The classic palette marks hot letters and the focused button's brackets bright white on colour
+// 7, its grey. Where colour 7 is the user's own, often near white (xterm's #E5E5E5), that mark
+// vanishes: there each of these roles takes the colours of the text it stands in and marks itself
+// with the attributes it has without colour, but for reverse.
+struct marked {
+  role r;
+  role in;
+};
+constexpr marked marks[] = {
+    {roleMenuHot, roleMenu},
+    {roleMenuSelHot, roleMenuSel},
+    {roleDialogHot, roleDialog},
+    {roleButtonFocus, roleButton},
+};
 
 }  // namespace
 
@@ -77,6 +92,14 @@ Cell theme::cell(role r) const {
     c.Fg = c.Bg = screen::ColorDefault;
     c.Attr = monoAttrs[r];
     return c;
+  }
+  if (colors < Colors256) {
+    for (const marked& m : marks) {
+      if (m.r != r) continue;
+      c = cell(m.in);
+      c.Attr |= monoAttrs[r] & ~AttrReverse;
+      return c;
+    }
   }
   const colorPair p = pal[r];
   c.Fg = p.fg;

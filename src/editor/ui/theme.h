@@ -45,7 +45,8 @@ struct colorPair {
 using palette = std::array<colorPair, roleCount>;
 
 // theme: the palette in use and how the terminal shows colour. colors: 0 monochrome, 1..15 eight
-// colours, 16 or more all sixteen.
+// colours, 16..255 the sixteen of the user's palette, screen::Colors256 and more the sixteen as
+// their classic values.
 struct theme {
   int colors = 0;
   palette pal{};

@@ -28,7 +28,8 @@ mouse clicks, drags to select and scrolls with its wheel.
 
     <Keyboard>       the keys
     <File menu>      opening and saving files
-    <Search menu>    finding and changing text)"},
+    <Search menu>    finding and changing text
+    <Terminals>      keys, pastes and the clipboard in some terminals)"},
 
     {"File menu", R"(The File menu starts a new file, opens, saves and prints files, and
 leaves the editor.
@@ -99,17 +100,19 @@ you are asked first whether to save them.
     <File menu>)"},
 
     {"Cut", R"(Cut moves the selected text to the Clipboard. The Clipboard is the
-computer's own: other programs can paste what you cut.
+computer's own: other programs can paste what you cut. Where they
+can't, Clipboard says what to install.
 
 Keys: Shift+Del, and Ctrl+X with the modern keys.
 
-    <Edit menu>)"},
+    <Edit menu>    <Clipboard>)"},
 
-    {"Copy", R"(Copy copies the selected text to the Clipboard.
+    {"Copy", R"(Copy copies the selected text to the Clipboard. Where other programs
+can't paste it, Clipboard says what to install.
 
 Keys: Ctrl+Ins, and Ctrl+C with the modern keys.
 
-    <Edit menu>)"},
+    <Edit menu>    <Clipboard>)"},
 
     {"Paste", R"(Paste puts the text of the Clipboard at the cursor, in place of the
 selected text if there is any. Text copied by another program can be
@@ -197,6 +200,59 @@ On a terminal without colour the colours make no difference.
     {"About", R"(About shows the version of Scribbly.
 
     <Help menu>)"},
+
+    {"Terminals", R"(Each terminal keeps some keys for itself and has its own ways with
+Alt, pastes and the clipboard. The topics below say what to do.
+
+Ctrl+Shift+S, Ctrl+H and their like reach the editor only from
+terminals that speak the kitty keyboard protocol or xterm's
+modifyOtherKeys: xterm, kitty, foot, WezTerm, ghostty, recent
+alacritty, iTerm2, and tmux with extended-keys on. Other terminals
+send Ctrl+Shift+S as Ctrl+S and Ctrl+H as Backspace; there the menus
+and the Keyboard topic offer Ctrl+K,S for Save As and Ctrl+R for
+Replace instead.
+
+    <Terminal keys>    <Alt and pastes>    <Clipboard>
+    <Keyboard>    <Key Codes>)"},
+
+    {"Terminal keys", R"(kitty keeps Ctrl+Shift+S, Ctrl+Shift+Z and Shift+Ctrl with Left,
+Right, Home or End for itself. Use Ctrl+K,S for Save As and Ctrl+Y
+for Redo, or give a key to the editor with a line such as
+"map ctrl+shift+s no_op" in kitty.conf.
+
+GNOME Terminal, xfce4-terminal and lxterminal (the VTE terminals) keep
+F1, F10 and Alt+F, Alt+E, Alt+H for their own menus. Press Esc to
+open the editor's menus (Esc, then H, for its help); the terminal's
+preferences can turn its own shortcuts off.
+
+Most terminals (xterm, urxvt, mlterm, alacritty, the VTE ones) scroll
+their own window back with Shift+PgUp and Shift+PgDn, so these keys
+never reach the editor: select with Shift and the other cursor keys,
+or with the mouse.
+
+    <Terminals>)"},
+
+    {"Alt and pastes", R"(Where Alt types accented letters (Alt+X types ø, Alt+F types æ), the
+terminal sets the eighth bit for Alt instead of sending Esc before
+the key, and Alt opens no menu. In xterm, turn on "Meta Sends Escape"
+in the menu that Ctrl and a left click opens, or set the resource
+XTerm*metaSendsEscape: true. In mlterm, set mod_meta_mode = esc in
+~/.mlterm/main.
+
+urxvt asks before it pastes more than one line. To paste at once,
+turn its confirm-paste extension off with the resource
+URxvt.perl-ext-common: default,-confirm-paste
+
+    <Terminals>)"},
+
+    {"Clipboard", R"(Cut and Copy put the text on the computer's clipboard through xclip
+or xsel on X11, or through wl-clipboard on Wayland: install one of
+them. Without them the editor hands the text to the terminal, as
+OSC 52, which many terminals ignore as they come (xterm, urxvt, st,
+mlterm, the VTE ones); then only the editor's own Clipboard has it,
+and other programs cannot paste it.
+
+    <Cut>    <Copy>    <Paste>    <Terminals>)"},
 };
 
 }  // namespace

@@ -50,8 +50,8 @@ std::string topicName(std::string_view name) {
   return n;
 }
 
-std::pair<std::string, std::string> topicText(std::string_view name, KeyMode scheme) {
-  if (name == "Keyboard") return {std::string(name), keyboardTopic(scheme)};
+std::pair<std::string, std::string> topicText(std::string_view name, KeyMode scheme, bool exact) {
+  if (name == "Keyboard") return {std::string(name), keyboardTopic(scheme, exact)};
   if (name == "Key Codes") return {std::string(name), keyCodesTopic()};
   if (const auto it = topicTable().find(name); it != topicTable().end()) {
     return {std::string(name), std::string(it->second)};
@@ -77,7 +77,7 @@ std::vector<helpLink> findLinks(const std::vector<std::u32string>& lines) {
 }
 
 void helpView::show(std::string_view name) {
-  auto [shownTitle, text] = topicText(topicName(name), scheme);
+  auto [shownTitle, text] = topicText(topicName(name), scheme, exact);
   title = std::move(shownTitle);
   lines = splitLines(text);
   links_ = findLinks(lines);

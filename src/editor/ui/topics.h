@@ -29,9 +29,10 @@ std::span<const helpTopic> helpTopics();
 // dropped, a trailing "..." too, and the empty name stands for "Getting Started".
 std::string topicName(std::string_view name);
 
-// topicText gives the title and the text of a topic: "Keyboard" for the given scheme, "Key
-// Codes", a fixed topic, or "Getting Started" for any name it does not know.
-std::pair<std::string, std::string> topicText(std::string_view name, KeyMode scheme);
+// topicText gives the title and the text of a topic: "Keyboard" for the given scheme and
+// terminal (exact: it sends the keys that others send as other keys, screen::Caps::ExactKeys),
+// "Key Codes", a fixed topic, or "Getting Started" for any name it does not know.
+std::pair<std::string, std::string> topicText(std::string_view name, KeyMode scheme, bool exact);
 
 // One row of the keyboard topic: a heading (empty on most rows), the keys, what they do.
 struct keyRow {
@@ -40,18 +41,24 @@ struct keyRow {
   std::string what;
 };
 
-// keyTable writes a scheme's rows (editor/commands/keys.h) as the topic shows them.
-std::vector<keyRow> keyTable(KeyMode scheme);
+// keyTable writes a scheme's rows (editor/commands/keys.h) as the topic shows them to a terminal
+// with exact keys or without.
+std::vector<keyRow> keyTable(KeyMode scheme, bool exact);
 
 // The keys column and the description of a scheme's row. Keys are joined by ", ", and strokes alike
 // but for consecutive digits become a range ("Ctrl+K,0-3").
 struct schemeRow;  // editor/commands/keys.h
 std::string rowKeys(const schemeRow& row);
 std::string rowWhat(const schemeRow& row);
+// shownRow is a row as a session shows it. Without exact keys a key that arrives as another is
+// left out, and a note says what the terminal sends instead; when no key of the row is left, the
+// keys in brackets take the keys' place, or with none of those the keys stay beside the note.
+keyRow shownRow(const schemeRow& row, bool exact);
 
-// keyboardTopic lays the scheme's rows out as a topic: the keys in a column of 24, then what they
-// do; a row too long for the help window goes on under its own description column.
-std::string keyboardTopic(KeyMode scheme);
+// keyboardTopic lays the scheme's rows out as a topic for a terminal with exact keys or without:
+// the keys in a column of 24, then what they do; a row too long for the help window goes on under
+// its own description column.
+std::string keyboardTopic(KeyMode scheme, bool exact);
 
 // A link of the shown topic: "<" at index x0 of line y, ">" at x1 - 1. Indexes count code points.
 struct helpLink {
@@ -76,6 +83,7 @@ struct helpView {
   int sel = -1;                   // the selected link, -1 for none
   std::vector<std::string> back;  // titles to go back to, oldest first
   KeyMode scheme{};               // the keys the keyboard topic describes
+  bool exact = false;             // and whether the terminal sends them all as themselves
 
   // show puts a topic up from its first line, with its first link selected.
   void show(std::string_view name);

@@ -21,8 +21,9 @@ struct OnScreen : ::testing::Test {
   std::unique_ptr<ScriptedScreen> scr;
   std::unique_ptr<Editor> e;
 
-  void open(int w, int h, const std::string& text = "") {
-    scr = std::make_unique<ScriptedScreen>(w, h);
+  // exact: the terminal sends Ctrl+Shift+letters, Ctrl+H and their like as themselves.
+  void open(int w, int h, const std::string& text = "", bool exact = false) {
+    scr = std::make_unique<ScriptedScreen>(w, h, screen::Caps{16, false, false, exact});
     e = Editor::New(scr.get(), nullptr, {});
     e->SetText(text);
   }
@@ -43,6 +44,60 @@ struct OnScreen : ::testing::Test {
     return ::testing::AssertionFailure() << "cell " << x << "," << y << " is not in role " << r;
   }
 };
+
+// Hot letters and the focused button's brackets, on the bar, in a pulled-down menu and in a dialog:
+// where the terminal shows the user's own palette, whose colour 7 may be near white, they keep
+// their text's colours and are marked by attributes; where it shows the classic values, they are
+// bright white on its grey.
+TEST(HotLetters, ReadableWhateverColourSevenIs) {
+  using namespace screen;
+  struct Look {
+    Color fg, bg;
+    Attr attr;
+  };
+  struct Case {
+    std::intptr_t colors;
+    Look hot, selHot, focus;
+  };
+  constexpr Attr BU = AttrBold | AttrUnderline;
+  const Look classicHot{ColorBrightWhite, ColorWhite, 0};
+  const Case cases[] = {
+      {Colors16,
+       {ColorBlack, ColorWhite, BU},
+       {ColorWhite, ColorBlack, BU},
+       {ColorBlack, ColorWhite, AttrBold}},
+      {255,
+       {ColorBlack, ColorWhite, BU},
+       {ColorWhite, ColorBlack, BU},
+       {ColorBlack, ColorWhite, AttrBold}},
+      {8,
+       {ColorBlack, ColorWhite, BU},
+       {ColorWhite, ColorBlack, BU},
+       {ColorBlack, ColorWhite, AttrBold}},
+      {Colors256, classicHot, {ColorBrightWhite, ColorBlack, 0}, classicHot},
+      {ColorsDirect, classicHot, {ColorBrightWhite, ColorBlack, 0}, classicHot},
+  };
+  const auto look = [](const Cell& c) { return Look{c.Fg, c.Bg, c.Attr}; };
+  const auto same = [](const Look& a, const Look& b) {
+    return a.fg == b.fg && a.bg == b.bg && a.attr == b.attr;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.colors);
+    ScriptedScreen scr(40, 14, {c.colors, false, false, false});
+    auto e = Editor::New(&scr, nullptr, {});
+    scr.script({key(KeyEsc), key(KeyDown)});
+    EXPECT_TRUE(e->Run());
+    EXPECT_TRUE(same(look(scr.cell(2, 0)), c.selHot));  // F of the highlighted File
+    EXPECT_TRUE(same(look(scr.cell(8, 0)), c.hot));     // E of Edit
+    EXPECT_TRUE(same(look(scr.cell(3, 2)), c.selHot));  // N of the highlighted New
+    EXPECT_TRUE(same(look(scr.cell(3, 3)), c.hot));     // O of Open
+    EXPECT_EQ(scr.cell(4, 3).Attr, 0);                  // the rest of the label is plain
+
+    e->errBox("Not found: a&b");
+    EXPECT_TRUE(same(look(scr.cell(22, 8)), c.hot));    // the H of Help
+    EXPECT_TRUE(same(look(scr.cell(11, 8)), c.focus));  // OK's brackets: it has the focus
+  }
+}
 
 TEST_F(OnScreen, MessageBox) {
   open(40, 14, "one\ntwo\tx\nthree");
@@ -170,18 +225,19 @@ TEST_F(OnScreen, FileMenuPulledDown) {
   open(40, 12, "alpha\nbeta");
   scr->script({key(screen::KeyEsc), key(screen::KeyDown)});
   EXPECT_TRUE(e->Run());  // Esc opens the bar, Down pulls File down; then the input ends
+  // A terminal that sends Ctrl+Shift+S as Ctrl+S is offered Ctrl+K,S for Save As.
   EXPECT_EQ(rows(0, 11),
             "  File  Edit  Search  Options     Help  \n"
-            "┌┌───────────────────────────┐─────────┐\n"
-            "││ New                Ctrl+N │         ↑\n"
-            "││ Open...            Ctrl+O │         ■\n"
-            "││ Save               Ctrl+S │         ░\n"
-            "││ Save As...   Ctrl+Shift+S │         ░\n"
-            "│├───────────────────────────┤         ░\n"
-            "││ Print...           Ctrl+P │         ░\n"
-            "│├───────────────────────────┤         ░\n"
-            "││ Exit                Alt+X │         ↓\n"
-            "└└───────────────────────────┘  ░░░░░░→┘\n"
+            "┌┌───────────────────────┐─────────────┐\n"
+            "││ New            Ctrl+N │             ↑\n"
+            "││ Open...        Ctrl+O │             ■\n"
+            "││ Save           Ctrl+S │             ░\n"
+            "││ Save As...   Ctrl+K,S │             ░\n"
+            "│├───────────────────────┤             ░\n"
+            "││ Print...       Ctrl+P │             ░\n"
+            "│├───────────────────────┤             ░\n"
+            "││ Exit            Alt+X │             ↓\n"
+            "└└───────────────────────┘  ░░░░░░░░░░→┘\n"
             " Removes the file from memory, to start \n");
   EXPECT_TRUE(in(2, 0, roleMenuSelHot));  // F of the highlighted title
   EXPECT_TRUE(in(3, 0, roleMenuSel));
@@ -190,12 +246,12 @@ TEST_F(OnScreen, FileMenuPulledDown) {
   EXPECT_TRUE(in(4, 2, roleMenuSel));
   EXPECT_TRUE(in(3, 3, roleMenuHot));
   EXPECT_TRUE(in(23, 3, roleMenu));
-  EXPECT_TRUE(in(30, 2, roleShadow));
+  EXPECT_TRUE(in(26, 2, roleShadow));
   EXPECT_EQ(scr->cursor().shape, screen::CursorHidden);
 }
 
 TEST_F(OnScreen, DisabledItemsAndTheWordStarColumn) {
-  open(80, 25);
+  open(80, 25, "", true);
   e->settings.keys = KeysWordStar;
   scr->script({alt('e'), key(screen::KeyDown)});
   EXPECT_TRUE(e->Run());
@@ -210,6 +266,15 @@ TEST_F(OnScreen, DisabledItemsAndTheWordStarColumn) {
   EXPECT_TRUE(in(9, 7, roleMenuOff));    // Paste
   EXPECT_TRUE(in(16, 10, roleMenuHot));  // the A of Select All
   EXPECT_EQ(scr->row(24).substr(0, 26), " Puts back what Undo took ");
+
+  // Where Shift+Alt+Backspace arrives as Alt+Backspace, which undoes, Redo offers no key, and the
+  // box is as wide as the keys it shows.
+  open(80, 25);
+  e->settings.keys = KeysWordStar;
+  scr->script({alt('e')});
+  EXPECT_TRUE(e->Run());
+  EXPECT_EQ(cells(7, 2, 21), "│ Undo     Alt+Bksp │");
+  EXPECT_EQ(cells(7, 3, 21), "│ Redo              │");
 }
 
 TEST_F(OnScreen, EditingBarShowsNoHotLetters) {

@@ -34,15 +34,33 @@ TEST(Theme, RolesInTheThreeColourModes) {
   };
   const Case cases[] = {
       {"text, full colour", 16, roleText, ColorWhite, ColorBlue, 0},
-      {"menu hot letter, full colour", 256, roleMenuHot, ColorBrightWhite, ColorWhite, 0},
       {"shadow, full colour", 16, roleShadow, ColorGrey, ColorBlack, 0},
       {"text, eight colours", 8, roleText, ColorWhite, ColorBlue, 0},
-      {"BrWhite on White turns bold", 8, roleMenuHot, ColorWhite, ColorWhite, AttrBold},
-      {"BrWhite on Black loses brightness", 8, roleMenuSelHot, ColorWhite, ColorBlack, 0},
       {"Gray on White turns Black", 8, roleMenuOff, ColorBlack, ColorWhite, 0},
       {"Gray on Black turns bold White", 1, roleShadow, ColorWhite, ColorBlack, AttrBold},
       {"help link looks like help text", 15, roleLink, ColorWhite, ColorBlue, 0},
-      {"focused button", 8, roleButtonFocus, ColorWhite, ColorWhite, AttrBold},
+      // The classic palette shows its own bright white on grey: Colors256 and direct colour.
+      {"menu hot letter, 256 colours", 256, roleMenuHot, ColorBrightWhite, ColorWhite, 0},
+      {"dialog hot letter, direct colour", ColorsDirect, roleDialogHot, ColorBrightWhite,
+       ColorWhite, 0},
+      {"focused button, 256 colours", 256, roleButtonFocus, ColorBrightWhite, ColorWhite, 0},
+      {"selected hot letter, 256 colours", 256, roleMenuSelHot, ColorBrightWhite, ColorBlack, 0},
+      // The user's colour 7 may be near white: a mark stays in its text's colours, with the
+      // attributes that mark it without colour (but for reverse).
+      {"menu hot letter, the user's sixteen", 16, roleMenuHot, ColorBlack, ColorWhite,
+       AttrBold | AttrUnderline},
+      {"menu hot letter, 255 colours", 255, roleMenuHot, ColorBlack, ColorWhite,
+       AttrBold | AttrUnderline},
+      {"selected hot letter, the user's sixteen", 16, roleMenuSelHot, ColorWhite, ColorBlack,
+       AttrBold | AttrUnderline},
+      {"dialog hot letter, the user's sixteen", 16, roleDialogHot, ColorBlack, ColorWhite,
+       AttrBold | AttrUnderline},
+      {"focused button, the user's sixteen", 16, roleButtonFocus, ColorBlack, ColorWhite, AttrBold},
+      {"menu hot letter, eight colours", 8, roleMenuHot, ColorBlack, ColorWhite,
+       AttrBold | AttrUnderline},
+      {"selected hot letter, eight colours", 8, roleMenuSelHot, ColorWhite, ColorBlack,
+       AttrBold | AttrUnderline},
+      {"focused button, eight colours", 8, roleButtonFocus, ColorBlack, ColorWhite, AttrBold},
       // Monochrome leaves both colours to the terminal (D, its default): never black on black.
       {"mono text", 0, roleText, D, D, 0},
       {"mono selection", 0, roleSelection, D, D, AttrReverse},

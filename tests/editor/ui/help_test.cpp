@@ -146,7 +146,7 @@ TEST_F(HelpScreen, EveryTopicReadsWholeAt80x25) {
   for (const auto& [name, scheme] : topics) {
     SCOPED_TRACE(name);
     e->settings.keys = scheme;
-    const auto lines = splitLines(topicText(name, scheme).second);
+    const auto lines = splitLines(topicText(name, scheme, false).second);
     const int pages = (int(lines.size()) + 20) / 21;
     for (int page = 0; page < pages; ++page) {
       std::vector<screen::Event> keys(page, key(screen::KeyPgDn));
@@ -172,7 +172,7 @@ TEST(HelpTopics, EveryMenuEntryHasATopic) {
     }
     for (const std::string& name : names) {
       const std::string topic = topicName(name);
-      EXPECT_EQ(topicText(topic, KeysModern).first, topic) << name;
+      EXPECT_EQ(topicText(topic, KeysModern, false).first, topic) << name;
     }
   }
 }

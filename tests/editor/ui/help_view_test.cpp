@@ -2,6 +2,8 @@
 // scrolls, for the 21 topic rows of an 80x25 screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "editor/commands/keys.h"
 #include "editor/ui/topics.h"
 #include "support/scripted_screen.h"
@@ -66,7 +68,7 @@ TEST(HelpView, FollowingAndGoingBack) {
     EXPECT_EQ(v.back, std::vector<std::string>{"Getting Started"});
     v.key(key(screen::KeyDown), rows25);
     v.key(key(screen::KeyTab), rows25);
-    EXPECT_EQ(selected(v), "Getting Started");
+    EXPECT_EQ(selected(v), "Terminals");
     v.key(back, rows25);
     EXPECT_EQ(v.title, "Getting Started");
     EXPECT_EQ(v.first, 0);
@@ -131,6 +133,7 @@ TEST(HelpView, ScrollingStopsWithTheLastLineOnTheLastRow) {
       {key(screen::KeyUp), last - 1},
       {wheel(screen::MouseWheelUp), last - 4},
       {key(screen::KeyPgUp), last - 4 - rows25},
+      {key(screen::KeyPgUp), std::max(last - 4 - 2 * rows25, 0)},
       {key(screen::KeyPgUp), 0},
       {wheel(screen::MouseWheelUp), 0},
       {wheel(screen::MouseWheelDown), 3},
@@ -155,7 +158,7 @@ TEST(HelpView, TabBringsTheLinkIntoView) {
   ASSERT_EQ(v.links().front().y, lastLine);
   EXPECT_EQ(v.first, 0);  // selected, but not scrolled to on opening
   v.key(key(screen::KeyTab), rows25);
-  EXPECT_EQ(selected(v), "Getting Started");
+  EXPECT_EQ(selected(v), "Terminals");
   // Centred, but never past the point where the last line is on the last row.
   EXPECT_EQ(v.first, lastLine + 1 - rows25);
   v.key(key(screen::KeyPgUp), rows25);
@@ -215,9 +218,8 @@ TEST(HelpView, ClickingALink) {
   // Scrolled, the rows move with the text; a link scrolled out of view cannot be clicked.
   helpView k = open("Keyboard");
   const helpLink codes = k.links().front();
-  k.key(key(screen::KeyPgDn), rows25);
-  k.key(key(screen::KeyPgDn), rows25);
-  k.key(key(screen::KeyPgDn), rows25);
+  for (int i = 0; i < 5; ++i)
+    k.key(key(screen::KeyPgDn), rows25);
   ASSERT_EQ(k.first, int(k.lines.size()) - rows25);
   k.key(click(codes.x0 + 2, codes.y - k.first + 2), rows25);
   EXPECT_EQ(k.title, "Key Codes");

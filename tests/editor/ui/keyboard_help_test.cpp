@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <set>
@@ -13,6 +14,7 @@
 #include "editor/ui/dialog.h"
 #include "editor/ui/menu.h"
 #include "editor/ui/topics.h"
+#include "support/lines.h"
 #include "support/mem_files.h"
 #include "support/scripted_screen.h"
 
@@ -78,8 +80,8 @@ struct outcome {
 };
 
 // pressed runs act on a document with work for every kind of key: words and indentation
-// round the cursor, a change to undo and an undone one to redo, bookmarks, a clipboard, files to
-// save to, and a selection when asked for.
+// round the cursor, a change to undo and an undone one to redo, bookmarks, a clipboard, a file
+// of its own and folders to save to, and a selection when asked for.
 outcome pressed(KeyMode scheme, bool selection, const std::function<void(Editor&)>& act) {
   ScriptedScreen scr{80, 25};
   testsupport::MemFiles files;
@@ -88,7 +90,9 @@ outcome pressed(KeyMode scheme, bool selection, const std::function<void(Editor&
   std::string text;
   for (int i = 0; i < 90; ++i)
     text += (i % 3 ? "  alpha beta gamma " : "delta epsilon ") + std::to_string(i) + "\n";
-  e->SetText(text);
+  // A named file, so that Save and Save As differ: one writes, the other asks for a name.
+  files.put("/home/user/notes.txt", text);
+  EXPECT_TRUE(e->Open("notes.txt"));
   e->view.move(e->doc, 5, 40, false);
   (void)e->handle(testsupport::rune('x'));
   e->view.move(e->doc, 5, 41, false);
@@ -310,39 +314,134 @@ TEST(KeyboardTopic, WritesRowsAsTheHelpShowsThem) {
   }
 }
 
-// A menu's shortcut is the key that runs its item: in each scheme, pressing it does to the document
+// The events a terminal delivers for a stroke: one without exact keys sends some keys as others
+// (Ctrl+Shift+S as Ctrl+S).
+stroke sentBy(bool exact, const keyStroke& k) {
+  keyStroke s = k;
+  if (!exact) s.press = sentAs(s.press);
+  return eventsOf(s);
+}
+
+// A menu's shortcut is the key that runs its item: in each scheme and on a terminal with exact keys
+// or without, pressing the key the menu shows, as that terminal sends it, does to the document
 // and to the screen what choosing the item does, with a selection and without (where the item is
 // enabled), and something that pressing nothing does not.
 TEST(MenuShortcuts, EachRunsItsItem) {
   const outcome idle[] = {pressed(KeysModern, false, [](Editor&) {}),
                           pressed(KeysModern, true, [](Editor&) {})};
   int checked = 0;
-  for (const KeyMode scheme : {KeysModern, KeysWordStar}) {
-    SCOPED_TRACE(String(scheme));
-    for (const menu& m : menus()) {
-      for (const menuItem& it : m.items) {
-        const keyPress& k = scheme == KeysWordStar ? it.key : it.mkey;
-        if (it.sep || k.key == screen::KeyNone) continue;
-        const Event ev = k.key == screen::KeyRune ? testsupport::rune(k.letter, k.mod)
-                                                  : testsupport::key(k.key, k.mod);
-        bool acts = false;
-        for (const bool selection : {false, true}) {
-          bool on = false;
-          const outcome chosen = pressed(scheme, selection, [&](Editor& e) {
-            on = e.enabled(it);
-            if (on) e.choose(it);
-          });
-          if (!on) continue;
-          EXPECT_EQ(press(scheme, selection, {ev}), chosen)
-              << it.label << ": " << keyName(k) << (selection ? " with a selection" : "");
-          acts = acts || chosen != idle[selection];
-          ++checked;
+  for (const bool exact : {false, true}) {
+    for (const KeyMode scheme : {KeysModern, KeysWordStar}) {
+      SCOPED_TRACE(std::string(String(scheme)) + (exact ? ", exact keys" : ""));
+      for (const menu& m : menus()) {
+        for (const menuItem& it : m.items) {
+          const keyStroke k = shortcut(it, scheme, exact);
+          if (it.sep || k.press.key == screen::KeyNone) continue;
+          bool acts = false;
+          for (const bool selection : {false, true}) {
+            bool on = false;
+            const outcome chosen = pressed(scheme, selection, [&](Editor& e) {
+              on = e.enabled(it);
+              if (on) e.choose(it);
+            });
+            if (!on) continue;
+            EXPECT_EQ(press(scheme, selection, sentBy(exact, k)), chosen)
+                << it.label << ": " << keyName(k) << (selection ? " with a selection" : "");
+            acts = acts || chosen != idle[selection];
+            ++checked;
+          }
+          EXPECT_TRUE(acts) << it.label << ": " << keyName(k);
         }
-        EXPECT_TRUE(acts) << it.label << ": " << keyName(k);
       }
     }
   }
-  EXPECT_GT(checked, 30);
+  EXPECT_GT(checked, 60);
+}
+
+// What a session shows for Save As and Replace, in the menu and in the keyboard topic, and that
+// the key shown, as the terminal sends it, runs the item.
+TEST(MenuShortcuts, TheKeysThisTerminalSends) {
+  enum { File = 0, Search = 2 };
+  struct Case {
+    bool exact;
+    int menu, item;
+    const char* shown;  // in the menu
+    const char* keys;   // the keyboard topic's row
+    const char* what;
+  };
+  const Case cases[] = {
+      {false, File, 3, "Ctrl+K,S", "Ctrl+K,S",
+       "Save As (this terminal sends Ctrl+Shift+S as Ctrl+S)"},
+      {true, File, 3, "Ctrl+Shift+S", "Ctrl+Shift+S, Ctrl+K,S", "Save As"},
+      {false, Search, 3, "Ctrl+R", "Ctrl+R", "Replace (this terminal sends Ctrl+H as Backspace)"},
+      {true, Search, 3, "Ctrl+H", "Ctrl+H, Ctrl+R", "Replace"},
+  };
+  for (const Case& c : cases) {
+    const menuItem& it = menus()[c.menu].items[c.item];
+    SCOPED_TRACE(it.label + (c.exact ? ", exact keys" : ""));
+    ScriptedScreen scr(80, 25, {16, false, false, c.exact});
+    auto e = Editor::New(&scr, nullptr, {});
+    e->layout();
+    EXPECT_EQ(e->keyOf(it), c.shown);
+    e->drawMenu(menus(), c.menu, -1);
+    EXPECT_NE(scr.row(c.item + 2).find(std::string(c.shown) + " │"), std::string::npos)
+        << scr.row(c.item + 2);
+
+    const auto rows = keyTable(KeysModern, c.exact);
+    EXPECT_EQ(std::ranges::count_if(
+                  rows, [&](const keyRow& r) { return r.keys == c.keys && r.what == c.what; }),
+              1);
+    // The viewer shows the topic for the terminal it runs on: scroll the row to the top.
+    const auto lines = testsupport::splitLines(keyboardTopic(KeysModern, c.exact));
+    char start[64];
+    std::snprintf(start, sizeof start, "  %-24s %.12s", c.keys, c.what);
+    const auto at =
+        std::ranges::find_if(lines, [&](const std::string& l) { return l.starts_with(start); });
+    ASSERT_NE(at, lines.end()) << start;
+    scr.script(std::vector<Event>(at - lines.begin(), testsupport::key(screen::KeyDown)));
+    e->helpFor("Keyboard");
+    EXPECT_NE(scr.text().find(start), std::string::npos) << scr.text();
+
+    const outcome chosen = pressed(KeysModern, false, [&](Editor& ed) { ed.choose(it); });
+    EXPECT_EQ(press(KeysModern, false, sentBy(c.exact, shortcut(it, KeysModern, c.exact))), chosen);
+  }
+}
+
+// What a terminal without exact keys makes of the keys it cannot send, and of those it can.
+TEST(MenuShortcuts, KeysATerminalSendsAsOthers) {
+  using screen::KeyBackspace;
+  using screen::KeyEnter;
+  using screen::KeyRune;
+  using screen::KeyTab;
+  using screen::ModAlt;
+  using screen::ModCtrl;
+  using screen::ModShift;
+  struct Case {
+    keyPress k, sent;
+  };
+  const Case cases[] = {
+      {{KeyRune, ModCtrl | ModShift, 's'}, {KeyRune, ModCtrl, 's'}},
+      {{KeyRune, ModCtrl, 'h'}, {KeyBackspace, 0, 0}},
+      {{KeyRune, ModCtrl | ModShift, 'h'}, {KeyBackspace, 0, 0}},
+      {{KeyRune, ModCtrl | ModAlt, 'h'}, {KeyBackspace, ModAlt, 0}},
+      {{KeyRune, ModCtrl, 'i'}, {KeyTab, 0, 0}},
+      {{KeyRune, ModCtrl, 'm'}, {KeyEnter, 0, 0}},
+      {{KeyEnter, ModCtrl, 0}, {KeyEnter, 0, 0}},
+      {{KeyTab, ModCtrl, 0}, {KeyTab, 0, 0}},
+      {{KeyBackspace, ModShift | ModAlt, 0}, {KeyBackspace, ModAlt, 0}},
+      // Sent as they are:
+      {{KeyRune, ModCtrl, 's'}, {KeyRune, ModCtrl, 's'}},
+      {{KeyRune, ModAlt, 'x'}, {KeyRune, ModAlt, 'x'}},
+      {{KeyRune, ModCtrl | ModShift, '1'}, {KeyRune, ModCtrl | ModShift, '1'}},
+      {{KeyTab, ModShift, 0}, {KeyTab, ModShift, 0}},
+      {{screen::KeyLeft, ModCtrl | ModShift, 0}, {screen::KeyLeft, ModCtrl | ModShift, 0}},
+      {{KeyBackspace, ModAlt, 0}, {KeyBackspace, ModAlt, 0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sentAs(c.k), c.sent) << keyName(c.k);
+    EXPECT_EQ(reaches({c.k}, false), c.k == c.sent) << keyName(c.k);
+    EXPECT_TRUE(reaches({c.k}, true)) << keyName(c.k);
+  }
 }
 
 TEST(MenuShortcuts, NamesAsTheMenusShowThem) {

@@ -149,7 +149,7 @@ TEST(KeyCodesTopic, Text) {
   const auto text = keyCodesTopic();
   const auto all = lines(text);
   ASSERT_GE(all.size(), 12u);
-  const std::vector<std::string> head(all.begin(), all.begin() + 10);
+  const std::vector<std::string> head(all.begin(), all.begin() + 17);
   EXPECT_EQ(head, (std::vector<std::string>{
                       "What each key is on a terminal (bytes), in the Windows console (virtual-",
                       "key code, in hex) and in a browser. KEYCODES.md has the notes. A dash: the",
@@ -159,13 +159,21 @@ TEST(KeyCodesTopic, Text) {
                       "use Esc or F10 for the menu bar. Shift, Alt, Ctrl add to a cursor key:",
                       "ESC [ 1 ; m D, m = 1 + Shift 1 + Alt 2 + Ctrl 4.",
                       "",
+                      "Only terminals that speak the kitty keyboard protocol or xterm's",
+                      "modifyOtherKeys (xterm, kitty, foot, WezTerm, ghostty, recent",
+                      "alacritty, iTerm2, tmux with extended keys) send Ctrl+H, Ctrl+I,",
+                      "Ctrl+M, Ctrl+Enter, Ctrl+Shift+letters and Shift+Alt+Backspace apart",
+                      "from the keys they look like (Backspace, Tab, Enter, Ctrl+S); for the",
+                      "other terminals the table has a dash, and the menus offer other keys.",
+                      "",
                       "  Key            Terminal         Cons Web",
                       "  Up             ESC [ A          26   ArrowUp",
                   }));
-  EXPECT_TRUE(text.ends_with("\n  Alt            -                -    Alt\n\n    <Keyboard>"));
+  EXPECT_TRUE(text.ends_with(
+      "\n  Alt            -                -    Alt\n\n    <Keyboard>    <Terminals>"));
 
-  // The rows run from the heading to the blank line before the link.
-  const std::size_t rows = all.size() - 8 - 1 - 2;
+  // The rows run from the heading to the blank line before the links.
+  const std::size_t rows = all.size() - 15 - 1 - 2;
   EXPECT_EQ(rows, 54u);
 
   for (const char* want : {

@@ -17,6 +17,11 @@ using testsupport::ScriptedScreen;
 
 enum { File, Edit, Search, Opts, Help };
 
+// A screen of a terminal that sends Ctrl+Shift+letters, Ctrl+H and their like as themselves.
+screen::Caps exactKeys() {
+  return {16, false, false, true};
+}
+
 std::unique_ptr<Editor> editorOn(ScriptedScreen& scr, KeyMode keys = KeysModern) {
   auto e = Editor::New(&scr, nullptr, {});
   e->settings.keys = keys;
@@ -30,32 +35,55 @@ TEST(MenuBar, TitlesAndBoxes) {
   EXPECT_EQ(e->menuX(menus()), (std::vector<int>{1, 7, 13, 21, 73}));
   struct Case {
     KeyMode keys;
+    bool exact;
     int cols, menu, x, w;
   };
+  // The width follows the keys shown, which follow the terminal.
   const Case cases[] = {
-      {KeysModern, 80, File, 1, 29},  // "Save As..." 10 + "Ctrl+Shift+S" 12 + 3, + 4
-      {KeysWordStar, 80, File, 1, 14},  {KeysModern, 80, Edit, 7, 26},
-      {KeysWordStar, 80, Edit, 7, 25},  // "Redo" and "Shift+Alt+Bksp"
-      {KeysModern, 80, Search, 13, 28}, {KeysModern, 80, Opts, 21, 14},
-      {KeysModern, 80, Help, 59, 19},  // moved left to leave room for the shadow
-      {KeysModern, 20, Help, -1, 19},
+      {KeysModern, true, 80, File, 1, 29},   // "Save As..." 10 + "Ctrl+Shift+S" 12 + 3, + 4
+      {KeysModern, false, 80, File, 1, 25},  // "Save As..." 10 + "Ctrl+K,S" 8 + 3, + 4
+      {KeysWordStar, true, 80, File, 1, 14},
+      {KeysWordStar, false, 80, File, 1, 14},
+      {KeysModern, false, 80, Edit, 7, 26},
+      {KeysWordStar, true, 80, Edit, 7, 25},   // "Redo" and "Shift+Alt+Bksp"
+      {KeysWordStar, false, 80, Edit, 7, 21},  // Redo without a key: "Paste" and "Shift+Ins"
+      {KeysModern, true, 80, Search, 13, 28},
+      {KeysModern, false, 80, Search, 13, 28},  // "Replace..." with "Ctrl+R" is not the widest
+      {KeysModern, false, 80, Opts, 21, 14},
+      {KeysModern, false, 80, Help, 59, 19},  // moved left to leave room for the shadow
+      {KeysModern, false, 20, Help, -1, 19},
   };
   for (const auto& c : cases) {
-    ScriptedScreen s(c.cols, 25);
+    ScriptedScreen s(c.cols, 25, {16, false, false, c.exact});
     auto ed = editorOn(s, c.keys);
     EXPECT_EQ(ed->menuGeometry(menus(), c.menu), (std::pair<int, int>{c.x, c.w}))
-        << c.menu << " " << c.cols;
+        << c.menu << " " << c.cols << (c.exact ? " exact" : "");
   }
 }
 
+// The shortcut of the scheme in force, as the terminal can send it: a key that arrives as another
+// gives way to one that runs the same command, or to none.
 TEST(MenuBar, ShortcutOfTheSchemeInForce) {
-  ScriptedScreen scr;
-  auto e = editorOn(scr);
-  const menuItem& undo = menus()[Edit].items[0];
-  EXPECT_EQ(e->keyOf(undo), "Ctrl+Z");
-  e->settings.keys = KeysWordStar;
-  EXPECT_EQ(e->keyOf(undo), "Alt+Bksp");
-  EXPECT_EQ(e->keyOf(menus()[File].items[0]), "");
+  struct Case {
+    KeyMode keys;
+    bool exact;
+    int menu, item;
+    const char* want;
+  };
+  const Case cases[] = {
+      {KeysModern, false, Edit, 0, "Ctrl+Z"},   {KeysWordStar, false, Edit, 0, "Alt+Bksp"},
+      {KeysWordStar, false, File, 0, ""},       {KeysModern, true, File, 3, "Ctrl+Shift+S"},
+      {KeysModern, false, File, 3, "Ctrl+K,S"}, {KeysModern, true, Search, 3, "Ctrl+H"},
+      {KeysModern, false, Search, 3, "Ctrl+R"}, {KeysWordStar, true, Edit, 1, "Shift+Alt+Bksp"},
+      {KeysWordStar, false, Edit, 1, ""},  // it would come as Alt+Backspace, which undoes
+      {KeysModern, false, Edit, 1, "Ctrl+Y"},
+  };
+  for (const Case& c : cases) {
+    ScriptedScreen scr(80, 25, {16, false, false, c.exact});
+    auto e = editorOn(scr, c.keys);
+    EXPECT_EQ(e->keyOf(menus()[c.menu].items[c.item]), c.want)
+        << menus()[c.menu].items[c.item].label << (c.exact ? " exact" : "");
+  }
 }
 
 TEST(MenuBar, WalkingItemsSkipsSeparators) {
@@ -252,7 +280,7 @@ TEST(MenuMouse, Answers) {
 }
 
 TEST(MenuMouse, TitlesAndItemsUnderTheMouse) {
-  ScriptedScreen scr(80, 25);
+  ScriptedScreen scr(80, 25, exactKeys());
   auto e = editorOn(scr);
   const auto& ms = menus();
   struct Case {

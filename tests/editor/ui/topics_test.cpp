@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "base/utf8.h"
@@ -39,8 +40,11 @@ std::vector<shownTopic> everyTopic() {
   std::vector<shownTopic> all;
   for (const helpTopic& t : helpTopics())
     all.push_back({std::string(t.name), std::string(t.text)});
-  all.push_back({"Keyboard (modern)", keyboardTopic(KeysModern)});
-  all.push_back({"Keyboard (WordStar)", keyboardTopic(KeysWordStar)});
+  for (const bool exact : {false, true}) {
+    const std::string keys = exact ? ", exact keys)" : ")";
+    all.push_back({"Keyboard (modern" + keys, keyboardTopic(KeysModern, exact)});
+    all.push_back({"Keyboard (WordStar" + keys, keyboardTopic(KeysWordStar, exact)});
+  }
   all.push_back({"Key Codes", keyCodesTopic()});
   return all;
 }
@@ -56,7 +60,7 @@ bool known(const std::string& name) {
 TEST(HelpTopics, TheFixedTopicsAndTheirLinks) {
   // The links of each topic, in the order the topic lists them.
   const std::vector<std::pair<std::string, std::vector<std::string>>> want = {
-      {"Getting Started", {"Keyboard", "File menu", "Search menu"}},
+      {"Getting Started", {"Keyboard", "File menu", "Search menu", "Terminals"}},
       {"File menu", {"New", "Open", "Save", "Save As", "Print", "Exit"}},
       {"Edit menu", {"Undo", "Redo", "Cut", "Copy", "Paste", "Clear", "Select All", "Go To Line"}},
       {"Search menu", {"Find", "Find Next", "Find Previous", "Replace"}},
@@ -68,8 +72,8 @@ TEST(HelpTopics, TheFixedTopicsAndTheirLinks) {
       {"Save As", {"File menu"}},
       {"Print", {"File menu"}},
       {"Exit", {"File menu"}},
-      {"Cut", {"Edit menu"}},
-      {"Copy", {"Edit menu"}},
+      {"Cut", {"Edit menu", "Clipboard"}},
+      {"Copy", {"Edit menu", "Clipboard"}},
       {"Paste", {"Edit menu"}},
       {"Clear", {"Edit menu"}},
       {"Find", {"Search menu"}},
@@ -83,6 +87,10 @@ TEST(HelpTopics, TheFixedTopicsAndTheirLinks) {
       {"Replace", {"Search menu"}},
       {"Display", {"Options menu"}},
       {"About", {"Help menu"}},
+      {"Terminals", {"Terminal keys", "Alt and pastes", "Clipboard", "Keyboard", "Key Codes"}},
+      {"Terminal keys", {"Terminals"}},
+      {"Alt and pastes", {"Terminals"}},
+      {"Clipboard", {"Cut", "Copy", "Paste", "Terminals"}},
   };
   const auto topics = helpTopics();
   ASSERT_EQ(topics.size(), want.size());
@@ -125,7 +133,7 @@ TEST(HelpTopics, LinksArePlacedAsTheViewerExpects) {
     } else {
       EXPECT_EQ(to, int(lines.size()) - 1);
     }
-    if (t.name == "Edit menu") {
+    if (t.name == "Edit menu" || t.name == "Terminals") {
       EXPECT_EQ(to - from, 1);
     }
   }
@@ -179,14 +187,15 @@ TEST(HelpTopics, TopicName) {
 }
 
 TEST(HelpTopics, TopicText) {
-  EXPECT_EQ(topicText("Keyboard", KeysWordStar),
-            std::make_pair(std::string("Keyboard"), keyboardTopic(KeysWordStar)));
-  EXPECT_EQ(topicText("Keyboard", KeysModern).second, keyboardTopic(KeysModern));
-  EXPECT_EQ(topicText("Key Codes", KeysModern).second, keyCodesTopic());
-  EXPECT_EQ(topicText("Paste", KeysModern).first, "Paste");
-  const auto gettingStarted = topicText("Getting Started", KeysModern);
+  EXPECT_EQ(topicText("Keyboard", KeysWordStar, false),
+            std::make_pair(std::string("Keyboard"), keyboardTopic(KeysWordStar, false)));
+  EXPECT_EQ(topicText("Keyboard", KeysModern, true).second, keyboardTopic(KeysModern, true));
+  EXPECT_NE(keyboardTopic(KeysModern, true), keyboardTopic(KeysModern, false));
+  EXPECT_EQ(topicText("Key Codes", KeysModern, false).second, keyCodesTopic());
+  EXPECT_EQ(topicText("Paste", KeysModern, false).first, "Paste");
+  const auto gettingStarted = topicText("Getting Started", KeysModern, false);
   for (const char* unknown : {"Nothing such", "paste", "Keyboard "}) {
-    EXPECT_EQ(topicText(unknown, KeysModern), gettingStarted) << unknown;
+    EXPECT_EQ(topicText(unknown, KeysModern, false), gettingStarted) << unknown;
   }
 }
 
@@ -211,20 +220,26 @@ TEST(HelpTopics, FindLinks) {
 // Read the keyboard topic back into rows: the layout must keep every heading, every key and every
 // word of every description, whatever lines a long description was broken into.
 TEST(KeyboardTopic, ShowsEveryRowOfItsScheme) {
-  for (const KeyMode scheme : {KeysModern, KeysWordStar}) {
-    SCOPED_TRACE(String(scheme));
-    const auto lines = splitLines(keyboardTopic(scheme));
+  for (const auto& [scheme, exact] : {std::pair{KeysModern, false},
+                                      {KeysModern, true},
+                                      {KeysWordStar, false},
+                                      {KeysWordStar, true}}) {
+    SCOPED_TRACE(std::string(String(scheme)) + (exact ? ", exact keys" : ""));
+    const auto lines = splitLines(keyboardTopic(scheme, exact));
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0].starts_with("WordStar keys"), scheme == KeysWordStar);
     EXPECT_EQ(lines[lines.size() - 2], "");
-    EXPECT_EQ(lines.back(), "    <Key Codes>    <Getting Started>");
+    EXPECT_EQ(lines.back(), "    <Key Codes>    <Terminals>    <Getting Started>");
+    // The rows follow the paragraphs on the scheme and on this terminal.
+    const auto first = std::ranges::find(lines, "Moving the cursor");
+    ASSERT_NE(first, lines.end());
 
     struct readRow {
       std::string heading, keys, what;
     };
     std::vector<readRow> read;
     std::string heading;
-    for (std::size_t i = 2; i + 2 < lines.size(); ++i) {
+    for (std::size_t i = first - lines.begin() - 1; i + 2 < lines.size(); ++i) {
       const std::string& l = lines[i];
       if (l.empty()) {
         heading = lines[++i];
@@ -240,7 +255,7 @@ TEST(KeyboardTopic, ShowsEveryRowOfItsScheme) {
       }
       read.push_back({std::exchange(heading, {}), keys, what});
     }
-    const auto want = keyTable(scheme);
+    const auto want = keyTable(scheme, exact);
     ASSERT_EQ(read.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) {
       EXPECT_EQ(read[i].heading, want[i].heading) << i;
@@ -248,8 +263,38 @@ TEST(KeyboardTopic, ShowsEveryRowOfItsScheme) {
       EXPECT_EQ(read[i].what, want[i].what) << i;
     }
   }
-  EXPECT_EQ(keyTable(KeysWordStar).size(), 40u);
-  EXPECT_EQ(keyTable(KeysModern).size(), 43u);
+  EXPECT_EQ(keyTable(KeysWordStar, false).size(), 40u);
+  EXPECT_EQ(keyTable(KeysModern, true).size(), 43u);
+}
+
+// Without exact keys a row leaves out what arrives as another key and says so; a key sent as one
+// that does the row's work stays; brackets stand in for keys that are all gone.
+TEST(KeyboardTopic, RowsShowTheKeysThatArrive) {
+  struct Case {
+    KeyMode scheme;
+    bool exact;
+    const char* keys;
+    const char* what;
+  };
+  const Case cases[] = {
+      {KeysModern, false, "Ctrl+J",
+       "The start of the next line (this terminal sends Ctrl+Enter as Enter)"},
+      {KeysModern, true, "Ctrl+Enter", "The start of the next line (Ctrl+J)"},
+      {KeysModern, false, "Ctrl+Y", "Put back what Undo took"},
+      {KeysModern, true, "Ctrl+Y", "Put back what Undo took (Ctrl+Shift+Z, Shift+Alt+Backspace)"},
+      {KeysWordStar, false, "Backspace", "The character left of the cursor (Ctrl+H)"},
+      {KeysWordStar, false, "Shift+Alt+Backspace",
+       "Put back what Undo took (this terminal sends Shift+Alt+Backspace as Alt+Backspace)"},
+      {KeysWordStar, true, "Shift+Alt+Backspace", "Put back what Undo took"},
+      {KeysModern, false, "Ctrl+S, Ctrl+K,D",
+       "Save (the serial console of Plan 9 sends no Ctrl+S: use Ctrl+K,D)"},
+  };
+  for (const Case& c : cases) {
+    const auto rows = keyTable(c.scheme, c.exact);
+    EXPECT_TRUE(std::ranges::any_of(
+        rows, [&](const keyRow& r) { return r.keys == c.keys && r.what == c.what; }))
+        << String(c.scheme) << (c.exact ? " exact: " : ": ") << c.keys << "  " << c.what;
+  }
 }
 
 }  // namespace
