@@ -155,7 +155,8 @@ def main(argv):
         sys.exit(0 if worst is not None and worst >= least else 1)
     elif what == "blue":
         (r, g, b), _ = cell_colours(shot, geom, int(args[0]), int(args[1]))
-        sys.exit(0 if b >= 0x80 and r < 0x60 and g < 0x60 else 1)
+        # Every palette's blue, from the classic #0000AA to kitty's #0D73CC.
+        sys.exit(0 if b >= 0x80 and b > r + 0x40 and b > g + 0x40 else 1)
     elif what == "png":
         png(shot, args[0])
     else:

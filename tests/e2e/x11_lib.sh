@@ -88,17 +88,27 @@ x11_term_cmd() {
     urxvt) X11_CMD=(urxvt -title "$2" -geometry 80x25+0+0 -b 0 +sb -pe -confirm-paste
       -fn "xft:$font:pixelsize=15" -e) ;;
     st) X11_CMD=(st -t "$2" -g 80x25+0+0 -f "$font:pixelsize=15" -e) ;;
+    kitty) X11_CMD=(kitty --config NONE -T "$2" -o "font_family=$font" -o font_size=11
+      -o remember_window_size=no -o initial_window_width=80c -o initial_window_height=25c
+      -o window_padding_width=0 -o enable_audio_bell=no) ;;
   esac
 }
 
 # x11_border TERMINAL: the pixels between the window's edge and the first cell (st's is built in).
 x11_border() { [ "$1" = st ] && echo 2 || echo 0; }
 
-# x11_terminals: the terminals the tests run in. xterm and rxvt-unicode are required; st joins them
-# where it is installed.
+# x11_terminals: the terminals the tests run in. xterm and rxvt-unicode are required; st and kitty
+# join them where they are installed (scripts/install-deps test installs them).
 x11_terminals() {
+  local t
   echo xterm urxvt
-  command -v st >/dev/null && echo st
+  for t in st kitty; do
+    if command -v $t >/dev/null; then
+      echo $t
+    else
+      echo "note: $t is not installed: its cases are left out" >&2
+    fi
+  done
 }
 
 # x11_open TERMINAL COMMAND...: opens TERMINAL running COMMAND, gives it the keyboard and sets
@@ -246,13 +256,12 @@ x11_file_is() { [ "$(cat "$1" 2>/dev/null; echo .)" = "$2"$'\n.' ]; }
 
 # x11_wait_file PATH TEXT [SECONDS]: waits until the file holds TEXT and a final newline.
 x11_wait_file() {
-  x11_until "${3:-5}" "$1 never held: $2" x11_file_is "$1" "$2" || {
-    if [ -e "$1" ]; then
-      echo "    it holds:" >&2
-      sed 's/^/    | /' "$1" >&2
-    else
-      echo "    there is no such file" >&2
-    fi
-    return 1
-  }
+  x11_until "${3:-5}" "$(basename "$1") never held what it should" x11_file_is "$1" "$2" && return
+  printf '%s\n' "$2" | sed 's/^/    want | /' >&2
+  if [ -e "$1" ]; then
+    sed 's/^/    got  | /' "$1" >&2
+  else
+    echo "    got: no such file" >&2
+  fi
+  return 1
 }

@@ -1,12 +1,14 @@
 # Save As and Replace by their keys in real terminals, as X key events. Where the terminal can tell
-# Ctrl+Shift+S from Ctrl+S and Ctrl+H from Backspace (xterm, through modifyOtherKeys) those keys
-# work; elsewhere Ctrl+K,S and Ctrl+R do, and no Save As ever writes over the file that was open.
+# Ctrl+Shift+S from Ctrl+S and Ctrl+H from Backspace (xterm through modifyOtherKeys, kitty through
+# its keyboard protocol) those keys work; elsewhere Ctrl+K,S and Ctrl+R do, and no Save As writes
+# over the file that was open.
 . "$(dirname "$0")/x11_lib.sh"
 x11_server
 
-# save_as_key TERMINAL, replace_key TERMINAL: the keys the menus offer there.
+# save_as_key TERMINAL, replace_key TERMINAL: the keys for them there. kitty keeps Ctrl+Shift+S for
+# itself (it pastes the primary selection), so Ctrl+K,S is the one that reaches the editor.
 save_as_key() { [ "$1" = xterm ] && echo ctrl+shift+s || echo "ctrl+k s"; }
-replace_key() { [ "$1" = xterm ] && echo ctrl+h || echo ctrl+r; }
+replace_key() { [[ "$1" == @(xterm|kitty) ]] && echo ctrl+h || echo ctrl+r; }
 
 for term in $(x11_terminals); do
   # Save As: the changed text goes to the new name; the file that was open keeps what it had.
