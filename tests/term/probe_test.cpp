@@ -10,10 +10,13 @@
 namespace term {
 namespace {
 
-// What xterm 379 answers to the questions, as it answered them under a virtual X server.
-const std::string xtermAnswers =
+// What terminals answer to the questions, each with its own defaults under a virtual X server.
+const std::string xtermAnswers =  // xterm 379
     "\33P1$r2 q\33\\\33[?1036;2$y\33[?1039;2$y\33[>4;0m\33P1$r0;38:2::1:2:3m\33\\"
     "\33[?64;1;2;6;9;15;16;17;18;21;22;28c";
+const std::string kittyAnswers =  // kitty 0.26
+    "\33[?0u\33P1$r1 q\33\\\33[?1036;0$y\33[?1039;0$y\33P1$r38:2:1:2:3m\33\\\33[?62;c";
+const std::string urxvtAnswers = "\33[?1036;0$y\33[?1039;0$y\33[?1;2c";  // rxvt-unicode 9.30
 
 // A field by field account of the answers, so that a failing case shows what differs.
 std::string account(const termAnswers& a) {
@@ -30,11 +33,12 @@ TEST(AnswerReader, TakesTheAnswersApartFromTheKeys) {
     std::string answers, typed;
   } cases[] = {
       {"xterm", xtermAnswers, "DA kitty - cursor 2 1036 2 1039 2 otherKeys 0 colours 16777216", ""},
-      {"kitty",
-       "\33[?0u\33P1$r2 q\33\\\33[?1036;0$y\33[?1039;0$y\33P1$r0;38:2:1:2:3m\33\\\33[?62;c",
-       "DA kitty 0 cursor 2 1036 0 1039 0 otherKeys - colours 16777216", ""},
-      {"the device attributes alone", "\33[?1;2c",
+      {"kitty", kittyAnswers, "DA kitty 0 cursor 1 1036 0 1039 0 otherKeys - colours 16777216", ""},
+      {"urxvt", urxvtAnswers, "DA kitty - cursor - 1036 0 1039 0 otherKeys - colours 0", ""},
+      {"the device attributes alone (st, tmux)", "\33[?6c",
        "DA kitty - cursor - 1036 - 1039 - otherKeys - colours 0", ""},
+      {"rendition reports with the colour in other forms", "\33P1$r0;38;2;1;2;3;48;5;4m\33\\",
+       "no DA kitty - cursor - 1036 - 1039 - otherKeys - colours 16777216", ""},
       {"keys typed before, among and after the answers", "a\33[A\33[?5u\33OPb\33[?6c\33[Bc",
        "DA kitty 5 cursor - 1036 - 1039 - otherKeys - colours 0", "a\33[A\33OPb\33[Bc"},
       {"an Esc typed just before an answer", "\33\33[?1;2c",

@@ -303,14 +303,16 @@ TEST(Open, ColoursFromTheEnvironment) {
   }
 }
 
-// What goes to the terminal at open and at close, for the answers of a few kinds of terminal; the
-// keys typed while it answered ("x" before the answers, "y" after) reach the editor in order.
+// What goes to the terminal at open and at close, for the answers of a few terminals (as each
+// answered under a virtual X server with its own defaults); the keys typed while it answered ("x"
+// before the answers, "y" after) reach the editor in order.
 TEST(Open, SetsAndGivesBackTheTerminalsModes) {
   const std::string xterm =
       "\33P1$r2 q\33\\\33[?1036;2$y\33[?1039;2$y\33[>4;0m\33P1$r0;38:2::1:2:3m\33\\"
       "\33[?64;1;2;6;9;15;16;17;18;21;22;28c";
   const std::string kitty =
-      "\33[?0u\33P1$r2 q\33\\\33[?1036;0$y\33[?1039;0$y\33P1$r0;38:2:1:2:3m\33\\\33[?62;c";
+      "\33[?0u\33P1$r1 q\33\\\33[?1036;0$y\33[?1039;0$y\33P1$r38:2:1:2:3m\33\\\33[?62;c";
+  const std::string urxvt = "\33[?1036;0$y\33[?1039;0$y\33[?1;2c";
   struct Case {
     const char* name;
     const char* term;
@@ -322,7 +324,9 @@ TEST(Open, SetsAndGivesBackTheTerminalsModes) {
       {"xterm", "xterm", "x" + xterm + "y", true, screen::ColorsDirect,
        "\33[>4;2m\33[?1036h\33[?1039h", "\33[2 q\33[?25h\33[>4;0m\33[?1036l\33[?1039l"},
       {"kitty", "xterm-kitty", "x" + kitty + "y", true, screen::ColorsDirect, "\33[>1u",
-       "\33[2 q\33[?25h\33[<u"},
+       "\33[1 q\33[?25h\33[<u"},
+      {"urxvt: modes it does not know are left alone", "rxvt-unicode-256color", "x" + urxvt + "y",
+       false, screen::Colors256, "\33[>4;2m", "\33[0 q\33[?25h\33[>4m"},
       {"the device attributes alone", "screen", "x\33[?1;2cy", false, 16,
        "\33[>4;2m\33[?1036h\33[?1039h", "\33[0 q\33[?25h\33[>4m\33[?1036l\33[?1039l"},
       {"no answer at all", "screen", "xy", false, 16, "\33[>4;2m\33[?1036h\33[?1039h",
