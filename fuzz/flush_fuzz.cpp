@@ -1,5 +1,6 @@
-// Any sequence of cells, sizes and flushes leaves the terminal showing the frame: the screen's
-// writes are replayed through the tests' terminal emulator after every flush.
+// Any sequence of cells, sizes and flushes leaves the terminal showing the frame, each flush a
+// whole synchronized frame: the screen's writes are replayed through the tests' terminal emulator
+// after every flush.
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -47,7 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                       0xE9,   0x2500, 0x1160, 0xE0041};
   auto dev = std::make_unique<fuzzTTY>();
   fuzzTTY* d = dev.get();
-  const screen::Caps caps{size % 3 == 0 ? 0 : size % 3 == 1 ? 8 : 16, false, false};
+  // Every colour depth: none, eight, sixteen, the nearest of the 256, the classic values.
+  static const std::intptr_t depths[] = {0, 8, screen::Colors16, screen::Colors256,
+                                         screen::ColorsDirect};
+  const screen::Caps caps{depths[size % std::size(depths)], false, false};
   auto s = term::newScreen(std::move(dev), std::make_shared<const term::Terminfo>(term::ANSI()),
                            caps, true, true);
   if (!s) std::abort();

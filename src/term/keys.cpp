@@ -60,12 +60,36 @@ std::optional<Key> finalKey(char b) {
   }
 }
 
-// The last byte of an SS3 sequence that no CSI sequence ends in: the numeric keypad in
-// application mode types its characters (KP1 is "1", never Alt+O and q), and rxvt sends
-// Ctrl with the arrows this way.
+// The last byte of an SS3 sequence that no CSI sequence ends in. A keypad in application mode
+// sends its keys this way: with NumLock off the digits are the cursor keys printed beside them
+// (KP1 is End, never "1" nor Alt+O and q), and its centre key (KP5, "u" or "E") is no key at all;
+// the operators type their characters whichever way NumLock is. rxvt sends Ctrl with the arrows
+// this way too. A known byte that means nothing gives KeyNone.
 std::optional<Event> ss3Only(char b) {
-  if (b >= 'p' && b <= 'y') return rune(U'0' + char32_t(b - 'p'));
   switch (b) {
+    case 'p':
+      return key(screen::KeyIns);
+    case 'q':
+      return key(screen::KeyEnd);
+    case 'r':
+      return key(screen::KeyDown);
+    case 's':
+      return key(screen::KeyPgDn);
+    case 't':
+      return key(screen::KeyLeft);
+    case 'u':
+    case 'E':
+      return Event{};
+    case 'v':
+      return key(screen::KeyRight);
+    case 'w':
+      return key(screen::KeyHome);
+    case 'x':
+      return key(screen::KeyUp);
+    case 'y':
+      return key(screen::KeyPgUp);
+    case 'n':
+      return key(screen::KeyDel);
     case 'j':
       return rune('*');
     case 'k':
@@ -74,8 +98,6 @@ std::optional<Event> ss3Only(char b) {
       return rune(',');
     case 'm':
       return rune('-');
-    case 'n':
-      return rune('.');
     case 'o':
       return rune('/');
     case 'X':
@@ -107,16 +129,25 @@ std::optional<screen::Mod> rxvtMods(char final) {
   }
 }
 
-// The first number of a CSI sequence ending in "~".
-Key numberKey(std::int64_t n) {
-  static constexpr std::array<Key, 25> keys = {
+// The first number of a CSI sequence ending in "~", and the modifiers it implies: rxvt numbers
+// Shift+F3 to Shift+F10 on from 25 (its Shift+F1 and Shift+F2 are 23 and 24, which stay F11 and
+// F12: those keys send them too).
+struct numbered {
+  Key key = screen::KeyNone;
+  screen::Mod mod = 0;
+};
+numbered numberKey(std::int64_t n) {
+  static constexpr std::array<Key, 35> keys = {
       screen::KeyNone, screen::KeyHome, screen::KeyIns,  screen::KeyDel, screen::KeyEnd,
       screen::KeyPgUp, screen::KeyPgDn, screen::KeyHome, screen::KeyEnd, screen::KeyNone,
       screen::KeyNone, screen::KeyF1,   screen::KeyF2,   screen::KeyF3,  screen::KeyF4,
       screen::KeyF5,   screen::KeyNone, screen::KeyF6,   screen::KeyF7,  screen::KeyF8,
       screen::KeyF9,   screen::KeyF10,  screen::KeyNone, screen::KeyF11, screen::KeyF12,
+      screen::KeyF3,   screen::KeyF4,   screen::KeyNone, screen::KeyF5,  screen::KeyF6,
+      screen::KeyNone, screen::KeyF7,   screen::KeyF8,   screen::KeyF9,  screen::KeyF10,
   };
-  return n >= 0 && n < std::int64_t(keys.size()) ? keys[n] : screen::KeyNone;
+  if (n < 0 || n >= std::int64_t(keys.size())) return {};
+  return {keys[n], n >= 25 ? screen::ModShift : screen::Mod(0)};
 }
 
 struct capKey {
@@ -166,6 +197,209 @@ keyResult withAlt(keyResult r) {
 
 keyResult incomplete() {
   return {Event{}, 0, true};
+}
+
+// A modifier field: the xterm modifier number, and after ":" the kitty protocol's event type (1
+// press, 2 repeat, 3 release). Empty means no modifiers; valid is false for anything that is not
+// numbers of that form.
+struct modField {
+  screen::Mod mod = 0;
+  bool release = false;
+  bool valid = true;
+};
+
+modField readMods(std::string_view f) {
+  modField r;
+  const auto colon = f.find(':');
+  if (std::string_view m = f.substr(0, colon); !m.empty()) {
+    auto n = number(m);
+    if (n) r.mod = modifiers(*n);
+    r.valid = n.has_value();
+  }
+  if (colon != std::string_view::npos) {
+    auto ev = number(f.substr(colon + 1));
+    if (!ev || *ev < 1 || *ev > 3) r.valid = false;
+    r.release = ev == 3;
+  }
+  return r;
+}
+
+// The fields of a CSI sequence's parameters, split at ";".
+std::vector<std::string_view> splitFields(std::string_view params) {
+  std::vector<std::string_view> out;
+  for (;;) {
+    auto semi = params.find(';');
+    out.push_back(params.substr(0, semi));
+    if (semi == std::string_view::npos) return out;
+    params.remove_prefix(semi + 1);
+  }
+}
+
+bool scalar(std::int64_t c) {
+  return c >= 0 && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+}
+
+Event codeKey(std::int64_t code, std::int64_t shifted, screen::Mod mod);
+
+// The kitty protocol's numbers for the keys of the numeric keypad, from KP_0 (57399) on: each
+// gives the key it stands for whichever way NumLock is, so that KP1 with NumLock off is End. The
+// centre key with NumLock off (KP_BEGIN, the last) is no key.
+Event keypadKey(std::int64_t code, screen::Mod mod) {
+  constexpr std::int64_t first = 57399;
+  static constexpr std::string_view chars = "0123456789./*-+";
+  if (code >= first && code < first + std::int64_t(chars.size())) {
+    return codeKey(chars[code - first], 0, mod);
+  }
+  switch (code - first - std::int64_t(chars.size())) {
+    case 0:
+      return key(screen::KeyEnter, mod);
+    case 1:
+      return codeKey('=', 0, mod);
+    case 2:
+      return codeKey(',', 0, mod);
+    case 3:
+      return key(screen::KeyLeft, mod);
+    case 4:
+      return key(screen::KeyRight, mod);
+    case 5:
+      return key(screen::KeyUp, mod);
+    case 6:
+      return key(screen::KeyDown, mod);
+    case 7:
+      return key(screen::KeyPgUp, mod);
+    case 8:
+      return key(screen::KeyPgDn, mod);
+    case 9:
+      return key(screen::KeyHome, mod);
+    case 10:
+      return key(screen::KeyEnd, mod);
+    case 11:
+      return key(screen::KeyIns, mod);
+    case 12:
+      return key(screen::KeyDel, mod);
+    default:
+      return {};
+  }
+}
+
+// codeKey is the event for a key the enhanced keyboard forms name by its code point: kitty's
+// CSI code ; mods u, where code is the unshifted key and shifted, when the terminal reports it,
+// the shifted one; and xterm's CSI 27 ; mods ; code ~, where code is the character typed with
+// Shift already applied. A Ctrl chord names the key, as the Windows console does: the lower-case
+// letter with ModCtrl, and ModShift when Shift is held, which an upper-case code says too. Alt
+// without Ctrl gives the character Shift makes, as ESC and a character does; Shift alone gives
+// the character with no modifiers.
+Event codeKey(std::int64_t code, std::int64_t shifted, screen::Mod mod) {
+  switch (code) {
+    case 8:
+    case 127:
+      return key(screen::KeyBackspace, mod);
+    case 9:
+      return key(screen::KeyTab, mod);
+    case 13:
+      return key(screen::KeyEnter, mod);
+    case 27:
+      return key(screen::KeyEsc, mod);
+    default:
+      break;
+  }
+  // The Private Use Area is the kitty protocol's own keys: the keypad, and modifier, lock, media
+  // and F13 to F35 keys, which the editor has no use for.
+  if (code >= 57344 && code <= 63743) return keypadKey(code, mod);
+  if (code < 32 || (code >= 127 && code < 160) || !scalar(code)) return {};
+  bool shift = mod & screen::ModShift;
+  char32_t c = char32_t(code);
+  if (c >= 'A' && c <= 'Z') {
+    shift = true;
+    c += 32;
+  }
+  const bool letter = c >= 'a' && c <= 'z';
+  if (mod & screen::ModCtrl) {
+    return rune(c, screen::ModCtrl | (mod & screen::ModAlt) | (shift ? screen::ModShift : 0));
+  }
+  if (shift) {
+    if (letter) {
+      c -= 32;
+    } else if (shifted >= 32 && scalar(shifted) && !(shifted >= 127 && shifted < 160)) {
+      c = char32_t(shifted);
+    }
+  }
+  return rune(c, mod & screen::ModAlt);
+}
+
+// kittyKey decodes the parameters of CSI ... u: code[:shifted[:base]] [; mods[:event] [; text]].
+Event kittyKey(std::string_view params) {
+  auto f = splitFields(params);
+  if (f.size() > 3) return {};
+  auto colon = f[0].find(':');
+  auto code = number(f[0].substr(0, colon));
+  std::int64_t shifted = 0;
+  if (colon != std::string_view::npos) {
+    std::string_view alt = f[0].substr(colon + 1);
+    alt = alt.substr(0, alt.find(':'));
+    if (!alt.empty()) shifted = number(alt).value_or(-1);
+  }
+  modField m = f.size() > 1 ? readMods(f[1]) : modField{};
+  if (!code || shifted < 0 || !m.valid || m.release) return {};
+  return codeKey(*code, shifted, m.mod);
+}
+
+// Replies to the screen's queries that may come after it stopped waiting for them: DECRQSS
+// (ESC P digit $ r ... ESC \), XTGETTCAP (ESC P digit + r ...), XTVERSION (ESC P > | ...) and
+// OSC replies such as colours (ESC ] digits ; ... BEL or ESC \). ESC P and ESC ] are also
+// Alt+Shift+P and Alt+], so only bytes of a reply's shape are taken for one, and no more than
+// replyCap of them: a reply that never ends gives the user's keys back.
+constexpr std::size_t replyCap = 4096;
+
+enum class replyShape {
+  none,      // not a reply: decode the bytes as keys
+  possible,  // the bytes end before the opening that makes them a reply
+  open,      // a reply whose end has not arrived
+  whole,     // a whole reply of `len` bytes
+};
+struct replyScan {
+  replyShape shape = replyShape::none;
+  std::size_t len = 0;
+};
+
+// replyAt looks at data, which begins with ESC P or ESC ].
+replyScan replyAt(std::string_view data) {
+  const bool osc = data[1] == ']';
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t i = 2;
+  if (osc) {
+    while (i < data.size() && i < replyCap && digit(data[i]))
+      ++i;
+    if (i == replyCap) return {};
+    if (i == data.size()) return {replyShape::possible};
+    if (i == 2 || data[i] != ';') return {};
+    ++i;
+  } else {
+    // The opening after ESC P: a digit, "$" or "+", and "r"; or ">" and "|".
+    const bool version = data.size() > 2 && data[2] == '>';
+    for (; i < (version ? 4u : 5u); ++i) {
+      if (i == data.size()) return {replyShape::possible};
+      const char c = data[i];
+      const bool fits = version  ? (i == 2 || c == '|')
+                        : i == 2 ? digit(c)
+                        : i == 3 ? c == '$' || c == '+'
+                                 : c == 'r';
+      if (!fits) return {};
+    }
+  }
+  for (; i < data.size(); ++i) {
+    if (i == replyCap) return {};
+    const auto b = static_cast<unsigned char>(data[i]);
+    if (b == 7 && osc) return {replyShape::whole, i + 1};
+    if (b == ESC) {
+      if (i + 1 == replyCap) return {};  // its ST would end beyond the cap
+      if (i + 1 == data.size()) break;
+      if (data[i + 1] == '\\') return {replyShape::whole, i + 2};
+      return {};
+    }
+    if (b < 32 || b >= 127) return {};
+  }
+  return {replyShape::open};
 }
 
 }  // namespace
@@ -220,7 +454,12 @@ screen::Event sgrMouse(std::string_view fields, char final) {
     e.Mouse = b % 4 == 0 ? screen::MouseWheelUp : screen::MouseWheelDown;
     return e;
   }
-  if (b % 4 != 0) return {};  // middle or right button, or motion with none held
+  // Of the middle button only its press: on X it pastes the primary selection.
+  if (b % 4 == 1 && final == 'M' && !(b & 32)) {
+    e.Mouse = screen::MouseMiddle;
+    return e;
+  }
+  if (b % 4 != 0) return {};  // the right button, motion with none held, the middle's release
   e.Mouse = final == 'm' ? screen::MouseRelease : (b & 32) ? screen::MouseDrag : screen::MousePress;
   return e;
 }
@@ -253,10 +492,13 @@ keyResult csiKey(std::string_view data) {
     if (data.size() < 6) return incomplete();
     return {x10Mouse(data.substr(3, 3)), 6};
   }
-  // rxvt's Shift ending "$" is an intermediate byte by the rules: it ends the sequence here.
+  // rxvt's Shift ending "$" is an intermediate byte by the rules: after a number it ends the
+  // sequence here. After other parameters it is the intermediate of a mode report (CSI ? 2026;2$y).
   if (i < data.size() && data[i] == '$') {
-    const Key k = numberKey(number(data.substr(2, i - 2)).value_or(0));
-    return {k == screen::KeyNone ? Event{} : key(k, screen::ModShift), i + 1};
+    if (auto n = number(data.substr(2, i - 2))) {
+      const numbered k = numberKey(*n);
+      return {k.key == screen::KeyNone ? Event{} : key(k.key, k.mod | screen::ModShift), i + 1};
+    }
   }
   while (i < data.size() && data[i] >= 32 && data[i] <= 47)
     ++i;
@@ -268,23 +510,30 @@ keyResult csiKey(std::string_view data) {
   if (!params.empty() && params[0] == '<' && (final == 'M' || final == 'm')) {
     return {sgrMouse(params.substr(1), char(final)), used};
   }
-  auto semi = params.find(';');
-  std::string_view first = params.substr(0, semi);
-  screen::Mod mod = 0;
-  if (semi != std::string_view::npos) {
-    std::string_view second = params.substr(semi + 1);
-    second = second.substr(0, second.find(';'));
-    mod = modifiers(number(second).value_or(0));
+  // A private marker (CSI ? ..., CSI > ...) begins a terminal's reply to a query, such as its
+  // device attributes or its kitty keyboard flags, never a key.
+  if (!params.empty() && params[0] >= '<') return {Event{}, used};
+  if (final == 'u') return {kittyKey(params), used};
+  auto f = splitFields(params);
+  if (final == '~' && f.size() == 3 && f[0] == "27") {
+    // xterm's modifyOtherKeys: CSI 27 ; mods ; code ~.
+    modField m = readMods(f[1]);
+    auto code = number(f[2]);
+    if (!code || !m.valid || m.release) return {Event{}, used};
+    return {codeKey(*code, 0, m.mod), used};
   }
+  modField m = f.size() > 1 ? readMods(f[1]) : modField{};
+  if (m.release) return {Event{}, used};
+  const screen::Mod mod = m.valid ? m.mod : 0;
   if (final == 'Z') return {key(screen::KeyTab, mod | screen::ModShift), used};
   if (auto k = finalKey(char(final)); k && final != 'M') return {key(*k, mod), used};
   if (final == '~') {
-    Key k = numberKey(number(first).value_or(0));
-    return {k == screen::KeyNone ? Event{} : key(k, mod), used};
+    const numbered k = numberKey(number(f[0]).value_or(0));
+    return {k.key == screen::KeyNone ? Event{} : key(k.key, k.mod | mod), used};
   }
-  if (auto m = rxvtMods(char(final))) {
-    Key k = numberKey(number(first).value_or(0));
-    return {k == screen::KeyNone ? Event{} : key(k, *m), used};
+  if (auto rm = rxvtMods(char(final))) {
+    const numbered k = numberKey(number(f[0]).value_or(0));
+    return {k.key == screen::KeyNone ? Event{} : key(k.key, k.mod | *rm), used};
   }
   if (final >= 'a' && final <= 'd' && params.empty()) {
     // rxvt's Shift with the arrows.
@@ -307,6 +556,11 @@ bool keyDecoder::pasting(std::string_view data) const {
   if (data.starts_with(pasteStart)) return paste(data).incomplete;
   // ESC [ alone is Alt+[ after a pause; one byte more and no key sequence of a user's is meant.
   return data.size() > 2 && std::string_view(pasteStart).starts_with(data);
+}
+
+bool keyDecoder::replying(std::string_view data) const {
+  return data.size() > 2 && data[0] == ESC && (data[1] == 'P' || data[1] == ']') &&
+         replyAt(data).shape == replyShape::open;
 }
 
 keyResult keyDecoder::one(std::string_view data) const {
@@ -332,7 +586,24 @@ keyResult keyDecoder::one(std::string_view data) const {
   }
   if (match) return {*match, matchLen};
 
-  if (data[1] == ESC) return {key(screen::KeyEsc), 1};
+  if (data[1] == ESC) {
+    // rxvt sends Alt with a key that has a sequence of its own as ESC and that sequence.
+    if (data.size() > 2 && (data[2] == '[' || data[2] == 'O')) {
+      keyResult r = one(data.substr(1));
+      if (r.incomplete) return r;
+      const Key k = r.ev.Key;
+      if (k != screen::KeyNone && k != screen::KeyRune && k != screen::KeyMouse &&
+          k != screen::KeyPaste && !(r.ev.Mod & screen::ModAlt)) {
+        return withAlt(r);
+      }
+    }
+    return {key(screen::KeyEsc), 1};
+  }
+  if (data[1] == 'P' || data[1] == ']') {
+    const replyScan r = replyAt(data);
+    if (r.shape == replyShape::whole) return {Event{}, r.len};
+    if (r.shape != replyShape::none) return incomplete();
+  }
   if (data[1] == 'O') {
     if (data.size() < 3) return incomplete();
     screen::Mod mod = 0;
@@ -366,7 +637,7 @@ std::size_t keyDecoder::decodeInto(std::vector<screen::Event>& out, std::string_
   while (!data.empty()) {
     keyResult r = one(data);
     if (r.incomplete) {
-      if (!paused || pasting(data)) break;
+      if (!paused || pasting(data) || replying(data)) break;
       r = partial(data);
     }
     if (r.ev.Key != screen::KeyNone) out.push_back(r.ev);

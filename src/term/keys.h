@@ -51,6 +51,9 @@ class keyDecoder {
   // pasting tells whether data begins a paste (or, beyond ESC [, its start marker) whose end has
   // not arrived: a pause in the input does not end it.
   bool pasting(std::string_view data) const;
+  // replying tells whether data begins a terminal's reply to a query (a DCS or OSC string) whose
+  // end has not arrived: a pause does not end it either, a byte that no reply holds does.
+  bool replying(std::string_view data) const;
 };
 
 keyDecoder newKeyDecoder(const Terminfo& ti);

@@ -25,20 +25,60 @@ constexpr std::string_view mouseOff = "\33[?1006l\33[?1002l\33[?1000l";
 }  // namespace
 
 Screen::Screen(std::unique_ptr<tty> dev, std::shared_ptr<const Terminfo> ti, screen::Caps caps,
-               bool shapes, bool mouse)
+               bool shapes, bool mouse, termModes modes, std::string typed)
     : ti_(std::move(ti)),
       tty_(std::move(dev)),
       dec_(newKeyDecoder(*ti_)),
       caps_(caps),
       shapes_(shapes),
       mouse_(mouse),
+      modes_(std::move(modes)),
+      typed_(std::move(typed)),
       out_(*ti_, caps) {}
+
+Screen::termModes Screen::modesFor(const termAnswers& a) {
+  termModes m;
+  // Keys that terminals send alike without them (Ctrl+H and Backspace, Ctrl+Shift+S and Ctrl+S):
+  // the kitty protocol's first level where the terminal has it, on a stack of the alternate
+  // screen's own, so it is pushed after the switch and popped before the switch back; else
+  // xterm's modifyOtherKeys, put back at its level where the terminal told it, else to the
+  // terminal's own setting. A terminal that knows neither ignores the request.
+  if (a.kittyFlags) {
+    m.on += "\33[>1u";
+    m.off += "\33[<u";
+  } else {
+    m.on += "\33[>4;2m";
+    m.off += a.otherKeys && *a.otherKeys >= 0 ? "\33[>4;" + std::to_string(*a.otherKeys) + "m"
+                                              : "\33[>4m";
+  }
+  // Alt and Meta as an Esc prefix rather than the eighth bit (xterm's and mlterm's own default),
+  // so that Alt+letter reaches the menus. A mode reported reset is set and reset again; one set
+  // already, or fixed, or unknown to the terminal is left alone. Without a report the mode is set
+  // and reset: the reset is every terminal's default, and a terminal that does not answer the
+  // question most likely does not know the mode either.
+  const std::pair<int, std::optional<int>> escModes[] = {{1036, a.metaEsc}, {1039, a.altEsc}};
+  for (const auto& [mode, state] : escModes) {
+    if (state && *state != 2) continue;
+    m.on += "\33[?" + std::to_string(mode) + "h";
+    m.off += "\33[?" + std::to_string(mode) + "l";
+  }
+  if (a.cursorStyle) m.cursor = "\33[" + std::to_string(*a.cursorStyle) + " q";
+  return m;
+}
 
 base::Result<std::unique_ptr<Screen>> newScreen(std::unique_ptr<tty> dev,
                                                 std::shared_ptr<const Terminfo> ti,
-                                                screen::Caps caps, bool shapes, bool mouse) {
+                                                screen::Caps caps, bool shapes, bool mouse,
+                                                std::optional<probeResult> start) {
   if (ti->string("setaf").empty() || ti->string("setab").empty()) caps.Colors = 0;
-  std::unique_ptr<Screen> s(new Screen(std::move(dev), std::move(ti), caps, shapes, mouse));
+  Screen::termModes modes;
+  std::string typed;
+  if (start) {
+    modes = Screen::modesFor(start->answers);
+    typed = std::move(start->typed);
+  }
+  std::unique_ptr<Screen> s(new Screen(std::move(dev), std::move(ti), caps, shapes, mouse,
+                                       std::move(modes), std::move(typed)));
 
   std::intptr_t cols = 0, rows = 0;
   if (auto sz = s->tty_->Size(); sz && sz->w > 0 && sz->h > 0) {
@@ -127,6 +167,7 @@ base::Status Screen::Flush() {
   // A position off the grid would reach the terminal as a malformed or clamped move.
   const bool onGrid = cx_ >= 0 && cx_ < cols_ && cy_ >= 0 && cy_ < rows_;
   out_.cursor(cx_, cy_, onGrid ? shape_ : screen::CursorHidden, shapes_, sentShape_);
+  out_.end();
   if (auto w = tty_->Write(out_.bytes()); !w) {
     // What the terminal shows is unknown now; should a later flush get through, it redraws all.
     full_ = true;
@@ -200,7 +241,8 @@ void Screen::readKeys(std::stop_token stop) {
   // A read takes what a terminal device hands over at once, so that a long paste comes in few
   // reads: the decoder looks through what it holds of a paste again after each.
   std::array<char, 4096> buf;
-  std::string pending;
+  // What came during the start-up exchange and was no answer: typed before the screen was up.
+  std::string pending = std::move(typed_);
   std::vector<screen::Event> evs;
   while (!stop.stop_requested()) {
     auto n = tty_->ReadTimeout(buf, readTimeoutMs);
@@ -229,16 +271,17 @@ void Screen::readKeyEvents(keyTTY& keys, std::stop_token stop) {
 
 std::string Screen::hello() const {
   // BE: bracketed paste, so a paste arrives as one event and not as typed keys.
-  std::string s =
-      ti_->string("smcup") + ti_->string("smkx") + ti_->string("BE") + ti_->string("clear");
+  std::string s = ti_->string("smcup") + modes_.on + ti_->string("smkx") + ti_->string("BE") +
+                  ti_->string("clear");
   if (mouse_) s += mouseOn;
   return s;
 }
 
 std::string Screen::farewell(bool shapeSent) const {
   std::string s = ti_->string("sgr0");
-  if (shapeSent) s += "\33[0 q";  // the terminal's own cursor shape
+  if (shapeSent) s += modes_.cursor;
   s += ti_->string("cnorm");
+  s += modes_.off;
   s += ti_->string("rmkx");
   s += ti_->string("BD");
   if (mouse_) s += mouseOff;

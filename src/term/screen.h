@@ -18,6 +18,7 @@
 #include "screen/screen.h"
 #include "term/grid.h"
 #include "term/keys.h"
+#include "term/probe.h"
 #include "term/terminfo.h"
 #include "term/tty.h"
 #include "term/writer.h"
@@ -26,13 +27,20 @@ namespace term {
 
 class Screen;
 
-// newScreen takes the device over, switches the terminal to the alternate screen and keypad mode
-// (and mouse reporting when mouse is set) and starts the screen's threads. If that first write
-// fails, the device is restored and the write's error returned, with nothing left running.
-// shapes says whether cursor-shape sequences may be sent.
+// newScreen takes the device over, switches the terminal to the alternate screen and the cursor
+// keys' application mode (and mouse reporting when mouse is set) and starts the screen's threads.
+// If that first write fails, the device is restored and the write's error returned, with nothing
+// left running. shapes says whether cursor-shape sequences may be sent.
+//
+// start is what a byte-stream terminal answered when it was opened (see probe): the screen then
+// also sets the terminal's modes for telling keys apart and for Alt, gives each back as the
+// terminal reported it, restores the cursor style it reported, and decodes the bytes typed during
+// the exchange before any it reads. Without it (the Windows console, a device in a test) no such
+// mode is touched.
 base::Result<std::unique_ptr<Screen>> newScreen(std::unique_ptr<tty> dev,
                                                 std::shared_ptr<const Terminfo> ti,
-                                                screen::Caps caps, bool shapes, bool mouse);
+                                                screen::Caps caps, bool shapes, bool mouse,
+                                                std::optional<probeResult> start = std::nullopt);
 
 class Screen : public screen::Terminal, public screen::TimedScreen {
  public:
@@ -56,9 +64,18 @@ class Screen : public screen::Terminal, public screen::TimedScreen {
  private:
   friend base::Result<std::unique_ptr<Screen>> newScreen(std::unique_ptr<tty>,
                                                          std::shared_ptr<const Terminfo>,
-                                                         screen::Caps, bool, bool);
+                                                         screen::Caps, bool, bool,
+                                                         std::optional<probeResult>);
+  // The terminal's own modes that the screen sets while it is open (on), the bytes that give them
+  // back (off), and the cursor style that a farewell puts back after a shape was sent.
+  struct termModes {
+    std::string on, off;
+    std::string cursor = "\33[0 q";  // the terminal's own shape, whatever that is
+  };
+  static termModes modesFor(const termAnswers& a);
+
   Screen(std::unique_ptr<tty> dev, std::shared_ptr<const Terminfo> ti, screen::Caps caps,
-         bool shapes, bool mouse);
+         bool shapes, bool mouse, termModes modes, std::string typed);
 
   void readKeys(std::stop_token stop);
   void readKeyEvents(keyTTY& keys, std::stop_token stop);
@@ -86,6 +103,8 @@ class Screen : public screen::Terminal, public screen::TimedScreen {
   screen::Caps caps_;
   bool shapes_;
   bool mouse_;
+  termModes modes_;
+  std::string typed_;  // taken by the input thread as it starts
 
   // mu_ guards everything from cols_ to pending_, and is held through a flush's write so that a
   // resize never lands inside a frame. The input thread never takes it.

@@ -19,7 +19,7 @@
 namespace term {
 
 // Open opens the process's terminal, with the mouse on, and returns its screen. Colours are off
-// when the environment holds NO_COLOR, whatever its value.
+// when the environment's NO_COLOR holds a value.
 base::Result<std::unique_ptr<Screen>> Open();
 
 // NewClipboard gives the computer's clipboard as seen from this terminal. It keeps a reference to

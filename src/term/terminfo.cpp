@@ -40,8 +40,10 @@ Terminfo ANSI() {
       {"kich1", "\33[2~"},
       {"knp", "\33[6~"},
       {"kpp", "\33[5~"},
-      {"smkx", "\33[?1h\33="},
-      {"rmkx", "\33[?1l\33>"},
+      // The cursor keys' application mode alone: the keypad stays numeric, so that with NumLock off
+      // its keys arrive as the cursor keys they are in every terminal, and with it on as digits.
+      {"smkx", "\33[?1h"},
+      {"rmkx", "\33[?1l"},
       {"kf1", "\33OP"},
       {"kf2", "\33OQ"},
       {"kf3", "\33OR"},
@@ -64,6 +66,12 @@ Terminfo ANSI() {
       // 256-colour form.
       {"setaf", "\33[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m"},
       {"setab", "\33[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m"},
+      // Direct colour, red, green and blue from 0 to 255, for terminals known to show it.
+      {"setrgbf", "\33[38;2;%p1%d;%p2%d;%p3%dm"},
+      {"setrgbb", "\33[48;2;%p1%d;%p2%d;%p3%dm"},
+      // Synchronized output: 1 begins a frame, 2 ends it; a terminal shows none of it before the
+      // end. Those that do not know the mode ignore it.
+      {"Sync", "\33[?2026%?%p1%{1}%-%tl%eh%;"},
   };
   return ti;
 }

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "term/probe.h"
 #include "term/term.h"
 
 namespace term {
@@ -332,18 +333,26 @@ base::Result<std::unique_ptr<tty>> openPosixTTY() {
 base::Result<std::unique_ptr<Screen>> Open() {
   // A terminal that names itself dumb, or gives an empty name, cannot move its cursor or clear
   // its screen: refuse before anything is written to it or its modes are touched.
-  if (const char* t = std::getenv("TERM"); t && (*t == '\0' || std::string_view(t) == "dumb")) {
+  const char* t = std::getenv("TERM");
+  if (t && (*t == '\0' || std::string_view(t) == "dumb")) {
     return base::fail(std::string("the terminal can't show a full-screen program (TERM=") + t +
                       ")");
   }
   auto dev = openPosixTTY();
   if (!dev) return std::unexpected(dev.error());
+  // Long enough for a terminal across a network to answer, short enough not to be noticed where
+  // one answers nothing.
+  auto start = probe(**dev, std::chrono::milliseconds(250));
+  const termAnswers& a = start.answers;
   screen::Caps caps;
-  caps.Colors = std::getenv("NO_COLOR") ? 0 : 16;
+  caps.Colors = terminalColors(std::getenv("NO_COLOR"), std::getenv("COLORTERM"), t, a.colors);
   // A byte-stream terminal never reports Alt on its own: Esc or F10 reach the menus.
   caps.AltTap = false;
   caps.OptionChars = false;
-  return newScreen(std::move(*dev), std::make_shared<const Terminfo>(ANSI()), caps, true, true);
+  // Either protocol, once the terminal has shown that it knows it, sends the keys apart.
+  caps.ExactKeys = a.kittyFlags.has_value() || a.otherKeys.has_value();
+  return newScreen(std::move(*dev), std::make_shared<const Terminfo>(ANSI()), caps, true, true,
+                   std::move(start));
 }
 
 }  // namespace term

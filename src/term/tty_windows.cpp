@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "term/probe.h"
 #include "term/term.h"
 #include "term/winapi.h"
 #include "term/winkeys.h"
@@ -187,9 +188,12 @@ base::Result<std::unique_ptr<Screen>> Open() {
   auto dev = openTTY(true);
   if (!dev) return std::unexpected(dev.error());
   screen::Caps caps;
-  caps.Colors = std::getenv("NO_COLOR") ? 0 : 16;
+  // The console's own sixteen colours: only NO_COLOR is read.
+  caps.Colors = terminalColors(std::getenv("NO_COLOR"), nullptr, nullptr, 0);
   caps.AltTap = true;
   caps.OptionChars = false;
+  // Its key records carry Shift and Ctrl: Ctrl+Shift+S and Ctrl+H arrive as themselves.
+  caps.ExactKeys = true;
   // The console reports the mouse in its own records: no mouse sequences are sent.
   return newScreen(std::move(*dev), std::make_shared<const Terminfo>(ANSI()), caps, true, false);
 }

@@ -13,6 +13,65 @@ int mapColor(screen::Color c) {
   return ansi[c % 16];
 }
 
+std::uint32_t classicRGB(screen::Color c) {
+  static constexpr std::array<std::uint32_t, 16> rgb = {
+      0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+      0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  return rgb[c % 16];
+}
+
+namespace {
+
+// The xterm layout of colours 16 to 255: a 6x6x6 cube on these levels, then 24 greys.
+constexpr std::array<int, 6> cubeLevels = {0, 95, 135, 175, 215, 255};
+
+std::uint32_t rgbOf256(int n) {
+  if (n >= 232) {
+    const std::uint32_t g = static_cast<std::uint32_t>(8 + 10 * (n - 232));
+    return g << 16 | g << 8 | g;
+  }
+  n -= 16;
+  return static_cast<std::uint32_t>(cubeLevels[n / 36] << 16 | cubeLevels[n / 6 % 6] << 8 |
+                                    cubeLevels[n % 6]);
+}
+
+int distance(std::uint32_t a, std::uint32_t b) {
+  int d = 0;
+  for (int sh : {16, 8, 0}) {
+    const int x = static_cast<int>(a >> sh & 255) - static_cast<int>(b >> sh & 255);
+    d += x * x;
+  }
+  return d;
+}
+
+constexpr std::uint32_t red(std::uint32_t v) {
+  return v >> 16 & 255;
+}
+constexpr std::uint32_t green(std::uint32_t v) {
+  return v >> 8 & 255;
+}
+constexpr std::uint32_t blue(std::uint32_t v) {
+  return v & 255;
+}
+
+}  // namespace
+
+int nearest256(screen::Color c) {
+  // Worked out once: sixteen searches of 240 colours each.
+  static const std::array<int, 16> table = [] {
+    std::array<int, 16> t{};
+    for (int i = 0; i < 16; ++i) {
+      const std::uint32_t want = classicRGB(static_cast<screen::Color>(i));
+      int best = 16;
+      for (int n = 17; n < 256; ++n)
+        if (distance(rgbOf256(n), want) < distance(rgbOf256(best), want)) best = n;
+      t[static_cast<std::size_t>(i)] = best;
+    }
+    return t;
+  }();
+  return table[c % 16];
+}
+
 escWriter::escWriter(const Terminfo& ti, screen::Caps caps)
     : caps_(caps),
       civis_(ti.string("civis")),
@@ -24,12 +83,22 @@ escWriter::escWriter(const Terminfo& ti, screen::Caps caps)
       smul_(ti.string("smul")),
       rev_(ti.string("rev")),
       setaf_(ti.string("setaf")),
-      setab_(ti.string("setab")) {}
+      setab_(ti.string("setab")),
+      setrgbf_(ti.string("setrgbf")),
+      setrgbb_(ti.string("setrgbb")),
+      sync_(ti.string("Sync")) {}
 
 void escWriter::begin() {
   out_.clear();
   track_ = {0, 0, 255};
+  const std::int64_t on[] = {1};
+  appendTParm(out_, sync_, on);
   out_ += civis_;
+}
+
+void escWriter::end() {
+  const std::int64_t off[] = {2};
+  appendTParm(out_, sync_, off);
 }
 
 void escWriter::clearScreen() {
@@ -42,9 +111,17 @@ void escWriter::moveTo(std::intptr_t row, std::intptr_t col) {
   appendTParm(out_, cup_, p);
 }
 
-void escWriter::color(const std::string& cap, screen::Color c) {
+void escWriter::color(const std::string& cap, const std::string& rgbCap, screen::Color c) {
   if (c == screen::ColorDefault) return;
-  int n = mapColor(c);
+  // Where the terminal shows colours beyond the user's palette, the classic values are drawn, so
+  // that what the editor shows does not hang on a palette whose grey may be near white.
+  if (caps_.Colors >= screen::ColorsDirect && !rgbCap.empty()) {
+    const std::uint32_t v = classicRGB(c);
+    const std::int64_t p[] = {red(v), green(v), blue(v)};
+    appendTParm(out_, rgbCap, p);
+    return;
+  }
+  int n = caps_.Colors >= screen::Colors256 ? nearest256(c) : mapColor(c);
   if (caps_.Colors < 16) n &= 7;  // bright colours fall to their dark partners
   const std::int64_t p[] = {n};
   appendTParm(out_, cap, p);
@@ -56,8 +133,8 @@ void escWriter::style(const screen::Cell& c) {
   if (c.Attr & screen::AttrUnderline) out_ += smul_;
   if (c.Attr & screen::AttrReverse) out_ += rev_;
   if (caps_.Colors <= 0) return;
-  color(setaf_, c.Fg);
-  color(setab_, c.Bg);
+  color(setaf_, setrgbf_, c.Fg);
+  color(setab_, setrgbb_, c.Bg);
 }
 
 void escWriter::put(const screen::Cell& c) {

@@ -17,9 +17,11 @@ class escWriter {
   // The capability strings are copied: a writer lives as long as its screen.
   escWriter(const Terminfo& ti, screen::Caps caps);
 
-  // begin starts a frame: the buffer is emptied, the cursor hidden while cells are written, and
-  // the tracked rendition made one that no cell has, so the first cell always sends its own.
+  // begin starts a frame: the buffer is emptied, the terminal told to show nothing of the frame
+  // before its end, the cursor hidden while cells are written, and the tracked rendition made one
+  // that no cell has, so the first cell always sends its own. end closes the frame.
   void begin();
+  void end();
   // clearScreen resets the rendition and erases the terminal.
   void clearScreen();
   // moveTo puts the terminal's cursor at a zero-based row and column.
@@ -43,15 +45,20 @@ class escWriter {
     screen::Attr attr = 0;
     friend bool operator==(const rendition&, const rendition&) = default;
   };
-  void color(const std::string& cap, screen::Color c);
+  void color(const std::string& cap, const std::string& rgbCap, screen::Color c);
 
   screen::Caps caps_;
-  std::string civis_, cnorm_, sgr0_, clear_, cup_, bold_, smul_, rev_, setaf_, setab_;
+  std::string civis_, cnorm_, sgr0_, clear_, cup_, bold_, smul_, rev_, setaf_, setab_, setrgbf_,
+      setrgbb_, sync_;
   std::string out_;
   rendition track_;
 };
 
 // mapColor turns a colour of the PC palette into the terminal's number for it.
 int mapColor(screen::Color c);
+// classicRGB is the colour's classic value, 0xRRGGBB; nearest256 the colour of the 256-colour
+// cube or grey ramp (16 to 255, never the user's own 0 to 15) that comes closest to it.
+std::uint32_t classicRGB(screen::Color c);
+int nearest256(screen::Color c);
 
 }  // namespace term

@@ -78,16 +78,15 @@ for ((i = 0; i < 100; i++)); do
   sleep 0.05
 done
 grep -q '^TextColor=8$' "$ini" || fail "settings file: $(cat "$ini" 2>&1)"
-# The file is written before the screen is drawn again: wait for the grey text itself.
+# The file is written before the screen is drawn again: wait for the grey text itself, in whichever
+# form the terminal's colours take (the palette's, the nearest of the 256, the classic value).
+grey='\[(90|38;5;240|38;2;85;85;85)m'
 for ((i = 0; i < 100; i++)); do
   colored=$(screen_text -e | grep -o "^.*filler line 2 " | head -n 1)
-  [[ "$colored" == *$'\e[90m'* ]] && break
+  grep -qE "$grey" <<<"$colored" && break
   sleep 0.05
 done
-case "$colored" in
-  *$'\e[90m'*) ;;
-  *) fail "the text is not drawn in grey: $colored" ;;
-esac
+grep -qE "$grey" <<<"$colored" || fail "the text is not drawn in grey: $colored"
 
 # Leave without saving, start again: the colours come back from the file.
 keys C-q

@@ -32,7 +32,7 @@ inline std::string eventName(const screen::Event& e) {
   }
   if (e.Key == screen::KeyPaste) return s + "Paste[" + e.Text + "]";
   if (e.Key == screen::KeyMouse) {
-    static const char* kinds[] = {"Press", "Drag", "Release", "WheelUp", "WheelDown"};
+    static const char* kinds[] = {"Press", "Drag", "Release", "WheelUp", "WheelDown", "Middle"};
     return s + kinds[e.Mouse] + "@" + std::to_string(e.X) + "," + std::to_string(e.Y);
   }
   if (e.Key >= 0 && e.Key <= screen::KeyMouse) return s + keys[e.Key];

@@ -25,6 +25,28 @@ std::vector<int> numbers(std::string_view params) {
   return out;
 }
 
+// The colour numbers a terminal takes the PC palette's colours for, in that palette's order.
+constexpr int pcToTerminal[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+// The classic values of those colours, and the colours of the 256 nearest to them.
+constexpr int classic[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                             0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                             0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+constexpr int nearest[16] = {16,  19, 34, 37, 124, 127, 130, 248,
+                             240, 63, 83, 87, 203, 207, 227, 231};
+
+int from256(int n) {
+  for (int i = 0; i < 16; ++i)
+    if (nearest[i] == n) return pcToTerminal[i];
+  return n;
+}
+
+int fromRGB(int r, int g, int b) {
+  const int v = r << 16 | g << 8 | b;
+  for (int i = 0; i < 16; ++i)
+    if (classic[i] == v) return pcToTerminal[i];
+  return 0x1000000 + v;
+}
+
 std::string hex(char32_t r) {
   static const char d[] = "0123456789ABCDEF";
   std::string s;
@@ -93,6 +115,21 @@ void VTEmulator::feed(std::string_view in) {
       } else if (k == '=' || k == '>') {
         keypad_ = k == '=';
         i += 2;
+      } else if (k == 'P' || k == ']' || k == '_' || k == '^') {
+        // A control string runs to the string terminator (ESC \), or for OSC to a BEL as well.
+        std::size_t j = i + 2;
+        while (j < data.size() && data[j] != 27 && !(k == ']' && data[j] == 7))
+          ++j;
+        if (j < data.size() && data[j] == 7) {
+          i = j + 1;
+          continue;
+        }
+        if (j + 1 >= data.size()) {
+          pending_ = data.substr(i);
+          return;
+        }
+        if (data[j + 1] != '\\') problems_.push_back("a control string broken off by ESC");
+        i = data[j + 1] == '\\' ? j + 2 : j;
       } else {
         problems_.push_back("unknown escape ESC " + std::string(1, k));
         i += 2;
@@ -170,16 +207,17 @@ void VTEmulator::csi(std::string_view params, std::string_view inter, char final
     shape_ = n[0] < 0 ? 0 : n[0];
     return;
   }
+  if (!params.empty() && (params[0] == '>' || params[0] == '<' ||
+                          (params[0] == '?' && final != 'h' && final != 'l'))) {
+    return privateCsi(params[0], params.substr(1), inter, final);
+  }
+  if (inter == "$" && final == 'p') return;  // a mode asked after, not changed
   if (!inter.empty()) {
     problems_.push_back("unknown " + seq);
     return;
   }
   if (!params.empty() && params[0] == '?') {
     auto n = numbers(params.substr(1));
-    if (final != 'h' && final != 'l') {
-      problems_.push_back("unknown " + seq);
-      return;
-    }
     for (int m : n) {
       if (final == 'h') {
         modes_.insert(m);
@@ -216,10 +254,38 @@ void VTEmulator::csi(std::string_view params, std::string_view inter, char final
     case 'm':
       sgr(params);
       return;
+    case 'c':
+      if (n[0] <= 0) return;  // the device attributes asked after
+      break;
     default:
       break;
   }
   problems_.push_back("unknown " + seq);
+}
+
+void VTEmulator::privateCsi(char marker, std::string_view params, std::string_view inter,
+                            char final) {
+  const std::string seq =
+      "CSI " + std::string(1, marker) + std::string(params) + std::string(inter) + final;
+  auto n = numbers(params);
+  auto& stack = kitty_[mode(1049) ? 1 : 0];
+  if (!inter.empty()) {
+    // CSI ? n $ p asks after a mode and changes nothing.
+    if (!(marker == '?' && inter == "$" && final == 'p')) problems_.push_back("unknown " + seq);
+    return;
+  }
+  if (marker == '>' && final == 'u') {
+    stack.push_back(n[0] < 0 ? 0 : n[0]);
+  } else if (marker == '<' && final == 'u') {
+    for (int k = n[0] < 1 ? 1 : n[0]; k > 0 && !stack.empty(); --k)
+      stack.pop_back();
+  } else if (marker == '>' && final == 'm' && n[0] == 4) {
+    otherKeys_ = n.size() < 2 || n[1] < 0 ? 0 : n[1];
+  } else if (marker == '?' && (final == 'u' || final == 'm')) {
+    // The keyboard flags or a key modifier setting asked after.
+  } else {
+    problems_.push_back("unknown " + seq);
+  }
 }
 
 void VTEmulator::sgr(std::string_view params) {
@@ -248,8 +314,11 @@ void VTEmulator::sgr(std::string_view params) {
     } else if (v == 49) {
       pen_.bg = -1;
     } else if ((v == 38 || v == 48) && i + 2 < n.size() && n[i + 1] == 5) {
-      (v == 38 ? pen_.fg : pen_.bg) = n[i + 2];
+      (v == 38 ? pen_.fg : pen_.bg) = from256(n[i + 2]);
       i += 2;
+    } else if ((v == 38 || v == 48) && i + 4 < n.size() && n[i + 1] == 2) {
+      (v == 38 ? pen_.fg : pen_.bg) = fromRGB(n[i + 2], n[i + 3], n[i + 4]);
+      i += 4;
     } else {
       problems_.push_back("unknown rendition " + std::to_string(v));
     }

@@ -105,7 +105,8 @@ TEST(FlushShows, RandomFramesAndSizes) {
   const char32_t alphabet[] = {'a',   'b',    ' ', 0,      U'中', U'\U0001F600',
                                0x301, 0x202E, 7,   0xFEFF, 0x9B,  0xD800};
   const screen::Color colours[] = {0, 1, 7, 12, screen::ColorDefault};
-  for (std::intptr_t depth : {16, 8, 0}) {
+  for (std::intptr_t depth : {screen::ColorsDirect, screen::Colors256, screen::Colors16,
+                              std::intptr_t{8}, std::intptr_t{0}}) {
     std::mt19937 rng(static_cast<unsigned>(depth) + 1);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     Replayed r(7, 3, {depth, false, false});
@@ -124,6 +125,46 @@ TEST(FlushShows, RandomFramesAndSizes) {
       std::string diff = r.flush();
       ASSERT_EQ(diff, "") << "colours " << depth << ", step " << step;
     }
+  }
+}
+
+// Every way out leaves the terminal's modes as they were found, whichever the screen set: a
+// close, a stop from the shell and the way back (each suspend is a farewell and a new hello).
+TEST(FlushShows, TheTerminalIsLeftAsItWasFound) {
+  termAnswers kitty;
+  kitty.attributes = true;
+  kitty.kittyFlags = 0;
+  kitty.cursorStyle = 2;
+  kitty.metaEsc = kitty.altEsc = 0;  // modes kitty does not know
+  termAnswers xterm;
+  xterm.attributes = true;
+  xterm.cursorStyle = 4;
+  xterm.metaEsc = xterm.altEsc = 2;
+  xterm.otherKeys = 0;
+  for (const auto& [name, a] : {std::pair{"kitty", kitty}, {"xterm", xterm}}) {
+    auto d = std::make_unique<termtest::FakeTTY>();
+    termtest::FakeTTY* dev = d.get();
+    auto s = newScreen(std::move(d), std::make_shared<const Terminfo>(ANSI()), {16}, true, true,
+                       probeResult{a, ""});
+    ASSERT_TRUE(s.has_value());
+    testsupport::VTEmulator vt(80, 24);
+    vt.feed(dev->lastWrite());
+    EXPECT_TRUE(vt.mode(1049)) << name;
+    EXPECT_EQ(vt.keyboardStack(), a.kittyFlags ? std::vector<int>{1} : std::vector<int>{}) << name;
+    EXPECT_EQ(vt.otherKeys(), a.kittyFlags ? 0 : 2) << name;
+    EXPECT_EQ(vt.mode(1036), !a.kittyFlags) << name;
+    (*s)->ShowCursor(0, 0, screen::CursorUnderline);
+    ASSERT_TRUE((*s)->Flush());
+    ASSERT_TRUE((*s)->Close());
+    for (const auto& w : dev->writes())
+      vt.feed(w);
+    EXPECT_EQ(vt.problems(), std::vector<std::string>{}) << name;
+    for (int m : {1049, 1, 2004, 1000, 1002, 1006, 1036, 1039, 2026})
+      EXPECT_FALSE(vt.mode(m)) << name << ": mode " << m;
+    EXPECT_TRUE(vt.mode(25)) << name;
+    EXPECT_EQ(vt.keyboardStack(), std::vector<int>{}) << name;
+    EXPECT_EQ(vt.otherKeys(), 0) << name;
+    EXPECT_EQ(vt.cursorShape(), *a.cursorStyle) << name;
   }
 }
 

@@ -19,6 +19,10 @@ const std::string civis = "\33[?25l", cnorm = "\33[?25h", sgr0 = "\33[m", clear 
 std::string cup(int row, int col) {
   return "\33[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
 }
+// Every flush is one synchronized frame.
+std::string frame(const std::string& body) {
+  return "\33[?2026h" + body + "\33[?2026l";
+}
 
 struct Opened {
   FakeTTY* dev;  // owned by the screen
@@ -45,11 +49,100 @@ void fill(Screen& s, Cell c) {
 }
 
 TEST(NewScreen, SwitchesTheTerminalOver) {
+  // The keypad is left numeric (no ESC =): only the cursor keys' mode is set.
   auto o = open(10, 3);
-  EXPECT_EQ(o.dev->writes(), std::vector<std::string>{"\33[?1049h\33[?1h\33=\33[?2004h" + clear});
+  EXPECT_EQ(o.dev->writes(), std::vector<std::string>{"\33[?1049h\33[?1h\33[?2004h" + clear});
   auto m = open(10, 3, {16, false, false}, true);
   EXPECT_EQ(m.dev->lastWrite(),
-            "\33[?1049h\33[?1h\33=\33[?2004h" + clear + "\33[?1000h\33[?1002h\33[?1006h");
+            "\33[?1049h\33[?1h\33[?2004h" + clear + "\33[?1000h\33[?1002h\33[?1006h");
+}
+
+// A device that keeps the farewell it is given for a fatal signal, and counts its stops.
+class FarewellTTY : public FakeTTY {
+ public:
+  void Farewell(std::string_view bytes) override {
+    std::lock_guard lk(mu);
+    farewell = bytes;
+  }
+  std::string given() {
+    std::lock_guard lk(mu);
+    return farewell;
+  }
+
+ private:
+  std::mutex mu;
+  std::string farewell;
+};
+
+// The modes a terminal's answers lead to: set after the switch to the alternate screen, given back
+// before the switch back, on every way out (the close, and the farewell kept for a fatal signal).
+TEST(NewScreen, SetsTheTerminalsModesAsItAnswered) {
+  termAnswers kitty;
+  kitty.attributes = true;
+  kitty.kittyFlags = 0;
+  kitty.cursorStyle = 2;
+  kitty.metaEsc = kitty.altEsc = 0;
+  termAnswers xterm;
+  xterm.attributes = true;
+  xterm.cursorStyle = 2;
+  xterm.metaEsc = xterm.altEsc = 2;
+  xterm.otherKeys = 0;
+  termAnswers metaSet = xterm;
+  metaSet.metaEsc = 1;
+  metaSet.otherKeys = 1;
+  termAnswers noLevel = xterm;
+  noLevel.otherKeys = -1;
+  termAnswers onlyDA;
+  onlyDA.attributes = true;
+  struct {
+    const char* name;
+    termAnswers a;
+    std::string on, off;
+  } cases[] = {
+      {"kitty", kitty, "\33[>1u", "\33[2 q" + cnorm + "\33[<u"},
+      {"xterm", xterm, "\33[>4;2m\33[?1036h\33[?1039h",
+       "\33[2 q" + cnorm + "\33[>4;0m\33[?1036l\33[?1039l"},
+      {"Meta sending Esc already, modifyOtherKeys at 1", metaSet, "\33[>4;2m\33[?1039h",
+       "\33[2 q" + cnorm + "\33[>4;1m\33[?1039l"},
+      {"a modifyOtherKeys answer without a level", noLevel, "\33[>4;2m\33[?1036h\33[?1039h",
+       "\33[2 q" + cnorm + "\33[>4m\33[?1036l\33[?1039l"},
+      {"only the device attributes", onlyDA, "\33[>4;2m\33[?1036h\33[?1039h",
+       "\33[0 q" + cnorm + "\33[>4m\33[?1036l\33[?1039l"},
+      {"nothing at all",
+       {},
+       "\33[>4;2m\33[?1036h\33[?1039h",
+       "\33[0 q" + cnorm + "\33[>4m\33[?1036l\33[?1039l"},
+  };
+  for (const auto& c : cases) {
+    auto dev = std::make_unique<FarewellTTY>();
+    FarewellTTY* d = dev.get();
+    auto s = newScreen(std::move(dev), std::make_shared<const Terminfo>(ANSI()), {16}, true, false,
+                       probeResult{c.a, ""});
+    ASSERT_TRUE(s.has_value()) << c.name;
+    EXPECT_EQ(d->lastWrite(), "\33[?1049h" + c.on + "\33[?1h\33[?2004h" + clear) << c.name;
+    const std::string off = sgr0 + c.off + "\33[?1l\33[?2004l\33[?1049l";
+    EXPECT_EQ(d->given(), off) << c.name;
+    (*s)->ShowCursor(0, 0, screen::CursorBlock);
+    ASSERT_TRUE((*s)->Flush());
+    ASSERT_TRUE((*s)->Close());
+    EXPECT_EQ(d->lastWrite(), off) << c.name;
+  }
+}
+
+TEST(NewScreen, WhatWasTypedDuringTheExchangeComesFirst) {
+  auto dev = std::make_unique<FakeTTY>();
+  dev->input("Ab");
+  auto s = newScreen(std::move(dev), std::make_shared<const Terminfo>(ANSI()), {16}, true, false,
+                     probeResult{{}, "a\33[1;5"});
+  ASSERT_TRUE(s.has_value());
+  std::vector<std::string> got;
+  for (int i = 0; i < 3; ++i) {
+    auto e = (*s)->PollEvent();
+    ASSERT_TRUE(e.has_value());
+    got.push_back(termtest::name(*e));
+  }
+  // A sequence cut at the end of the exchange is completed by the first read.
+  EXPECT_EQ(got, (std::vector<std::string>{"a", "Ctrl+Up", "b"}));
 }
 
 TEST(NewScreen, FallsBackToTheDescriptionsSize) {
@@ -108,8 +201,8 @@ TEST(Flush, TheFirstFlushWritesEveryCell) {
   auto o = open(3, 2);
   fill(*o.scr, {' ', 7, 1, 0});
   ASSERT_TRUE(o.scr->Flush());
-  EXPECT_EQ(o.dev->lastWrite(), civis + sgr0 + clear + cup(0, 0) + sgr0 + "\33[37m\33[44m" + "   " +
-                                    cup(1, 0) + "   " + sgr0);
+  EXPECT_EQ(o.dev->lastWrite(), frame(civis + sgr0 + clear + cup(0, 0) + sgr0 + "\33[37m\33[44m" +
+                                      "   " + cup(1, 0) + "   " + sgr0));
 }
 
 TEST(Flush, NothingChangedWritesNoCells) {
@@ -117,11 +210,11 @@ TEST(Flush, NothingChangedWritesNoCells) {
   fill(*o.scr, {'x', 7, 0, 0});
   ASSERT_TRUE(o.scr->Flush());
   ASSERT_TRUE(o.scr->Flush());
-  EXPECT_EQ(o.dev->lastWrite(), civis + sgr0);
+  EXPECT_EQ(o.dev->lastWrite(), frame(civis + sgr0));
   o.scr->ShowCursor(2, 1, screen::CursorUnderline);
   ASSERT_TRUE(o.scr->Flush());
   ASSERT_TRUE(o.scr->Flush());
-  EXPECT_EQ(o.dev->lastWrite(), civis + sgr0 + cup(1, 2) + cnorm);
+  EXPECT_EQ(o.dev->lastWrite(), frame(civis + sgr0 + cup(1, 2) + cnorm));
 }
 
 TEST(Flush, OneChangedCell) {
@@ -131,8 +224,8 @@ TEST(Flush, OneChangedCell) {
   ASSERT_TRUE(o.scr->Flush());
   o.scr->SetCell(10, 4, {'A', 15, 4, screen::AttrBold});
   ASSERT_TRUE(o.scr->Flush());
-  EXPECT_EQ(o.dev->lastWrite(),
-            civis + cup(4, 10) + sgr0 + "\33[1m\33[97m\33[41m" + "A" + sgr0 + cup(3, 5) + cnorm);
+  EXPECT_EQ(o.dev->lastWrite(), frame(civis + cup(4, 10) + sgr0 + "\33[1m\33[97m\33[41m" + "A" +
+                                      sgr0 + cup(3, 5) + cnorm));
 }
 
 TEST(Flush, RunsAndRenditions) {
@@ -146,15 +239,16 @@ TEST(Flush, RunsAndRenditions) {
   o.scr->SetCell(4, 0, {'c', 7, 0, 0});
   o.scr->SetCell(5, 0, {'d', 2, 0, screen::AttrReverse | screen::AttrUnderline});
   ASSERT_TRUE(o.scr->Flush());
-  EXPECT_EQ(o.dev->lastWrite(), civis + cup(0, 1) + sgr0 + "\33[37m\33[40m" + "ab" + cup(0, 4) +
-                                    "c" + sgr0 + "\33[4m\33[7m\33[32m\33[40m" + "d" + sgr0);
+  EXPECT_EQ(o.dev->lastWrite(),
+            frame(civis + cup(0, 1) + sgr0 + "\33[37m\33[40m" + "ab" + cup(0, 4) + "c" + sgr0 +
+                  "\33[4m\33[7m\33[32m\33[40m" + "d" + sgr0));
 }
 
 TEST(Flush, DefaultColoursSelectNone) {
   auto o = open(1, 1);
   o.scr->SetCell(0, 0, {'x', screen::ColorDefault, screen::ColorDefault, 0});
   ASSERT_TRUE(o.scr->Flush());
-  EXPECT_EQ(o.dev->lastWrite(), civis + sgr0 + clear + cup(0, 0) + sgr0 + "x" + sgr0);
+  EXPECT_EQ(o.dev->lastWrite(), frame(civis + sgr0 + clear + cup(0, 0) + sgr0 + "x" + sgr0));
 }
 
 TEST(Flush, DoubleWidthCharacters) {
@@ -168,7 +262,7 @@ TEST(Flush, DoubleWidthCharacters) {
   // The right half is only a record: changing its colour alone writes nothing.
   o.scr->SetCell(11, 0, {0, 4, 4, 0});
   ASSERT_TRUE(o.scr->Flush());
-  EXPECT_EQ(o.dev->lastWrite(), civis + sgr0);
+  EXPECT_EQ(o.dev->lastWrite(), frame(civis + sgr0));
 }
 
 TEST(Flush, UnprintableCodePointsShowAsQuestionMarks) {
@@ -178,8 +272,8 @@ TEST(Flush, UnprintableCodePointsShowAsQuestionMarks) {
     o.scr->SetCell(i, 0, {bad[i], 7, 0, 0});
   o.scr->SetCell(std::size(bad), 0, {0xA0, 7, 0, 0});  // the first printable one after C1
   ASSERT_TRUE(o.scr->Flush());
-  EXPECT_EQ(o.dev->lastWrite(),
-            civis + sgr0 + clear + cup(0, 0) + sgr0 + "\33[37m\33[40m" + "???????\xc2\xa0" + sgr0);
+  EXPECT_EQ(o.dev->lastWrite(), frame(civis + sgr0 + clear + cup(0, 0) + sgr0 + "\33[37m\33[40m" +
+                                      "???????\xc2\xa0" + sgr0));
 }
 
 TEST(Flush, ColourDepth) {
@@ -188,6 +282,10 @@ TEST(Flush, ColourDepth) {
     std::intptr_t colors;
     std::string want;
   } cases[] = {
+      {"direct: the classic values", screen::ColorsDirect,
+       sgr0 + "\33[38;2;255;85;85m\33[48;2;85;85;255mx" + sgr0},
+      {"256: the nearest of the cube", screen::Colors256,
+       sgr0 + "\33[38;5;203m\33[48;5;63mx" + sgr0},
       {"sixteen", 16, sgr0 + "\33[91m\33[104mx" + sgr0},
       {"eight: bright falls to dark", 8, sgr0 + "\33[31m\33[44mx" + sgr0},
       {"none: the rendition is already plain at the end", 0, sgr0 + "x"},
@@ -196,7 +294,7 @@ TEST(Flush, ColourDepth) {
     auto o = open(1, 1, {c.colors, false, false});
     o.scr->SetCell(0, 0, {'x', screen::ColorBrightRed, screen::ColorBrightBlue, 0});
     ASSERT_TRUE(o.scr->Flush());
-    EXPECT_EQ(o.dev->lastWrite(), civis + sgr0 + clear + cup(0, 0) + c.want) << c.name;
+    EXPECT_EQ(o.dev->lastWrite(), frame(civis + sgr0 + clear + cup(0, 0) + c.want)) << c.name;
   }
 }
 
@@ -208,7 +306,7 @@ TEST(Flush, WithoutColoursCellsDifferingInColourAreStillRewritten) {
   o.scr->SetCell(0, 0, {'a', 4, 2, 0});
   o.scr->SetCell(1, 0, {'b', 1, 3, 0});
   ASSERT_TRUE(o.scr->Flush());
-  EXPECT_EQ(o.dev->lastWrite(), civis + cup(0, 0) + sgr0 + "ab");
+  EXPECT_EQ(o.dev->lastWrite(), frame(civis + cup(0, 0) + sgr0 + "ab"));
 }
 
 TEST(Flush, CursorShapesAreSentOnlyWhenTheyChange) {
@@ -216,16 +314,16 @@ TEST(Flush, CursorShapesAreSentOnlyWhenTheyChange) {
   std::string blockSeq = "\33[1 q";
   o.scr->ShowCursor(1, 0, screen::CursorBlock);
   ASSERT_TRUE(o.scr->Flush());
-  EXPECT_TRUE(o.dev->lastWrite().ends_with(cup(0, 1) + blockSeq + cnorm));
+  EXPECT_TRUE(o.dev->lastWrite().ends_with(cup(0, 1) + blockSeq + cnorm + "\33[?2026l"));
   o.scr->ShowCursor(1, 0, screen::CursorHidden);
   ASSERT_TRUE(o.scr->Flush());
-  EXPECT_EQ(o.dev->lastWrite(), civis + sgr0);
+  EXPECT_EQ(o.dev->lastWrite(), frame(civis + sgr0));
   o.scr->ShowCursor(2, 0, screen::CursorBlock);
   ASSERT_TRUE(o.scr->Flush());
-  EXPECT_EQ(o.dev->lastWrite(), civis + sgr0 + cup(0, 2) + cnorm);
+  EXPECT_EQ(o.dev->lastWrite(), frame(civis + sgr0 + cup(0, 2) + cnorm));
   o.scr->ShowCursor(2, 0, screen::CursorUnderline);
   ASSERT_TRUE(o.scr->Flush());
-  EXPECT_EQ(o.dev->lastWrite(), civis + sgr0 + cup(0, 2) + "\33[3 q" + cnorm);
+  EXPECT_EQ(o.dev->lastWrite(), frame(civis + sgr0 + cup(0, 2) + "\33[3 q" + cnorm));
 }
 
 TEST(Flush, ACursorOffTheGridIsHiddenNotMoved) {
@@ -235,7 +333,7 @@ TEST(Flush, ACursorOffTheGridIsHiddenNotMoved) {
   for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {4, 0}, {0, 2}}) {
     o.scr->ShowCursor(x, y, screen::CursorUnderline);
     ASSERT_TRUE(o.scr->Flush());
-    EXPECT_EQ(o.dev->lastWrite(), civis + sgr0) << x << "," << y;
+    EXPECT_EQ(o.dev->lastWrite(), frame(civis + sgr0)) << x << "," << y;
   }
 }
 
@@ -251,7 +349,7 @@ TEST(Flush, AWriteErrorIsReturnedAndTheNextFlushRedraws) {
   o.dev->failWrites(std::nullopt);
   ASSERT_TRUE(o.scr->Flush());
   EXPECT_EQ(o.dev->lastWrite(),
-            civis + sgr0 + clear + cup(0, 0) + sgr0 + "\33[37m\33[40m" + "yx" + sgr0);
+            frame(civis + sgr0 + clear + cup(0, 0) + sgr0 + "\33[37m\33[40m" + "yx" + sgr0));
 }
 
 TEST(SetCell, OutsideTheGridDoesNothing) {
@@ -262,7 +360,7 @@ TEST(SetCell, OutsideTheGridDoesNothing) {
     o.scr->SetCell(x, y, {'X', 7, 0, 0});
   }
   ASSERT_TRUE(o.scr->Flush());
-  EXPECT_EQ(o.dev->lastWrite(), civis + sgr0);
+  EXPECT_EQ(o.dev->lastWrite(), frame(civis + sgr0));
 }
 
 TEST(PollEvent, DecodesInput) {
@@ -343,7 +441,8 @@ TEST(PollEvent, ResizeBlanksTheGrid) {
     // The grid is blank (every cell zero, shown as a space) and the next flush starts from a
     // cleared terminal.
     ASSERT_TRUE(o.scr->Flush());
-    EXPECT_EQ(o.dev->lastWrite(), civis + sgr0 + clear + cup(0, 0) + sgr0 + "\33[30m\33[40m   ");
+    EXPECT_EQ(o.dev->lastWrite(),
+              frame(civis + sgr0 + clear + cup(0, 0) + sgr0 + "\33[30m\33[40m   "));
   }
 }
 
@@ -367,7 +466,7 @@ TEST(Close, GivesTheTerminalBackOnce) {
   o.scr->ShowCursor(0, 0, screen::CursorBlock);
   ASSERT_TRUE(o.scr->Flush());
   ASSERT_TRUE(o.scr->Close());
-  EXPECT_EQ(o.dev->lastWrite(), sgr0 + "\33[0 q" + cnorm + "\33[?1l\33>\33[?2004l" +
+  EXPECT_EQ(o.dev->lastWrite(), sgr0 + "\33[0 q" + cnorm + "\33[?1l\33[?2004l" +
                                     "\33[?1006l\33[?1002l\33[?1000l" + "\33[?1049l");
   auto n = o.dev->writes().size();
   EXPECT_TRUE(o.scr->Close());
@@ -378,7 +477,7 @@ TEST(Close, GivesTheTerminalBackOnce) {
 TEST(Close, WithoutAShapeLeavesTheCursorShapeAlone) {
   auto o = open(4, 2);
   ASSERT_TRUE(o.scr->Close());
-  EXPECT_EQ(o.dev->lastWrite(), sgr0 + cnorm + "\33[?1l\33>\33[?2004l" + "\33[?1049l");
+  EXPECT_EQ(o.dev->lastWrite(), sgr0 + cnorm + "\33[?1l\33[?2004l" + "\33[?1049l");
 }
 
 TEST(Close, TheSecondCallReturnsTheFirstResult) {

@@ -1,6 +1,7 @@
 // showsFront compares what a terminal emulator shows with the frame a screen was given: every cell
 // must show its character (or the one-cell stand-in the screen uses for it) in its rendition, and
-// no row may have run over or fallen short of the screen's width on the way. Shared by the flush
+// no row may have run over or fallen short of the screen's width on the way, and the frame must
+// have been closed, or a terminal with synchronized output would not show it. Shared by the flush
 // tests and the flush fuzz target.
 #pragma once
 
@@ -33,6 +34,7 @@ inline testsupport::VTEmulator::Cell emulated(const screen::Cell& c, screen::Cap
 inline std::string showsFront(const std::vector<screen::Cell>& front, int cols, int rows,
                               screen::Caps caps, const testsupport::VTEmulator& vt) {
   if (!vt.problems().empty()) return "the terminal saw: " + vt.problems().front();
+  if (vt.mode(2026)) return "the frame was left open: the terminal shows none of it yet";
   if (vt.cols() != cols || vt.rows() != rows) return "the sizes differ";
   for (int y = 0; y < rows; ++y) {
     const screen::Cell* row = &front[static_cast<std::size_t>(y * cols)];

@@ -12,7 +12,7 @@ TEST(ANSI, HoldsTheBuiltInEntry) {
   EXPECT_EQ(ti.Names, (std::vector<std::string>{"ansi", "the editors' ANSI/VT100"}));
   EXPECT_EQ(ti.number("cols"), 80);
   EXPECT_EQ(ti.number("lines"), 24);
-  EXPECT_EQ(ti.Strings.size(), 43u);
+  EXPECT_EQ(ti.Strings.size(), 46u);
   EXPECT_EQ(ti.string("cup"), "\33[%i%p1%d;%p2%dH");
   EXPECT_EQ(ti.string("kbs"), "\177");
   EXPECT_EQ(ti.string("kcbt"), "\33[Z");
@@ -56,6 +56,10 @@ TEST(TParm, BuiltInCapabilities) {
       {"setab dark", setab, {4}, "\33[44m"},
       {"setab bright", setab, {9}, "\33[101m"},
       {"setab 256-colour", setab, {16}, "\33[48;5;16m"},
+      {"setrgbf", ti.string("setrgbf"), {170, 85, 0}, "\33[38;2;170;85;0m"},
+      {"setrgbb", ti.string("setrgbb"), {0, 0, 255}, "\33[48;2;0;0;255m"},
+      {"a frame begins", ti.string("Sync"), {1}, "\33[?2026h"},
+      {"a frame ends", ti.string("Sync"), {2}, "\33[?2026l"},
   });
 }
 

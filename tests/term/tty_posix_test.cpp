@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "term/probe.h"
 #include "term/screen.h"
 #include "term/term.h"
 
@@ -209,46 +210,152 @@ TEST(Open, WithoutATerminal) {
   EXPECT_EQ(code, 0);
 }
 
-TEST(Open, OnAControllingTerminal) {
+// A terminal played on the master side of a pseudo-terminal: a child of its own session opens the
+// slave as its controlling terminal and runs fn, while the test answers the start-up questions
+// with answer as soon as they have all come, and keeps all that the child writes.
+struct Played {
+  int code = 100;
+  std::string out;
+};
+template <class F>
+Played play(Pty& pty, std::string_view answer, F fn) {
+  const char* name = ::ptsname(pty.master);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setsid();
+    int t = ::open(name, O_RDWR);
+    ::dup2(t, 0);
+    ::dup2(t, 1);
+    ::_exit(fn());
+  }
+  Played p;
+  bool answered = false;
+  for (;;) {
+    pollfd f{pty.master, POLLIN, 0};
+    if (::poll(&f, 1, 20) > 0) {
+      char buf[4096];
+      ssize_t n = ::read(pty.master, buf, sizeof buf);
+      if (n > 0) p.out.append(buf, static_cast<std::size_t>(n));
+    }
+    if (!answered && p.out.find(probeQueries) != std::string::npos) {
+      pty.type(answer);
+      answered = true;
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      p.code = WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+      break;
+    }
+  }
+  p.out += pty.shown();
+  return p;
+}
+
+// Leaves the variables of the colour choice as a case wants them (nullptr: not set).
+void setColourEnv(const char* term, const char* noColor, const char* colorTerm) {
+  ::setenv("TERM", term, 1);
+  if (noColor) {
+    ::setenv("NO_COLOR", noColor, 1);
+  } else {
+    ::unsetenv("NO_COLOR");
+  }
+  if (colorTerm) {
+    ::setenv("COLORTERM", colorTerm, 1);
+  } else {
+    ::unsetenv("COLORTERM");
+  }
+}
+
+const std::string mouseOn = "\33[?1000h\33[?1002h\33[?1006h";
+const std::string mouseOff = "\33[?1006l\33[?1002l\33[?1000l";
+
+TEST(Open, ColoursFromTheEnvironment) {
+  // The terminal answers the device attributes alone, as tmux does: nothing of its colours.
   struct Case {
     const char* name;
-    bool noColor;
+    const char *term, *noColor, *colorTerm;
+    std::intptr_t colors;
     std::string draws;
   } cases[] = {
-      {"colours", false, "\33[m\33[97m\33[44mX"},
-      {"NO_COLOR, even empty", true, "\33[mX"},
+      {"256 by name", "xterm-256color", nullptr, nullptr, screen::Colors256,
+       "\33[m\33[38;5;231m\33[48;5;19mX"},
+      {"an empty NO_COLOR counts for nothing", "xterm", "", nullptr, 16, "\33[m\33[97m\33[44mX"},
+      {"NO_COLOR", "xterm-256color", "1", "truecolor", 0, "\33[mX"},
+      {"COLORTERM", "xterm", nullptr, "truecolor", screen::ColorsDirect,
+       "\33[m\33[38;2;255;255;255m\33[48;2;0;0;170mX"},
+      {"COLORTERM 24bit", "screen", nullptr, "24bit", screen::ColorsDirect, "\33[38;2;"},
+      {"direct by name", "xterm-direct", nullptr, "", screen::ColorsDirect, "\33[38;2;"},
+      {"another COLORTERM", "rxvt", nullptr, "rxvt-xpm", 16, "\33[m\33[97m\33[44mX"},
+  };
+  for (const auto& c : cases) {
+    Pty pty;
+    auto p = play(pty, "\33[?1;2c", [&] {
+      setColourEnv(c.term, c.noColor, c.colorTerm);
+      auto s = Open();
+      if (!s) return 1;
+      if ((*s)->Caps().Colors != c.colors) return 2;
+      (*s)->SetCell(0, 0, {'X', 15, 1, 0});
+      if (!(*s)->Flush()) return 3;
+      return (*s)->Close() ? 0 : 4;
+    });
+    ASSERT_EQ(p.code, 0) << c.name;
+    EXPECT_NE(p.out.find(c.draws), std::string::npos) << c.name;
+  }
+}
+
+// What goes to the terminal at open and at close, for the answers of a few terminals (as each
+// answered under a virtual X server with its own defaults); the keys typed while it answered ("x"
+// before the answers, "y" after) reach the editor in order.
+TEST(Open, SetsAndGivesBackTheTerminalsModes) {
+  const std::string xterm =
+      "\33P1$r2 q\33\\\33[?1036;2$y\33[?1039;2$y\33[>4;0m\33P1$r0;38:2::1:2:3m\33\\"
+      "\33[?64;1;2;6;9;15;16;17;18;21;22;28c";
+  const std::string kitty =
+      "\33[?0u\33P1$r1 q\33\\\33[?1036;0$y\33[?1039;0$y\33P1$r38:2:1:2:3m\33\\\33[?62;c";
+  const std::string urxvt = "\33[?1036;0$y\33[?1039;0$y\33[?1;2c";
+  struct Case {
+    const char* name;
+    const char* term;
+    std::string answer;
+    bool exact;
+    std::intptr_t colors;
+    std::string on, off;
+  } cases[] = {
+      {"xterm", "xterm", "x" + xterm + "y", true, screen::ColorsDirect,
+       "\33[>4;2m\33[?1036h\33[?1039h", "\33[2 q\33[?25h\33[>4;0m\33[?1036l\33[?1039l"},
+      {"kitty", "xterm-kitty", "x" + kitty + "y", true, screen::ColorsDirect, "\33[>1u",
+       "\33[1 q\33[?25h\33[<u"},
+      {"urxvt: modes it does not know are left alone", "rxvt-unicode-256color", "x" + urxvt + "y",
+       false, screen::Colors256, "\33[>4;2m", "\33[0 q\33[?25h\33[>4m"},
+      {"the device attributes alone", "screen", "x\33[?1;2cy", false, 16,
+       "\33[>4;2m\33[?1036h\33[?1039h", "\33[0 q\33[?25h\33[>4m\33[?1036l\33[?1039l"},
+      {"no answer at all", "screen", "xy", false, 16, "\33[>4;2m\33[?1036h\33[?1039h",
+       "\33[0 q\33[?25h\33[>4m\33[?1036l\33[?1039l"},
   };
   for (const auto& c : cases) {
     Pty pty;
     termios before{};
     ::tcgetattr(pty.slave, &before);
-    const char* name = ::ptsname(pty.master);
-    int code = runChild([&] {
-      // Opening the terminal in a new session makes it the controlling one: it is /dev/tty too.
-      int t = ::open(name, O_RDWR);
-      ::dup2(t, 0);
-      ::dup2(t, 1);
-      ::setenv("TERM", "xterm-256color", 1);
-      if (c.noColor) {
-        ::setenv("NO_COLOR", "", 1);
-      } else {
-        ::unsetenv("NO_COLOR");
-      }
+    auto p = play(pty, c.answer, [&] {
+      setColourEnv(c.term, nullptr, nullptr);
       auto s = Open();
       if (!s) return 1;
-      auto caps = (*s)->Caps();
-      if (caps.AltTap || caps.Colors != (c.noColor ? 0 : 16)) return 2;
-      (*s)->SetCell(0, 0, {'X', 15, 1, 0});
-      if (!(*s)->Flush()) return 3;
-      return (*s)->Close() ? 0 : 4;
+      if ((*s)->Caps().ExactKeys != c.exact) return 2;
+      if ((*s)->Caps().Colors != c.colors) return 3;
+      (*s)->ShowCursor(0, 0, screen::CursorBlock);
+      if (!(*s)->Flush()) return 4;
+      for (char want : {'x', 'y'}) {
+        auto e = (*s)->PollEvent();
+        if (!e || e->Key != screen::KeyRune || e->Rune != want) return 5;
+      }
+      return (*s)->Close() ? 0 : 6;
     });
-    ASSERT_EQ(code, 0) << c.name;
-    std::string out = pty.shown();
-    EXPECT_TRUE(
-        out.starts_with("\33[?1049h\33[?1h\33=\33[?2004h\33[H\33[2J\33[?1000h\33[?1002h\33[?1006h"))
+    ASSERT_EQ(p.code, 0) << c.name;
+    EXPECT_TRUE(p.out.starts_with(std::string(probeQueries) + "\33[?1049h" + c.on +
+                                  "\33[?1h\33[?2004h\33[H\33[2J" + mouseOn))
         << c.name;
-    EXPECT_NE(out.find(c.draws), std::string::npos) << c.name;
-    EXPECT_TRUE(out.ends_with("\33[?2004l\33[?1006l\33[?1002l\33[?1000l\33[?1049l")) << c.name;
+    EXPECT_TRUE(p.out.ends_with("\33[m" + c.off + "\33[?1l\33[?2004l" + mouseOff + "\33[?1049l"))
+        << c.name;
     termios after{};
     ::tcgetattr(pty.slave, &after);
     EXPECT_EQ(after.c_lflag, before.c_lflag) << c.name;
