@@ -7,11 +7,14 @@ terminal for its modes.
   x11_helper.py GEOM readable MIN ROW,COL...   whether the glyph of each of those cells has a
                                                contrast of at least MIN:1 with its background
   x11_helper.py GEOM png FILE                  the window as a PNG picture (for a failure's report)
+  x11_helper.py numlock                        "on" or "off": NumLock's state
   x11_helper.py probe                          run in a terminal: its answers to mode queries
 
 GEOM is WINDOW:X0:Y0:CW:CH, the window's id, where the first cell starts in it and a cell's size in
 pixels. The window is read with xwd, whose dump format is parsed here.
 """
+import ctypes
+import ctypes.util
 import hashlib
 import os
 import re
@@ -131,9 +134,31 @@ def probe():
         print("cursor-style", s or "0")
 
 
+def numlock():
+    """Whether NumLock is on in the X server of DISPLAY: the lock's modifier (Mod2) in the pointer's
+    state. (xdotool, asked for a keypad digit with NumLock off, turns it on to get the digit and
+    leaves it on, so the tests set it rather than toggle it.)"""
+    x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XQueryPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise SystemExit("x11_helper: cannot open the display")
+    window, number, mask = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_uint()
+    x11.XQueryPointer(display, x11.XDefaultRootWindow(display), ctypes.byref(window),
+                      ctypes.byref(window), ctypes.byref(number), ctypes.byref(number),
+                      ctypes.byref(number), ctypes.byref(number), ctypes.byref(mask))
+    print("on" if mask.value & 0x10 else "off")
+
+
 def main(argv):
     if argv[1:2] == ["probe"]:
         probe()
+        return
+    if argv[1:2] == ["numlock"]:
+        numlock()
         return
     window, x0, y0, cw, ch = argv[1].split(":")
     geom = (window, int(x0), int(y0), int(cw), int(ch))

@@ -209,6 +209,13 @@ x11_type_seen() {
 # x11_keys KEY...: X key events, named as xdotool names them (ctrl+shift+s, KP_Home, alt+x...).
 x11_keys() { xdotool key --delay 30 "$@"; }
 
+# x11_numlock on|off: turns NumLock on or off, whichever it was.
+x11_numlock() {
+  [ "$($X11_HELPER numlock)" = "$1" ] || xdotool key Num_Lock
+  x11_until 3 "NumLock did not turn $1" x11_numlock_is "$1"
+}
+x11_numlock_is() { [ "$($X11_HELPER numlock)" = "$1" ]; }
+
 # x11_type TEXT: TEXT as key presses.
 x11_type() { xdotool type --delay 20 -- "$1"; }
 
