@@ -55,6 +55,7 @@ class Shot:
 
 
 def luminance(c):
+    """The relative luminance of an sRGB colour, as WCAG 2 defines it for its contrast ratio."""
     def lin(v):
         v /= 255
         return v / 12.92 if v <= 0.03928 else ((v + 0.055) / 1.055) ** 2.4

@@ -1,7 +1,8 @@
-# Helpers for the end-to-end tests in real terminal emulators (xterm, rxvt-unicode, st) under a
-# virtual X server of the script's own: keys and clicks go in as X events through xdotool, the way
-# a keyboard and a mouse would send them, and every check waits for a state it can see: a file on
-# disk, an X selection, the editor's exit, or the window's pixels. Source it; $EDIT is the binary.
+# Helpers for the end-to-end tests in real terminal emulators (xterm, rxvt-unicode, st, kitty)
+# under a virtual X server of the script's own: keys and clicks go in as X events through xdotool,
+# the way a keyboard and a mouse would send them, and every check waits for a state it can see: a
+# file on disk, an X selection, the editor's exit, or the window's pixels. Source it; $EDIT is the
+# binary.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 X11_HELPER="python3 $(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/x11_helper.py"
 
@@ -16,7 +17,8 @@ done
 # no resources but their own defaults (HOME is the test's own, and Xvfb has none on its root).
 unset WAYLAND_DISPLAY XENVIRONMENT XAUTHORITY
 # Nor what the caller's own terminal says of itself, which would stand for the terminal under test.
-unset COLORTERM TERM_PROGRAM TERM_PROGRAM_VERSION VTE_VERSION KITTY_WINDOW_ID STY WT_SESSION NO_COLOR
+unset COLORTERM TERM_PROGRAM TERM_PROGRAM_VERSION VTE_VERSION KITTY_WINDOW_ID STY WT_SESSION \
+  NO_COLOR
 export LC_ALL=C.UTF-8
 X11_PIDS=()
 X11_COLS=80
@@ -153,9 +155,10 @@ x11_close() {
 }
 
 # x11_edit TERMINAL ARGS...: opens TERMINAL with edit on ARGS in $WORK (and the environment
-# assignments in X11_ENV, if any) and waits until edit has drawn its screen. Around edit, the terminal's line settings (stty -g) and its answers to mode
-# queries are kept in $WORK/{stty,modes}-{before,after}, the exit code in $WORK/code; after edit
-# has gone, what the terminal sends goes byte for byte to $WORK/after-bytes.
+# assignments in X11_ENV, if any) and waits until edit has drawn its screen. Around edit, the
+# terminal's line settings (stty -g) and its answers to mode queries are kept in
+# $WORK/{stty,modes}-{before,after}, the exit code in $WORK/code; after edit has gone, what the
+# terminal sends goes byte for byte to $WORK/after-bytes.
 x11_edit() {
   local term=$1 a
   shift
@@ -201,7 +204,7 @@ x11_changed() { [ "$(x11_cell "$1" "$2")" != "$3" ]; }
 x11_type_seen() {
   local before
   before=$(x11_cell "$1" "$2")
-  xdotool type --delay 20 -- "$3"
+  x11_type "$3"
   x11_until 5 "edit never showed the typed \"$3\" at row $1, column $2" x11_changed "$1" "$2" \
     "$before"
 }
