@@ -1,4 +1,4 @@
-# Save As and Replace by their keys in real terminals, as X key events. Where the terminal can tell
+# Save As, Replace, Find Next and Find Previous by their keys in real terminals, as X key events. Where the terminal can tell
 # Ctrl+Shift+S from Ctrl+S and Ctrl+H from Backspace (xterm through modifyOtherKeys, kitty through
 # its keyboard protocol) those keys work; elsewhere Ctrl+K,S and Ctrl+R do, and no Save As writes
 # over the file that was open.
@@ -36,6 +36,14 @@ for term in $(x11_terminals); do
   x11_type 2
   x11_keys Return Return Return ctrl+s
   x11_wait_file "$WORK/replace.txt" "xone 2"
+  x11_close
+
+  # Find Next and Find Previous, as each terminal sends F3 and Shift+F3 (urxvt: ESC [ 25 ~): Find
+  # selects the first x, F3 the second, Shift+F3 the first again, which the P typed replaces.
+  printf 'a x b x c\n' >"$WORK/find.txt"
+  x11_edit "$term" find.txt || continue
+  x11_keys ctrl+f x Return F3 shift+F3 P ctrl+s
+  x11_wait_file "$WORK/find.txt" "a P b x c"
   x11_close
 done
 
