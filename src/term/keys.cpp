@@ -478,6 +478,19 @@ screen::Event x10Mouse(std::string_view b) {
                   final);
 }
 
+// st sends the editing keys as the editing functions they stand for while the keypad is not in
+// application mode (which the editor no longer asks for): Delete as "delete a character",
+// Insert as "insert mode" and so on. No other terminal sends these, and a terminal's F1 is SS3 P
+// or carries a modifier (CSI 1;2P), so a bare CSI P is Delete.
+static std::optional<Event> stEditKey(std::string_view params, char final) {
+  if (params.empty() && final == 'P') return key(screen::KeyDel);
+  if (params.empty() && final == 'L') return key(screen::KeyIns, screen::ModCtrl);
+  if (params == "4" && final == 'h') return key(screen::KeyIns);
+  if (params == "4" && final == 'l') return key(screen::KeyIns, screen::ModShift);
+  if (params == "2" && final == 'K') return key(screen::KeyDel, screen::ModShift);
+  return std::nullopt;
+}
+
 keyResult csiKey(std::string_view data) {
   if (data.size() > 2 && data[2] == '[') {
     // The Linux console's F1 to F5.
@@ -526,6 +539,7 @@ keyResult csiKey(std::string_view data) {
   if (m.release) return {Event{}, used};
   const screen::Mod mod = m.valid ? m.mod : 0;
   if (final == 'Z') return {key(screen::KeyTab, mod | screen::ModShift), used};
+  if (auto k = stEditKey(params, char(final))) return {*k, used};
   if (auto k = finalKey(char(final)); k && final != 'M') return {key(*k, mod), used};
   if (final == '~') {
     const numbered k = numberKey(number(f[0]).value_or(0));
@@ -626,7 +640,9 @@ keyResult keyDecoder::one(std::string_view data) const {
 }
 
 keyResult keyDecoder::partial(std::string_view data) const {
-  // An old mouse report cut short is dropped whole: its bytes are no text.
+  // CSI M and nothing after it is st's Ctrl+Delete; an old mouse report cut short is dropped
+  // whole: its bytes are no text.
+  if (data == "\33[M") return {key(screen::KeyDel, screen::ModCtrl), data.size()};
   if (data.starts_with("\33[M")) return {Event{}, data.size()};
   if (data[0] == ESC && data.size() >= 2 && data[1] != ESC) return withAlt(single(data.substr(1)));
   return single(data);

@@ -234,6 +234,19 @@ TEST_F(Decode, RxvtForms) {
   });
 }
 
+TEST_F(Decode, StEditingKeysWithoutKeypadMode) {
+  // st, with the keypad not in application mode, sends its editing keys as editing functions.
+  check({
+      {"Delete", "\33[P", false, {"Del"}},
+      {"Insert and Shift+Insert", "\33[4h\33[4l", false, {"Ins", "Shift+Ins"}},
+      {"Ctrl+Insert", "\33[L", false, {"Ctrl+Ins"}},
+      {"Shift+Delete", "\33[2K", false, {"Shift+Del"}},
+      {"Ctrl+Delete, alone after a pause", "\33[M", true, {"Ctrl+Del"}},
+      {"F1 with a modifier stays F1", "\33[1;2P", false, {"Shift+F1"}},
+      {"other numbers are no key", "\33[3h\33[1K", false, {}},
+  });
+}
+
 TEST_F(Decode, KittyKeyboardProtocol) {
   // CSI code ; mods u: the unshifted key's code point, or a number of the protocol's own.
   check({
