@@ -212,8 +212,9 @@ void runSession(const wincheck::session& s, const std::wstring& exe, const std::
   if (in == INVALID_HANDLE_VALUE) fail("can't open the console's input");
 
   std::string steps;
-  // The first frame shows the cursor: edit.exe's own ESC [ ? 25 h, then the host's.
-  if (!rec.waitDrawn(0, "\33[?25h\33[?25h")) late(s.name, "the first screen");
+  // The first frame shows the cursor: edit.exe's own ESC [ ? 25 h, the end of its synchronized
+  // frame, then the host's.
+  if (!rec.waitDrawn(0, "\33[?25h\33[?2026l\33[?25h")) late(s.name, "the first screen");
   noteBuffer();
   for (const auto& st : s.steps) {
     const std::size_t before = rec.size();
