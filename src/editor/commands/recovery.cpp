@@ -153,7 +153,7 @@ void Editor::collectCopy(bool wait) {
 
 void Editor::removeOwnRecovery() {
   collectCopy(true);
-  if (doc.rec.mine) removeRecovery(doc.file.name);
+  if (doc.rec.mine && !doc.rec.held) removeRecovery(doc.file.name);
 }
 
 void Editor::removeRecovery(const std::string& path) {

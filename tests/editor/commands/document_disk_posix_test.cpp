@@ -88,7 +88,7 @@ TEST_F(DocumentOnDisk, AFailedSaveLeavesTheOldFileAndNoTemporary) {
     written = e->saveTo(e->doc.file.name);
   }
   EXPECT_FALSE(written);
-  EXPECT_TRUE(shows("write " + (dir / "doc.txt"))) << scr.text();
+  EXPECT_TRUE(shows("Can't save " + (dir / "doc.txt") + ": File too large")) << scr.text();
   EXPECT_TRUE(e->Modified());
 
   EXPECT_EQ(dir.get("doc.txt"), "precious\n");
