@@ -25,7 +25,7 @@ constexpr std::uint64_t syncShown = 32 << 20;
 // What a message box takes beside its line of text (its frame, margins and shadow), and what the
 // status line takes beside its message (the margin and the cursor's position).
 constexpr int boxMargins = 8;
-constexpr int statusMargins = 15;
+constexpr int statusMargins = 13;
 
 }  // namespace
 
@@ -288,7 +288,7 @@ bool Editor::saveTo(const std::string& path) {
       kept += (i == 0 ? "" : i + 1 == notes.dropped.size() ? " and " : ", ") + notes.dropped[i];
     const auto width =
         static_cast<std::size_t>(std::max(ui.cols > 0 ? ui.cols : 80, 40) - statusMargins);
-    ui.message = aboutFile("Saved ", path, " but could not keep " + kept, width);
+    ui.message = aboutFile("Saved ", path, ", but not its " + kept, width);
   }
   doc.file.name = path;
   doc.file.dir = pathDir(path);

@@ -99,8 +99,8 @@ using byteSource = std::function<bool(const byteSink&)>;
 
 // saveNotes is what a writer tells of one save beyond its success.
 struct saveNotes {
-  // What the file had that the saved one could not keep, in the user's words ("its owner", "the
-  // attribute user.origin"); empty when it kept everything.
+  // What the file had that the saved one could not keep, in the user's words, each to follow
+  // "its" ("owner", "setuid bit", "user.origin"); empty when it kept everything.
   std::vector<std::string> dropped;
   // A write over the file in place failed part-way: until a later save succeeds, the recovery
   // copy (which holds the text) is all that is sure, and must not be removed.

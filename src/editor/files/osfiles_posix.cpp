@@ -141,9 +141,9 @@ constexpr std::string_view capabilities = "security.capability";
 
 // attributeWords is what the user reads for an attribute that a save could not keep.
 std::string attributeWords(std::string_view name) {
-  if (name == accessList) return "its access control list";
-  if (name == capabilities) return "its capabilities";
-  return "the attribute " + std::string(name);
+  if (name == accessList) return "access control list";
+  if (name == capabilities) return "capabilities";
+  return std::string(name);
 }
 
 // readAttributes lists the extended attributes that this process may read, by list (which fills
@@ -215,7 +215,7 @@ std::string bitsWords(mode_t lost) {
   if (lost & S_ISUID) bits.emplace_back("setuid");
   if (lost & S_ISGID) bits.emplace_back("setgid");
   if (lost & S_ISVTX) bits.emplace_back("sticky");
-  std::string out = "its ";
+  std::string out;
   for (std::size_t i = 0; i < bits.size(); ++i)
     out += (i == 0 ? "" : " and ") + bits[i];
   return out + (bits.size() == 1 ? " bit" : " bits");
@@ -331,8 +331,8 @@ base::Status replaceFile(const std::string& path, const byteSource& src, unsigne
     }
     struct stat now;
     if (::fstat(file.get(), &now) != 0) return fail("stat", failedAt::write);
-    if (now.st_uid != old.st_uid) dropped.emplace_back("its owner");
-    if (now.st_gid != old.st_gid) dropped.emplace_back("its group");
+    if (now.st_uid != old.st_uid) dropped.emplace_back("owner");
+    if (now.st_gid != old.st_gid) dropped.emplace_back("group");
     // The special bits belong with the owner: a setuid program must not become this user's.
     const mode_t special = old.st_mode & (S_ISUID | S_ISGID | S_ISVTX);
     if (now.st_uid == old.st_uid && now.st_gid == old.st_gid) {
@@ -624,8 +624,8 @@ base::Status OSFiles::WriteFileNoted(const std::string& path, const byteSource& 
   }
   // A file this user may not write is replaced as before, when the folder allows it; what the
   // new file cannot have of the old is noted.
-  if (!attrs) notes.dropped.emplace_back("its extended attributes");
-  if (linked) notes.dropped.emplace_back("its other names (hard links), which keep the old text");
+  if (!attrs) notes.dropped.emplace_back("extended attributes");
+  if (linked) notes.dropped.emplace_back("hard links (they keep the old text)");
   const std::vector<attribute> none;
   const keeping keep{st, attrs ? *attrs : none, inPlaceOK, notes.dropped};
   failedAt where = failedAt::nothing;

@@ -283,17 +283,17 @@ TEST_F(KeepFile, ASaveTellsWhatItCouldNotKeep) {
        otherUid,
        0444,
        [](const std::string& p) { return setAttr(p, "security.audit", "level 2"); },
-       {"the attribute security.audit"}},
+       {"security.audit"}},
       {"another user's read-only setuid file in one's own folder",
        0,
        04555,
        [](const std::string&) { return true; },
-       {"its owner", "its group", "its setuid bit"}},
+       {"owner", "group", "setuid bit"}},
       {"one's own read-only file with another name",
        otherUid,
        0444,
        [](const std::string& p) { return ::link(p.c_str(), (p + ".link").c_str()) == 0; },
-       {"its other names (hard links), which keep the old text"}},
+       {"hard links (they keep the old text)"}},
   };
   int n = 0;
   for (const Case& c : cases) {
