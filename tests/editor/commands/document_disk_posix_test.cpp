@@ -197,7 +197,10 @@ TEST_F(DocumentOnDisk, AFailedWriteInPlaceLosesNeitherTheFileNorTheText) {
 
     auto e = open("disk/doc.txt");
     e->SetText(std::string(60'000, 'n') + old);
-    e->doc.markChanged();
+    // Typed, and copied as the event loop does: the copy is this editor's own.
+    if (!e->handle(testsupport::rune('n'))) return "typing failed";
+    e->saveRecovery(true);
+    const std::string text = std::string(60'001, 'n') + old;
     std::string problems;
     if (e->saveTo(e->doc.file.name)) return "the save went through";
     if (!shows("Can't save " + disk + "/doc.txt: No space left on device")) {
@@ -208,7 +211,7 @@ TEST_F(DocumentOnDisk, AFailedWriteInPlaceLosesNeitherTheFileNorTheText) {
     e->cmdExit();
     if (!e->Run()) problems += "the editor did not end normally; ";
     auto copy = files.LoadRecovery(disk + "/doc.txt");
-    if (!copy || *copy != std::string(60'000, 'n') + old) problems += "the copy is gone; ";
+    if (!copy || *copy != text) problems += "the copy is gone; ";
     return problems;
   });
   if (!said) GTEST_SKIP() << "this system does not let the test mount (not root, or a container)";
