@@ -648,6 +648,19 @@ base::Status OSFiles::WriteFileNoted(const std::string& path, const byteSource& 
 
 base::Status OSFiles::writeInPlace(const std::string& path, const std::string& target,
                                    const byteSource& src, saveNotes& notes) {
+  // Read and written through one descriptor: the old bytes that are kept are those of the file
+  // that is written over.
+  fileDesc file(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (file.get() < 0 && errno == EACCES &&
+      ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0) {
+    // Writable but not readable: nothing could put the old bytes back after a failure.
+    return base::fail("write " + path + ": its old text can't be read to keep it meanwhile (" +
+                      std::strerror(EACCES) + ")");
+  }
+  if (file.get() < 0) return failOS("open", path);
+  struct stat st;
+  if (::fstat(file.get(), &st) != 0) return failOS("stat", path);
+  if (!S_ISREG(st.st_mode)) return std::unexpected(notRegular(path));
   // The new text first goes to the recovery copy: a write that fails part-way, or a crash while
   // it runs, then loses nothing of it. (Failures of other files than the document read "write
   // PATH: what failed (why)", so that their reason is not taken for one about the document.)
@@ -657,13 +670,6 @@ base::Status OSFiles::writeInPlace(const std::string& path, const std::string& t
   }
   auto paths = recoveryPath(path);
   if (!paths) return std::unexpected(paths.error());
-  // Read and written through one descriptor: the old bytes that are kept are those of the file
-  // that is written over.
-  fileDesc file(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (file.get() < 0) return failOS("open", path);
-  struct stat st;
-  if (::fstat(file.get(), &st) != 0) return failOS("stat", path);
-  if (!S_ISREG(st.st_mode)) return std::unexpected(notRegular(path));
   auto attrs = attributesOf(file.get(), path);
   if (!attrs) return std::unexpected(attrs.error());
 

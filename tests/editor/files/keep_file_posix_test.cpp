@@ -311,6 +311,19 @@ TEST_F(KeepFile, ASaveTellsWhatItCouldNotKeep) {
   EXPECT_EQ(dir.get("f2/doc.txt.link"), oldText);
 }
 
+// Written over in place, a file that may be written but not read could not get its old bytes back
+// after a failure: it is left as it is.
+TEST_F(KeepFile, AFileThatCannotBeReadIsNotWrittenOverInPlace) {
+  if (!root) GTEST_SKIP() << "needs the superuser, to act as another user";
+  const std::string path = fileOf(false, "root's", 0222);
+  const outcome o = saveAs(true, path, "new\n");
+  EXPECT_EQ(o.err, "write " + path + ": its old text can't be read to keep it meanwhile " +
+                       "(Permission denied)");
+  EXPECT_EQ(dir.get("root's/doc.txt"), oldText);
+  EXPECT_FALSE(o.held);
+  EXPECT_THAT(dir.names("cache-other"), IsEmpty()) << "nothing is written for it at all";
+}
+
 // A file mounted over another (as containers have /etc/hosts) cannot be renamed over: it is
 // written in place, and the file it shows is the one that changes.
 TEST_F(KeepFile, AMountPointIsWrittenInPlace) {
