@@ -191,12 +191,12 @@ TEST_F(KeepFile, ASaveKeepsWhatTheFileHad) {
     if (a.st_ino != b.st_ino || a.st_nlink != 2) return "the link is split";
     return readFile(p + ".link") == "new\n" ? "" : "the other name does not read the new text";
   };
-  auto attrKept = [](const char* name, std::string value) {
+  auto attrKept = [](const char* name, const std::string& value) {
     return [name, value](const std::string& p) {
       return attr(p, name) == value ? std::string() : std::string("lost ") + name;
     };
   };
-  auto giveAttr = [](const char* name, std::string value) {
+  auto giveAttr = [](const char* name, const std::string& value) {
     return [name, value](const std::string& p) { return setAttr(p, name, value); };
   };
   auto modeKept = [](mode_t mode) {
