@@ -175,7 +175,8 @@ class Editor : public Prompter {
   void flushClip();
   static std::string cleanClipboard(std::string_view text);
   // cleanText is cleanClipboard without its limit: line ends become line feeds, and control
-  // characters other than the tab are dropped, as is text that is not valid UTF-8.
+  // characters other than the tab are dropped (C0, DEL and C1); every other character stays, and
+  // a byte that is not valid UTF-8 becomes U+FFFD.
   static std::string cleanText(std::string_view text);
   // pasted inserts text pasted into the terminal (KeyPaste) at the cursor, in place of a
   // selection, as characters.
