@@ -5,6 +5,7 @@
 // piece or two of a long one.
 #include <algorithm>
 
+#include "base/utf8.h"
 #include "editor/core/text.h"
 #include "editor/editor.h"
 
@@ -36,6 +37,8 @@ void Editor::typeRune(char32_t r) {
   // Lines hold no line feed: one typed into a line (Ctrl+P, Ctrl+J) would turn into a line break
   // only when the document is saved and read again.
   if (r == U'\n') return;
+  // A surrogate stands for a stray byte of the file (base/utf8.h): no key may type one.
+  if (r >= 0xD800 && r <= 0xDFFF) r = base::utf8::Replacement;
   // A character typed over a selection takes the selection's place, in overtype mode as well:
   // overwriting the character after it too would lose text the user never selected.
   const bool replaced = view.hasSel();

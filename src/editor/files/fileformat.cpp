@@ -238,14 +238,43 @@ void expandCRs(char* p, std::size_t len, std::size_t lfs) {
   }
 }
 
+std::size_t countLF(std::string_view s) {
+  std::size_t lfs = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= s.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    lfs += static_cast<std::size_t>(
+        std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))));
+  }
+#endif
+  return lfs + static_cast<std::size_t>(std::count(s.begin() + i, s.end(), '\n'));
+}
+
+// The endings of text whose every line feed is kept with its CRs: mixed when some lines end with
+// CR LF and others with LF alone.
+void settleMixed(std::string_view s, format& fmt) {
+  fmt.mixed = fmt.mostCRLF = false;
+  if (std::memchr(s.data(), '\r', s.size()) == nullptr) return;  // most files: no CR at all
+  std::size_t crlfs = 0;
+  for (std::size_t i = s.find("\r\n"); i != std::string_view::npos; i = s.find("\r\n", i + 2))
+    ++crlfs;
+  if (crlfs == 0) return;
+  const std::size_t lfs = countLF(s);
+  fmt.mixed = true;
+  fmt.mostCRLF = 2 * crlfs >= lfs;
+}
+
 // decodeUTF8 decodes s in place when it is valid UTF-8 (after a byte-order mark, if any) and
-// answers true; otherwise it leaves s exactly as it came and answers false.
+// answers true; otherwise it leaves s exactly as it came and answers false. Unchecked, it takes
+// any bytes as UTF-8 with stray bytes.
 //
 // One pass. Bytes are moved down over what was dropped so far: the mark, and the CR of each CR LF
 // while every line feed so far had one. The first lone LF settles the endings as LF (the CRs
 // dropped until then are put back); from there on the bytes need only be checked, and moved past
 // the mark if there was one.
-bool decodeUTF8(std::string& s, format& fmt) {
+bool decodeUTF8(std::string& s, format& fmt, bool checked) {
   char* p = s.data();
   const std::size_t n = s.size();
   const bool markFound = n >= bomLen && std::memcmp(p, bomBytes, bomLen) == 0;
@@ -270,8 +299,8 @@ bool decodeUTF8(std::string& s, format& fmt) {
   };
 
   while (r < n && endings != mixed) {
-    bool valid = false;
-    const std::size_t q = lineEnd(p, r, n, valid);
+    bool valid = true;
+    const std::size_t q = checked ? lineEnd(p, r, n, valid) : findLF(p, r, n);
     if (!valid) return giveBack();
     if (q == n) {
       keep(n - r);
@@ -294,19 +323,41 @@ bool decodeUTF8(std::string& s, format& fmt) {
     ++lfs;
   }
   if (r < n) {
-    if (!validUTF8(p, r, n)) return giveBack();
+    if (checked && !validUTF8(p, r, n)) return giveBack();
     keep(n - r);
   }
 
   fmt.enc = encoding::utf8;
   fmt.bom = markFound;
   fmt.crlf = endings == allCRLF;
+  if (endings == mixed) settleMixed(std::string_view(p, w), fmt);
   if (w > 0 && p[w - 1] == '\n') {
     fmt.finalNL = true;
     --w;
   }
   s.resize(w);
   return true;
+}
+
+// mostlyUTF8: of the bytes above 127 (after a byte-order mark, which counts for neither side),
+// more belong to well-formed multi-byte sequences than are stray (see fileformat.h).
+bool mostlyUTF8(std::string_view s) {
+  if (s.starts_with(std::string_view(bomBytes, bomLen))) s.remove_prefix(bomLen);
+  std::size_t inSequences = 0, strays = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const base::utf8::Decoded d = base::utf8::decodeOne(s, i);
+    if (d.ok) {
+      inSequences += d.len;
+    } else {
+      ++strays;
+    }
+    i += d.len;
+  }
+  return inSequences > strays;
 }
 
 // decodeCP437 reads every byte as one character of code page 437; control codes stay themselves.
@@ -325,6 +376,8 @@ std::string decodeCP437(std::string_view s, format& fmt) {
   fmt.enc = encoding::cp437;
   fmt.bom = false;
   fmt.crlf = lfs > 0 && lfs == crlfs;
+  fmt.mixed = crlfs > 0 && crlfs < lfs;
+  fmt.mostCRLF = fmt.mixed && 2 * crlfs >= lfs;
   if (fmt.crlf) size -= crlfs;
 
   std::string out;
@@ -343,20 +396,6 @@ std::string decodeCP437(std::string_view s, format& fmt) {
     out.pop_back();
   }
   return out;
-}
-
-std::size_t countLF(std::string_view s) {
-  std::size_t lfs = 0;
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  for (; i + 16 <= s.size(); i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
-    lfs += static_cast<std::size_t>(
-        std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))));
-  }
-#endif
-  return lfs + static_cast<std::size_t>(std::count(s.begin() + i, s.end(), '\n'));
 }
 
 // filled gives a string of exactly size bytes written by fill(buf), which returns the end of
@@ -428,7 +467,21 @@ int cp437Byte(char32_t r) {
 
 decoded decodeFile(std::string bytes) {
   decoded d;
-  if (decodeUTF8(bytes, d.fmt)) {
+  if (decodeUTF8(bytes, d.fmt, true)) {
+    d.text = std::move(bytes);
+  } else if (mostlyUTF8(bytes)) {
+    decodeUTF8(bytes, d.fmt, false);
+    d.text = std::move(bytes);
+  } else {
+    d.text = decodeCP437(bytes, d.fmt);
+  }
+  return d;
+}
+
+decoded decodeAs(std::string bytes, encoding enc) {
+  decoded d;
+  if (enc == encoding::utf8) {
+    decodeUTF8(bytes, d.fmt, false);
     d.text = std::move(bytes);
   } else {
     d.text = decodeCP437(bytes, d.fmt);

@@ -1,7 +1,17 @@
-// Text file encodings: the bytes of a file become the document's text (UTF-8, lines separated by
-// LF, none after the last line) together with the format the file was written in, and a save
-// writes the text back in that same format. A file that is not valid UTF-8 is read as IBM code
-// page 437, one character per byte, so any file opens and an unchanged one saves byte for byte.
+// Text file encodings: the bytes of a file become the document's text (raw UTF-8, see
+// base/utf8.h; lines separated by LF, none after the last line) together with the format the file
+// was written in, and a save writes the text back in that same format, so any file opens and an
+// unchanged one saves byte for byte.
+//
+// Which encoding a file is read in:
+// - valid UTF-8 is UTF-8;
+// - otherwise it is UTF-8 with stray bytes (each kept as itself, base/utf8.h) when more of its
+//   bytes above 127 belong to well-formed multi-byte sequences than do not: a UTF-8 file with a
+//   Latin-1 letter or two in it;
+// - otherwise it is IBM code page 437, one character per byte. Such text is not UTF-8 at all, or
+//   it is UTF-8 only by chance: runs of box drawing give a well-formed pair here and there ("─┐"
+//   is C4 BF) among many bytes that are none, and a word of Latin-1 in ASCII has no sequence.
+// A byte-order mark counts for neither side; it is one only in a file read as UTF-8.
 #pragma once
 
 #include <array>
@@ -23,12 +33,16 @@ struct decoded {
   format fmt;
 };
 
-// decodeFile never fails: bytes that are not valid UTF-8 are read as code page 437. The bytes are
-// taken by value so that a valid UTF-8 file is decoded inside its own buffer, without a copy.
+// decodeFile never fails. The bytes are taken by value so that a UTF-8 file is decoded inside its
+// own buffer, without a copy.
 decoded decodeFile(std::string bytes);
+// decodeAs reads bytes in a known encoding, whatever they look like: a recovery copy is read in
+// the encoding of the document it was made of.
+decoded decodeAs(std::string bytes, encoding enc);
 
-// encodeFile gives the bytes a save writes. In code page 437 a character the code page cannot
-// hold becomes "?".
+// encodeFile gives the bytes a save writes. In UTF-8 a stray byte is written as itself; in code
+// page 437 a character the code page cannot hold becomes "?", and so does a stray byte, which
+// would be another character there.
 std::string encodeFile(std::string_view text, const format& fmt);
 // cp437Byte is the byte that a save in code page 437 writes for r: control codes (below 32, and
 // 127) as themselves, the rest by the code page's table; -1 when the code page cannot hold r.

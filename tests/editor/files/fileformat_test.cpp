@@ -22,6 +22,13 @@ format with(format f, bool crlf, bool finalNL, bool bom = false) {
   return f;
 }
 
+// Lines that end both ways, most of them (or half) with CR LF or not.
+format mixed(format f, bool mostCRLF) {
+  f.mixed = true;
+  f.mostCRLF = mostCRLF;
+  return f;
+}
+
 std::string printable(std::string_view s) {
   std::string out;
   for (unsigned char c : s) {
@@ -48,9 +55,10 @@ const DecodeCase decodeCases[] = {
     {"only CR LF", "\r\n", "", with(utf8LF, true, true)},
     {"only LF", "\n", "", with(utf8LF, false, true)},
     {"CR LF lines", "a\r\nb\r\n", "a\nb", with(utf8LF, true, true)},
-    {"mixed endings", "a\r\nb\n", "a\r\nb", with(utf8LF, false, true)},
-    {"lone LF after many CR LF", "a\r\nb\r\n\r\nc\nd", "a\r\nb\r\n\r\nc\nd", utf8LF},
-    {"lone LF first", "a\nb\r\nc", "a\nb\r\nc", utf8LF},
+    {"mixed endings", "a\r\nb\n", "a\r\nb", mixed(with(utf8LF, false, true), true)},
+    {"lone LF after many CR LF", "a\r\nb\r\n\r\nc\nd", "a\r\nb\r\n\r\nc\nd", mixed(utf8LF, true)},
+    {"lone LF first", "a\nb\r\nc", "a\nb\r\nc", mixed(utf8LF, true)},
+    {"one CR LF among LFs", "a\nb\nc\r\n", "a\nb\nc\r", mixed(with(utf8LF, false, true), false)},
     {"lone CRs are one line", "a\rb\rc\r", "a\rb\rc\r", utf8LF},
     {"CR before CR LF stays", "\r\r\n", "\r", with(utf8LF, true, true)},
     {"CR at the end of a CR LF file", "a\r\nb\r", "a\nb\r", with(utf8LF, true, false)},
@@ -59,7 +67,7 @@ const DecodeCase decodeCases[] = {
     {"mark and mixed endings",
      "\xEF\xBB\xBF"
      "a\r\nb\nc",
-     "a\r\nb\nc", with(utf8LF, false, false, true)},
+     "a\r\nb\nc", mixed(with(utf8LF, false, false, true), true)},
     {"mark alone", "\xEF\xBB\xBF", "", with(utf8LF, false, false, true)},
     {"mark before invalid byte", "\xEF\xBB\xBF\xE9", "\u2229\u2557\u2510\u0398", cp437Plain},
     {"invalid after CR LF lines keeps CRs",
@@ -79,6 +87,30 @@ const DecodeCase decodeCases[] = {
     {"above U+10FFFF", "\xF4\x90\x80\x80", "\u2320\u00C9\u00C7\u00C7", cp437Plain},
     {"sequence cut by a line feed", "\xC3\n\xA9", "\u251C\n\u2310", cp437Plain},
     {"sequence cut by the end", "ok\xE2\x82", "ok\u0393\u00E9", cp437Plain},
+    {"mixed endings in code page 437", "\xE9\r\nb\n", "\u0398\r\nb",
+     mixed(with(cp437Plain, false, true), true)},
+    // Text that is mostly UTF-8 is UTF-8, its stray bytes kept as they are.
+    {"a stray byte beside a character", "caf\xC3\xA9 na\xEFve\n", "caf\xC3\xA9 na\xEFve",
+     with(utf8LF, false, true)},
+    {"stray bytes outnumbered", "\xC3\xA9\xE2\x82\xAC\xFF\xFE", "\xC3\xA9\xE2\x82\xAC\xFF\xFE",
+     utf8LF},
+    {"stray bytes as many as the bytes of sequences", "\xC3\xA9\xFF\xFE",
+     "\u251C\u2310\u00A0\u25A0", cp437Plain},
+    {"a broken sequence is stray bytes", "\xC3\xA9\xE2\x82\xC3\xA9\xC3\xA9",
+     "\xC3\xA9\xE2\x82\xC3\xA9\xC3\xA9", utf8LF},
+    {"mark and stray bytes", "\xEF\xBB\xBF\xC3\xA9\xE9\r\n", "\xC3\xA9\xE9",
+     with(utf8LF, true, true, true)},
+    {"mark counts for neither side", "\xEF\xBB\xBF\xC3\xA9\xE9\xE9",
+     "\u2229\u2557\u2510\u251C\u2310\u0398\u0398", cp437Plain},
+    {"stray bytes and mixed endings", "\xC3\xA9\xE9\r\nx\n", "\xC3\xA9\xE9\r\nx",
+     mixed(with(utf8LF, false, true), true)},
+    // Box drawing in code page 437 makes a well-formed pair here and there (─┐ is C4 BF), among
+    // many more bytes that are none.
+    {"box drawing", "\xDA\xC4\xC4\xBF\n\xB3  \xB3\n\xC0\xC4\xC4\xD9\n",
+     "\u250C\u2500\u2500\u2510\n\u2502  \u2502\n\u2514\u2500\u2500\u2518",
+     with(cp437Plain, false, true)},
+    // Code page 437 text that happens to be valid UTF-8 is UTF-8: nothing tells the two apart.
+    {"code page 437 that is UTF-8 by chance", "\xC4\xBF", "\u013F", utf8LF},
 };
 
 class DecodeTest : public testing::TestWithParam<DecodeCase> {};
@@ -91,6 +123,8 @@ TEST_P(DecodeTest, DecodesAndWritesBackUnchanged) {
   EXPECT_EQ(d.fmt.bom, c.fmt.bom);
   EXPECT_EQ(d.fmt.crlf, c.fmt.crlf);
   EXPECT_EQ(d.fmt.finalNL, c.fmt.finalNL);
+  EXPECT_EQ(d.fmt.mixed, c.fmt.mixed);
+  EXPECT_EQ(d.fmt.mostCRLF, c.fmt.mostCRLF);
   EXPECT_FALSE(d.fmt.fresh);
   EXPECT_EQ(printable(encodeFile(d.text, d.fmt)), printable(c.bytes));
 }
@@ -160,12 +194,23 @@ TEST(CP437Table, EveryByteOutsideTheControlsRoundTrips) {
 // A plain reading of the rules, without the in-place work, to hold the real decoder against.
 decoded referenceDecode(std::string b) {
   decoded d;
+  // More bytes above 127 in well-formed sequences than not.
+  auto mostly = [](std::string_view s) {
+    long balance = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      if (static_cast<unsigned char>(s[i]) < 0x80) continue;
+      const auto one = base::utf8::decodeOne(s, i);
+      balance += one.ok ? static_cast<long>(one.len) : -1;
+      i += one.len - 1;
+    }
+    return balance > 0;
+  };
   const std::string mark = "\xEF\xBB\xBF";
-  if (b.starts_with(mark) && base::utf8::valid(std::string_view(b).substr(3))) {
-    b.erase(0, 3);
-    d.fmt.bom = true;
-  }
-  if (base::utf8::valid(b)) {
+  const bool marked = b.starts_with(mark);
+  const std::string_view rest = std::string_view(b).substr(marked ? 3 : 0);
+  if (base::utf8::valid(rest) || mostly(rest)) {
+    if (marked) b.erase(0, 3);
+    d.fmt.bom = marked;
     d.text = b;
   } else {
     d.fmt.enc = encoding::cp437;
@@ -177,6 +222,10 @@ decoded referenceDecode(std::string b) {
     if (d.text[i] != '\n') continue;
     ++lfs;
     if (i > 0 && d.text[i - 1] == '\r') ++crlfs;
+  }
+  if (crlfs > 0 && crlfs < lfs) {
+    d.fmt.mixed = true;
+    d.fmt.mostCRLF = 2 * crlfs >= lfs;
   }
   if (lfs > 0 && lfs == crlfs) {
     d.fmt.crlf = true;
@@ -208,6 +257,9 @@ TEST(DecodeFile, AgreesWithThePlainRulesOnRandomFiles) {
                                 "\xFF",
                                 "\xC3",
                                 "\x80",
+                                "\xE9",
+                                "\xC4\xBF",
+                                "\xC4\xC4\xC4",
                                 "\0"s,
                                 std::string(20, 'q')};
   std::mt19937 rng(7);
@@ -248,9 +300,9 @@ TEST(DecodeFile, TellsUTF8ApartAtEveryBoundaryByte) {
             bytes[at + 1] = static_cast<char>(b1);
             bytes[at + 2] = static_cast<char>(b2);
             bytes[at + 3] = static_cast<char>(b3);
-            const bool valid = base::utf8::valid(bytes);
             const decoded d = decodeFile(bytes);
-            ASSERT_EQ(d.fmt.enc, valid ? encoding::utf8 : encoding::cp437) << printable(bytes);
+            ASSERT_EQ(d.fmt.enc, referenceDecode(bytes).fmt.enc) << printable(bytes);
+            ASSERT_EQ(encodeFile(d.text, d.fmt), bytes) << printable(bytes);
           }
         }
       }
