@@ -339,25 +339,30 @@ bool decodeUTF8(std::string& s, format& fmt, bool checked) {
   return true;
 }
 
-// mostlyUTF8: of the bytes above 127 (after a byte-order mark, which counts for neither side),
-// more belong to well-formed multi-byte sequences than are stray (see fileformat.h).
-bool mostlyUTF8(std::string_view s) {
+// writtenInUTF8: the bytes hold a well-formed multi-byte sequence with no stray byte right before
+// or after it (see fileformat.h). The mark at the start counts for nothing.
+bool writtenInUTF8(std::string_view s) {
   if (s.starts_with(std::string_view(bomBytes, bomLen))) s.remove_prefix(bomLen);
-  std::size_t inSequences = 0, strays = 0;
+  std::size_t goodEnd = 0;  // where the last well-formed sequence ended
   for (std::size_t i = 0; i < s.size();) {
     if (static_cast<unsigned char>(s[i]) < 0x80) {
       ++i;
       continue;
     }
     const base::utf8::Decoded d = base::utf8::decodeOne(s, i);
-    if (d.ok) {
-      inSequences += d.len;
-    } else {
-      ++strays;
+    if (!d.ok) {
+      ++i;
+      continue;
     }
-    i += d.len;
+    const std::size_t end = i + d.len;
+    const bool cleanBefore = i == 0 || static_cast<unsigned char>(s[i - 1]) < 0x80 || i == goodEnd;
+    const bool cleanAfter = end == s.size() || static_cast<unsigned char>(s[end]) < 0x80 ||
+                            base::utf8::decodeOne(s, end).ok;
+    if (cleanBefore && cleanAfter) return true;
+    goodEnd = end;
+    i = end;
   }
-  return inSequences > strays;
+  return false;
 }
 
 // decodeCP437 reads every byte as one character of code page 437; control codes stay themselves.
@@ -469,7 +474,7 @@ decoded decodeFile(std::string bytes) {
   decoded d;
   if (decodeUTF8(bytes, d.fmt, true)) {
     d.text = std::move(bytes);
-  } else if (mostlyUTF8(bytes)) {
+  } else if (writtenInUTF8(bytes)) {
     decodeUTF8(bytes, d.fmt, false);
     d.text = std::move(bytes);
   } else {

@@ -5,13 +5,14 @@
 //
 // Which encoding a file is read in:
 // - valid UTF-8 is UTF-8;
-// - otherwise it is UTF-8 with stray bytes (each kept as itself, base/utf8.h) when more of its
-//   bytes above 127 belong to well-formed multi-byte sequences than do not: a UTF-8 file with a
-//   Latin-1 letter or two in it;
-// - otherwise it is IBM code page 437, one character per byte. Such text is not UTF-8 at all, or
-//   it is UTF-8 only by chance: runs of box drawing give a well-formed pair here and there ("─┐"
-//   is C4 BF) among many bytes that are none, and a word of Latin-1 in ASCII has no sequence.
-// A byte-order mark counts for neither side; it is one only in a file read as UTF-8.
+// - otherwise it is UTF-8 with stray bytes (each kept as itself, base/utf8.h) when it holds a
+//   well-formed multi-byte sequence with no stray byte right before or after it: UTF-8 that
+//   somebody wrote, in a file with a Latin-1 letter or some other odd byte in it;
+// - otherwise it is IBM code page 437, one character per byte: text with no UTF-8 sequence at all,
+//   or only ones made by chance. Those come from the code page's box drawing and block
+//   characters, which stand in runs: "──┐" is C4 C4 BF, and the well-formed C4 BF ("─┐") has a
+//   stray byte before it.
+// A byte-order mark is no sequence that counts; it is a mark only in a file read as UTF-8.
 #pragma once
 
 #include <array>

@@ -282,16 +282,16 @@ TEST_F(FileText, NoKeyTypesAStrayByte) {
 // A recovery copy holds the stray bytes as the file did, and they come back as stray bytes, also
 // when the edit left the copy looking like code page 437.
 TEST_F(FileText, ARecoveryCopyKeepsStrayBytes) {
-  open("\xC3\xA9\xE9\n");
+  open("\xC3\xA9 \xE9\n");
   at(0, 0);
   ASSERT_TRUE(e->handle(key(screen::KeyDel)));  // the é goes: the rest is a lone Latin-1 byte
   e->saveRecovery(true);
-  ASSERT_EQ(printable(fs.copies[path]), printable("\xE9\n"));
+  ASSERT_EQ(printable(fs.copies[path]), printable(" \xE9\n"));
   e = Editor::New(&scr, &fs, {});
   ASSERT_TRUE(e->Recover(path));
   EXPECT_EQ(e->doc.file.fmt.enc, encoding::utf8);
-  EXPECT_EQ(e->doc.line(0).runes(), U"\xDCE9");
-  EXPECT_EQ(printable(saved()), printable("\xE9\n"));
+  EXPECT_EQ(e->doc.line(0).runes(), U" \xDCE9");
+  EXPECT_EQ(printable(saved()), printable(" \xE9\n"));
 }
 
 // A Windows file with one line that a Unix tool added: most lines end with CR LF, and so do new

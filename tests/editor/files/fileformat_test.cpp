@@ -89,26 +89,36 @@ const DecodeCase decodeCases[] = {
     {"sequence cut by the end", "ok\xE2\x82", "ok\u0393\u00E9", cp437Plain},
     {"mixed endings in code page 437", "\xE9\r\nb\n", "\u0398\r\nb",
      mixed(with(cp437Plain, false, true), true)},
-    // Text that is mostly UTF-8 is UTF-8, its stray bytes kept as they are.
-    {"a stray byte beside a character", "caf\xC3\xA9 na\xEFve\n", "caf\xC3\xA9 na\xEFve",
+    // UTF-8 that somebody wrote, with odd bytes in it, is UTF-8: the stray bytes kept as they are.
+    {"a stray byte away from a character", "caf\xC3\xA9 na\xEFve\n", "caf\xC3\xA9 na\xEFve",
      with(utf8LF, false, true)},
-    {"stray bytes outnumbered", "\xC3\xA9\xE2\x82\xAC\xFF\xFE", "\xC3\xA9\xE2\x82\xAC\xFF\xFE",
+    {"Latin-1 words beside a UTF-8 one",
+     "caf\xC3\xA9 cr\xE8me br\xFBl\xE9"
+     "e",
+     "caf\xC3\xA9 cr\xE8me br\xFBl\xE9"
+     "e",
      utf8LF},
-    {"stray bytes as many as the bytes of sequences", "\xC3\xA9\xFF\xFE",
-     "\u251C\u2310\u00A0\u25A0", cp437Plain},
+    {"a character between characters", "\xE2\x82\xAC\xC3\xA9\xFF", "\xE2\x82\xAC\xC3\xA9\xFF",
+     utf8LF},
     {"a broken sequence is stray bytes", "\xC3\xA9\xE2\x82\xC3\xA9\xC3\xA9",
      "\xC3\xA9\xE2\x82\xC3\xA9\xC3\xA9", utf8LF},
-    {"mark and stray bytes", "\xEF\xBB\xBF\xC3\xA9\xE9\r\n", "\xC3\xA9\xE9",
+    {"mark and stray bytes", "\xEF\xBB\xBF\xC3\xA9 \xE9\r\n", "\xC3\xA9 \xE9",
      with(utf8LF, true, true, true)},
-    {"mark counts for neither side", "\xEF\xBB\xBF\xC3\xA9\xE9\xE9",
-     "\u2229\u2557\u2510\u251C\u2310\u0398\u0398", cp437Plain},
-    {"stray bytes and mixed endings", "\xC3\xA9\xE9\r\nx\n", "\xC3\xA9\xE9\r\nx",
+    {"stray bytes and mixed endings", "\xC3\xA9 \xE9\r\nx\n", "\xC3\xA9 \xE9\r\nx",
      mixed(with(utf8LF, false, true), true)},
-    // Box drawing in code page 437 makes a well-formed pair here and there (─┐ is C4 BF), among
-    // many more bytes that are none.
+    // A sequence with a stray byte beside it may be chance, and the mark is no text at all.
+    {"a sequence beside a stray byte", "\xC3\xA9\xFF", "\u251C\u2310\u00A0", cp437Plain},
+    {"a sequence after a stray byte", "x\xFF\xC3\xA9.", "x\u00A0\u251C\u2310.", cp437Plain},
+    {"the mark is no sequence", "\xEF\xBB\xBFx\xE9", "\u2229\u2557\u2510x\u0398", cp437Plain},
+    // Box drawing in code page 437 makes a well-formed pair here and there (─┐ is C4 BF), always
+    // beside another line or corner.
     {"box drawing", "\xDA\xC4\xC4\xBF\n\xB3  \xB3\n\xC0\xC4\xC4\xD9\n",
      "\u250C\u2500\u2500\u2510\n\u2502  \u2502\n\u2514\u2500\u2500\u2518",
      with(cp437Plain, false, true)},
+    {"double box drawing", "\xC9\xCD\xBB\n\xC8\xCD\xBC", "\u2554\u2550\u2557\n\u255A\u2550\u255D",
+     cp437Plain},
+    {"shades", "\xB0\xB1\xB2\xDB\xDB\xB2\xB1\xB0",
+     "\u2591\u2592\u2593\u2588\u2588\u2593\u2592\u2591", cp437Plain},
     // Code page 437 text that happens to be valid UTF-8 is UTF-8: nothing tells the two apart.
     {"code page 437 that is UTF-8 by chance", "\xC4\xBF", "\u013F", utf8LF},
 };
@@ -194,16 +204,22 @@ TEST(CP437Table, EveryByteOutsideTheControlsRoundTrips) {
 // A plain reading of the rules, without the in-place work, to hold the real decoder against.
 decoded referenceDecode(std::string b) {
   decoded d;
-  // More bytes above 127 in well-formed sequences than not.
+  // Some well-formed multi-byte sequence has no stray byte beside it.
   auto mostly = [](std::string_view s) {
-    long balance = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-      if (static_cast<unsigned char>(s[i]) < 0x80) continue;
+    enum kind { ascii, good, stray };
+    std::vector<kind> seen;  // one entry for each byte or sequence
+    for (std::size_t i = 0; i < s.size();) {
       const auto one = base::utf8::decodeOne(s, i);
-      balance += one.ok ? static_cast<long>(one.len) : -1;
-      i += one.len - 1;
+      seen.push_back(static_cast<unsigned char>(s[i]) < 0x80 ? ascii : one.ok ? good : stray);
+      i += one.len;
     }
-    return balance > 0;
+    for (std::size_t k = 0; k < seen.size(); ++k) {
+      if (seen[k] != good) continue;
+      const bool before = k > 0 && seen[k - 1] == stray;
+      const bool after = k + 1 < seen.size() && seen[k + 1] == stray;
+      if (!before && !after) return true;
+    }
+    return false;
   };
   const std::string mark = "\xEF\xBB\xBF";
   const bool marked = b.starts_with(mark);
