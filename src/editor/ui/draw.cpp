@@ -48,7 +48,7 @@ int Editor::put(int x, int y, std::u32string_view text, role r) {
   screen::Cell c = style;
   for (char32_t ch : text) {
     if (x >= ui.cols) break;
-    c.R = static_cast<std::int32_t>(ch);
+    c.R = static_cast<std::int32_t>(strayGlyph(ch));  // Find's field may hold the document's
     setCell(x, y, c);
     if (runeWidth(ch) == 2 && x + 1 < ui.cols) {
       setCell(++x, y, style);  // R 0: the right half of the character

@@ -220,6 +220,9 @@ TEST_F(FileText, StrayBytesAndCodePage437AreShown) {
   EXPECT_EQ(scr.cell(2, 2).R, 0xFFFD);
   EXPECT_EQ(scr.cell(3, 2).R, U'b');
   EXPECT_EQ(lineWidth(e->doc.line(0), 8), 5);
+  // So it does in a dialog's field, where Find offers it.
+  e->put(0, 0, U"\xDCE9", roleText);
+  EXPECT_EQ(scr.cell(0, 0).R, 0xFFFD);
   EXPECT_EQ(scr.text().find("CP437"), std::string::npos);
 
   open("caf\xE9\n");
