@@ -143,6 +143,7 @@ constexpr auto table = [] {
 
 }  // namespace dfa
 
+#if !defined(__SSE2__)
 constexpr std::uint64_t highBits = 0x8080808080808080ull;
 
 std::uint64_t load8(const char* p) {
@@ -150,13 +151,28 @@ std::uint64_t load8(const char* p) {
   std::memcpy(&w, p, 8);
   return w;
 }
+#endif
 
-// validUTF8 checks the bytes [begin, end). Blocks of plain ASCII between characters are skipped
-// 16 bytes at a time; everything else goes through the state machine.
-bool validUTF8(const char* data, std::size_t begin, std::size_t end) {
+// validUTF8 checks the bytes [begin, end), and tells on the way whether they hold a CR (the line
+// endings need another look only then). Blocks of plain ASCII between characters are skipped 16
+// bytes at a time; everything else goes through the state machine.
+bool validUTF8(const char* data, std::size_t begin, std::size_t end, bool& sawCR) {
   const auto* s = reinterpret_cast<const unsigned char*>(data);
   std::uint64_t state = dfa::accept;
   std::size_t i = begin;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  unsigned crs = 0;  // gathered without a branch: the loop stays as quick as the memory
+  for (; i + 16 <= end; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    crs |= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+    if (state == dfa::accept && _mm_movemask_epi8(v) == 0) continue;
+    for (std::size_t k = 0; k < 16; ++k)
+      state = (dfa::table[s[i + k]] >> state) & 63;
+    if (state == dfa::error) return false;
+  }
+  sawCR = sawCR || crs != 0;
+#else
   while (i + 16 <= end) {
     if (state == dfa::accept && ((load8(data + i) | load8(data + i + 8)) & highBits) == 0) {
       i += 16;
@@ -167,8 +183,12 @@ bool validUTF8(const char* data, std::size_t begin, std::size_t end) {
     if (state == dfa::error) return false;
     i += 16;
   }
-  for (; i < end; ++i)
+  sawCR = sawCR || std::memchr(data + begin, '\r', i - begin) != nullptr;
+#endif
+  for (; i < end; ++i) {
+    sawCR = sawCR || s[i] == '\r';
     state = (dfa::table[s[i]] >> state) & 63;
+  }
   return state == dfa::accept;
 }
 
@@ -283,6 +303,7 @@ bool decodeUTF8(std::string& s, format& fmt, bool checked) {
   std::size_t w = 0;     // next byte to write; every byte read was written, less those dropped
   std::size_t lfs = 0;   // line feeds written
   enum { noLF, allCRLF, mixed } endings = noLF;
+  bool someCRLF = false;
 
   auto giveBack = [&] {
     if (endings == allCRLF) expandCRs(p, w, lfs);
@@ -308,6 +329,7 @@ bool decodeUTF8(std::string& s, format& fmt, bool checked) {
     }
     if (q > r && p[q - 1] == '\r') {
       endings = allCRLF;
+      someCRLF = true;
       keep(q - 1 - r);
       ++r;  // the CR is dropped
     } else {
@@ -322,15 +344,20 @@ bool decodeUTF8(std::string& s, format& fmt, bool checked) {
     ++r;
     ++lfs;
   }
+  // Whether there may be a CR LF among mixed endings: one came before the first lone LF, or the
+  // rest after it holds a CR at all (unchecked, the rest is not looked at: it might).
+  bool crlfs = someCRLF;
   if (r < n) {
-    if (checked && !validUTF8(p, r, n)) return giveBack();
+    bool sawCR = !checked;
+    if (checked && !validUTF8(p, r, n, sawCR)) return giveBack();
+    crlfs = crlfs || sawCR;
     keep(n - r);
   }
 
   fmt.enc = encoding::utf8;
   fmt.bom = markFound;
   fmt.crlf = endings == allCRLF;
-  if (endings == mixed) settleMixed(std::string_view(p, w), fmt);
+  if (endings == mixed && crlfs) settleMixed(std::string_view(p, w), fmt);
   if (w > 0 && p[w - 1] == '\n') {
     fmt.finalNL = true;
     --w;
