@@ -108,6 +108,7 @@ class Editor : public Prompter {
   base::Status Run();
   bool Modified() const { return doc.modified(); }
   bool Quit() const { return quit; }
+  // The document as raw UTF-8 (base/utf8.h): lines joined by LF, a stray byte as itself.
   std::string Text() const;
   void SetText(std::string text);
 
@@ -165,6 +166,7 @@ class Editor : public Prompter {
   void indent(int dir);
 
   // ---- Selection and clipboard (commands/selection.cpp, commands/clipboard.cpp) ---------
+  // The selected text as strict UTF-8, for a printer: a stray byte is U+FFFD.
   std::string Selection() const;
   void deleteSel();
   void Cut();
