@@ -271,6 +271,11 @@ TEST(FindStrayByte, TheDialogOffersAndFindsIt) {
   d.e->findDialog();
   EXPECT_EQ(d.e->find.what, "\xE9");
   EXPECT_EQ(d.selected(), std::make_pair(5, 6));
+  // Typed into the field, a surrogate is no stray byte either.
+  d.e->view.unselect();
+  d.keys({key(screen::KeyBackspace), rune(0xDCE9), findtest::enter});
+  d.e->findDialog();
+  EXPECT_EQ(d.e->find.what, "\xEF\xBF\xBD");
 }
 
 // No key can type a stray byte: a surrogate from a terminal's report becomes U+FFFD.
