@@ -15,6 +15,7 @@
 #include "support/find_fixture.h"
 #include "support/mem_files.h"
 #include "support/scripted_screen.h"
+#include "support/session.h"
 
 namespace editor {
 namespace {
@@ -362,6 +363,23 @@ TEST_F(FileText, PastedLinesAndUndoKeepTheEndings) {
   while (e->doc.canUndo())
     e->Undo();
   EXPECT_EQ(printable(saved()), printable("a\r\nb\nc\r\n"));
+}
+
+// Random editing sessions over text with stray bytes in it: every frame is the one a fresh editor
+// draws, and undo walks back to the very bytes. (Bytes from F5 on are never UTF-8, so no edit
+// can put two of them together into a character.)
+TEST(FileTextSessions, StrayBytesHoldUpInRandomSessions) {
+  for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+    testsupport::session s = testsupport::randomSession(seed, 300);
+    for (std::size_t i = 0; i < s.text.size(); i += 7) {
+      if (s.text[i] >= 'a' && s.text[i] <= 'z') s.text[i] = "\xF5\xFE\xFF"[i % 3];
+    }
+    ASSERT_FALSE(base::utf8::valid(s.text));
+    if (const auto failed = testsupport::check(s)) {
+      ADD_FAILURE() << "seed " << seed << ": " << *failed << "\nthe shortest failing events: "
+                    << testsupport::describe(testsupport::shrink(s).events);
+    }
+  }
 }
 
 }  // namespace
