@@ -41,7 +41,7 @@ TEST(WriteLines, GivesWhatEncodingTheJoinedTextGives) {
       "\n\n",
       "caf\xC3\xA9\n\xE2\x82\xAC uro \xF0\x9F\x98\x80",
       "tab\there\x01\x7F\r\nmixed",
-      "\xCE\x98 \xE2\x94\x90 \xE2\x8C\x82",  // characters code page 437 holds
+      "\xCE\x98 \xE2\x94\x90 \xE2\x8C\x82",           // characters code page 437 holds
       "caf\xE9 \xC3\xA9\x80 \xFF\xFE\n\xED\xA0\x80",  // stray bytes, in lines of each width
       "\xE2\x82\xAC\x80 \xF0\x9F\x98\x80\xC3",
       longLine,
