@@ -82,4 +82,36 @@ std::string encode(std::u32string_view s) {
   return out;
 }
 
+std::u32string decodeRaw(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const Decoded d = decodeOne(s, i);
+    out.push_back(d.ok ? d.r : strayOf(static_cast<unsigned char>(s[i])));
+    i += d.len;
+  }
+  return out;
+}
+
+void appendRaw(std::string& out, char32_t r) {
+  if (isStray(r)) {
+    out.push_back(static_cast<char>(strayByte(r)));
+  } else {
+    append(out, r);
+  }
+}
+
+std::string encodeRaw(std::u32string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char32_t r : s)
+    appendRaw(out, r);
+  return out;
+}
+
+std::string strict(std::string s) {
+  if (valid(s)) return s;
+  return encode(decode(s));
+}
+
 }  // namespace base::utf8

@@ -108,6 +108,7 @@ class Editor : public Prompter {
   base::Status Run();
   bool Modified() const { return doc.modified(); }
   bool Quit() const { return quit; }
+  // The document as raw UTF-8 (base/utf8.h): lines joined by LF, a stray byte as itself.
   std::string Text() const;
   void SetText(std::string text);
 
@@ -165,6 +166,7 @@ class Editor : public Prompter {
   void indent(int dir);
 
   // ---- Selection and clipboard (commands/selection.cpp, commands/clipboard.cpp) ---------
+  // The selected text as strict UTF-8, for a printer: a stray byte is U+FFFD.
   std::string Selection() const;
   void deleteSel();
   void Cut();
@@ -175,7 +177,8 @@ class Editor : public Prompter {
   void flushClip();
   static std::string cleanClipboard(std::string_view text);
   // cleanText is cleanClipboard without its limit: line ends become line feeds, and control
-  // characters other than the tab are dropped, as is text that is not valid UTF-8.
+  // characters other than the tab are dropped (C0, DEL and C1); every other character stays, and
+  // a byte that is not valid UTF-8 becomes U+FFFD.
   static std::string cleanText(std::string_view text);
   // pasted inserts text pasted into the terminal (KeyPaste) at the cursor, in place of a
   // selection, as characters.

@@ -180,11 +180,34 @@ TEST_F(Commands, CharactersCodePage437CannotHoldAreAskedAbout) {
     answer({c.key});
     e->cmdSave();
     EXPECT_TRUE(shown("2 characters can't be written in code page 437.")) << scr.text();
+    // What each answer changes: Yes the bytes of the file's own Θ as well.
+    EXPECT_TRUE(shown("In UTF-8 its 1 other non-ASCII character gets new bytes too;"));
+    EXPECT_TRUE(shown("No writes each as \"?\"."));
     EXPECT_TRUE(shown("Save the file as UTF-8?"));
     EXPECT_EQ(fs.get(latin1), c.written.empty() ? "caf\xE9\n" : c.written);
     EXPECT_EQ(e->Modified(), c.written.empty());
     EXPECT_EQ(e->doc.file.fmt.enc, c.utf8 ? encoding::utf8 : encoding::cp437);
   }
+  // One character, in a file of ASCII besides.
+  fs.put(latin1, "cafe\n");
+  ASSERT_TRUE(e->Open(latin1));
+  e->doc.file.fmt.enc = encoding::cp437;
+  ASSERT_TRUE(e->handle(rune(U'\u20AC')));
+  answer({esc});
+  e->cmdSave();
+  EXPECT_TRUE(shown("1 character can't be written in code page 437.")) << scr.text();
+  EXPECT_TRUE(shown("In UTF-8 every other character keeps its bytes;"));
+  EXPECT_TRUE(shown("No writes it as \"?\"."));
+  // A file with a stray byte in its UTF-8 is UTF-8: nothing asked, the byte kept.
+  fs.put(latin1, "caf\xC3\xA9 cr\xE9me\n");
+  ASSERT_TRUE(e->Open(latin1));
+  ASSERT_TRUE(e->handle(rune(U'\u20AC')));
+  answer({});
+  e->cmdSave();
+  EXPECT_FALSE(shown("code page 437"));
+  EXPECT_EQ(fs.get(latin1),
+            "\xE2\x82\xAC"
+            "caf\xC3\xA9 cr\xE9me\n");
   // Nothing to lose: nothing asked.
   fs.put(latin1, "caf\xE9\n");
   ASSERT_TRUE(e->Open(latin1));

@@ -16,7 +16,7 @@ TEST(SetText, SplitsAtLineFeedsOnly) {
   };
   const Case cases[] = {
       {"", {U""}},          {"abc", {U"abc"}},          {"a\nb", {U"a", U"b"}},
-      {"a\n", {U"a", U""}}, {"a\r\nb", {U"a\r", U"b"}}, {"\xFFx", {U"\uFFFDx"}},
+      {"a\n", {U"a", U""}}, {"a\r\nb", {U"a\r", U"b"}}, {"\xFFx", {U"\xDCFFx"}},
   };
   for (const auto& c : cases) {
     auto e = Editor::New(nullptr, nullptr, {});
@@ -25,9 +25,7 @@ TEST(SetText, SplitsAtLineFeedsOnly) {
     for (int i = 0; i < e->doc.lines(); ++i)
       EXPECT_EQ(e->doc.line(i).runes(), c.lines[i]);
     EXPECT_FALSE(e->Modified());
-    if (c.text.find('\xFF') == std::string::npos) {
-      EXPECT_EQ(e->Text(), c.text);
-    }
+    EXPECT_EQ(e->Text(), c.text);
   }
 }
 

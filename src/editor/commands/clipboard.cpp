@@ -11,10 +11,11 @@ namespace {
 // The most text Paste takes from the computer's clipboard.
 constexpr std::size_t clipLimit = 0x100000;
 
+// Control characters would act on the document's lines or show as glyphs nobody meant; anything
+// else, U+FFFD included, is text someone wrote.
 bool keep(char32_t r) {
   if (r == U'\n' || r == U'\t') return true;
-  if (r < 32 || r == 127 || (r >= 128 && r <= 159)) return false;
-  return r != base::utf8::Replacement;
+  return !(r < 32 || r == 127 || (r >= 128 && r <= 159));
 }
 
 }  // namespace
@@ -50,16 +51,17 @@ void Editor::Clear() {
 
 std::string Editor::cleanClipboard(std::string_view text) {
   if (text.size() > clipLimit) {
-    // What is left must be valid UTF-8: the longest valid prefix ends where the first broken (or
-    // cut) sequence starts.
-    text = text.substr(0, clipLimit);
-    std::size_t i = 0;
-    while (i < text.size()) {
-      const auto d = base::utf8::decodeOne(text, i);
-      if (!d.ok) break;
-      i += d.len;
+    // A character cut by the limit goes whole, rather than as a U+FFFD that nobody copied: the
+    // cut moves back to the start of the sequence it falls in.
+    std::size_t cut = clipLimit;
+    for (std::size_t back = 1; back <= 3 && back <= cut; ++back) {
+      const auto b = static_cast<unsigned char>(text[cut - back]);
+      if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+      const std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+      if (len > back) cut -= back;
+      break;
     }
-    text = text.substr(0, i);
+    text = text.substr(0, cut);
   }
   return cleanText(text);
 }

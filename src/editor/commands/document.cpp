@@ -116,11 +116,20 @@ base::Result<std::string> Editor::readShown(const std::string& path, bool& stopp
 
 bool Editor::askEncoding() {
   if (doc.file.fmt.enc != encoding::cp437) return true;
-  const std::size_t misses = cp437Misses(doc.buf->lines());
+  const auto [misses, others] = cp437Misses(doc.buf->lines());
   if (misses == 0) return true;
   const std::string count =
       misses == 1 ? "1 character can't" : std::to_string(misses) + " characters can't";
-  const answer said = ask({count + " be written in code page 437.", "Save the file as UTF-8?"},
+  // Yes changes more than the new characters: every one of the file's own above ASCII takes
+  // other bytes in UTF-8.
+  const std::string change = others == 0 ? "In UTF-8 every other character keeps its bytes;"
+                             : others == 1
+                                 ? "In UTF-8 its 1 other non-ASCII character gets new bytes too;"
+                                 : "In UTF-8 its " + std::to_string(others) +
+                                       " other non-ASCII characters get new bytes too;";
+  const answer said = ask({count + " be written in code page 437.", change,
+                           misses == 1 ? "No writes it as \"?\"." : "No writes each as \"?\".",
+                           "Save the file as UTF-8?"},
                           choices::yesNoCancel);
   if (said == answer::yes) {
     doc.file.fmt.enc = encoding::utf8;

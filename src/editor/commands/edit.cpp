@@ -1,10 +1,11 @@
-// Editing at the cursor. Every change goes through the document's setLine, insertLines or
-// deleteLines, which leave it modified and raise the revision that tells the event loop that the
-// event changed the document. Lines are built with Line::slice and Line::concat, which copy a
-// short line once instead of widening it to four bytes a code point and back, and share all but a
-// piece or two of a long one.
+// Editing at the cursor. Every change goes through the document's setLine, insertLines,
+// deleteLines, splitLine or joinLines, which leave it modified and raise the revision that tells
+// the event loop that the event changed the document. Lines are built with Line::slice and
+// Line::concat, which copy a short line once instead of widening it to four bytes a code point and
+// back, and share all but a piece or two of a long one.
 #include <algorithm>
 
+#include "base/utf8.h"
 #include "editor/core/text.h"
 #include "editor/editor.h"
 
@@ -36,6 +37,8 @@ void Editor::typeRune(char32_t r) {
   // Lines hold no line feed: one typed into a line (Ctrl+P, Ctrl+J) would turn into a line break
   // only when the document is saved and read again.
   if (r == U'\n') return;
+  // A surrogate stands for a stray byte of the file (base/utf8.h): no key may type one.
+  if (r >= 0xD800 && r <= 0xDFFF) r = base::utf8::Replacement;
   // A character typed over a selection takes the selection's place, in overtype mode as well:
   // overwriting the character after it too would lose text the user never selected.
   const bool replaced = view.hasSel();
@@ -59,16 +62,14 @@ void Editor::enter() {
   while (s < line.size() && line[s] == U' ')
     ++s;
   const std::size_t n = std::min(a, s);
-  doc.setLine(view.cy, line.slice(0, a));
-  doc.insertLines(view.cy + 1, {Line::concat({spaces(n), line.slice(a)})});
+  doc.splitLine(view.cy, line.slice(0, a), {Line::concat({spaces(n), line.slice(a)})});
   view.place(static_cast<int>(n), view.cy + 1);
 }
 
 void Editor::splitHere() {
   const Line line = doc.line(view.cy);
   const std::size_t i = indexOf(line, view.cx, view.tabStop);
-  doc.setLine(view.cy, line.slice(0, i));
-  doc.insertLines(view.cy + 1, {line.slice(i)});
+  doc.splitLine(view.cy, line.slice(0, i), {line.slice(i)});
 }
 
 void Editor::backspace() {
@@ -89,8 +90,7 @@ void Editor::backspace() {
   } else {
     if (view.cy == 0) return;
     const Line above = doc.line(view.cy - 1);
-    doc.setLine(view.cy - 1, Line::concat({above, doc.line(view.cy)}));
-    doc.deleteLines(view.cy, view.cy + 1);
+    doc.joinLines(view.cy - 1, Line::concat({above, doc.line(view.cy)}));
     view.place(lineWidth(above, view.tabStop), view.cy - 1);
   }
 }
@@ -108,8 +108,7 @@ void Editor::del() {
   } else {
     if (view.cy == doc.lines() - 1) return;
     const Line padded = padTo(view.cy, view.cx);
-    doc.setLine(view.cy, Line::concat({padded, doc.line(view.cy + 1)}));
-    doc.deleteLines(view.cy + 1, view.cy + 2);
+    doc.joinLines(view.cy, Line::concat({padded, doc.line(view.cy + 1)}));
   }
 }
 
@@ -239,8 +238,7 @@ void Editor::insertText(std::u32string_view text) {
   const int w = lineWidth(segs.back(), view.tabStop);
   segs.back() = Line::concat({segs.back(), line.slice(i)});
   const int k = static_cast<int>(segs.size()) - 1;
-  doc.setLine(view.cy, segs[0]);
-  if (k > 0) doc.insertLines(view.cy + 1, std::vector<Line>(segs.begin() + 1, segs.end()));
+  doc.splitLine(view.cy, segs[0], std::vector<Line>(segs.begin() + 1, segs.end()));
   view.place(w, view.cy + k);
 }
 

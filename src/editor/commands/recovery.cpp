@@ -210,7 +210,11 @@ base::Status Editor::loadRecovery() {
     }
     return std::unexpected(data.error());
   }
-  decoded d = decodeFile(std::move(*data));
+  // The copy is what a save of the document would have written, in the encoding its file was read
+  // in: read by the rules for a new file, an edit could tip it into the other one, and its stray
+  // bytes would not come back as themselves. A new document has no file to go by.
+  decoded d = doc.file.fmt.fresh ? decodeFile(std::move(*data))
+                                 : decodeAs(std::move(*data), doc.file.fmt.enc);
   SetText(std::move(d.text));
   doc.file.fmt = d.fmt;
   // A fresh state that is not the clean one: the recovered text counts as changed.

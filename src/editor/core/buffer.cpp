@@ -73,13 +73,13 @@ void Line::appendUtf8(std::string& out) const {
       while (j < size_ && data_[j] < 0x80)
         ++j;
       out.append(reinterpret_cast<const char*>(data_) + i, j - i);
-      if (j < size_) base::utf8::append(out, data_[j++]);
+      if (j < size_) base::utf8::append(out, data_[j++]);  // below 256: no stray byte
       i = j;
     }
     return;
   }
   for (std::size_t i = 0; i < size_; ++i)
-    base::utf8::append(out, (*this)[i]);
+    base::utf8::appendRaw(out, (*this)[i]);
 }
 
 std::string Line::utf8() const {

@@ -80,6 +80,7 @@ class Line {
   }
   // The code points from..to-1 (clamped to the line).
   std::u32string runes(std::size_t from = 0, std::size_t to = SIZE_MAX) const;
+  // The line as raw UTF-8: a stray byte is written as itself (base/utf8.h).
   void appendUtf8(std::string& out) const;
   std::string utf8() const;
 
@@ -235,7 +236,7 @@ class LineList {
   void set(std::size_t i, Line line);
   void insert(std::size_t i, std::vector<Line> lines);
   void erase(std::size_t from, std::size_t to);
-  // joined gives the lines as one text, separated by line feeds.
+  // joined gives the lines as one raw text, separated by line feeds.
   std::string joined() const;
 
   // each calls f(index, line) for the lines from..to-1 in order, walking the tree once.
@@ -295,8 +296,9 @@ class LineList {
 
 class Buffer {
  public:
-  // newBuffer splits text at line feeds only; a byte that is not valid UTF-8 becomes U+FFFD. The
-  // string is adopted as the store of the lines, not copied.
+  // newBuffer splits raw text (base/utf8.h) at line feeds only: a byte that is no part of a valid
+  // UTF-8 sequence becomes its stray code point. The string is adopted as the store of the lines,
+  // not copied.
   static std::shared_ptr<Buffer> newBuffer(std::string text);
 
   int Lines() const { return static_cast<int>(lines_.size()); }

@@ -79,17 +79,30 @@ class Document {
 
   // ---- The text ---------------------------------------------------------------------------
   int lines() const { return buf->Lines(); }
-  Line line(int row) const { return buf->Line(row); }
+  // A line's text, as the cursor, the drawing and the edits take it. In a document with mixed
+  // line endings (format::mixed) the lines hold the CR of their CR LF endings, which is no text:
+  // it is left out here, and setLine keeps it where it was.
+  Line line(int row) const { return file.fmt.mixed ? textOf(row, buf->Line(row)) : buf->Line(row); }
+  // textOf: the text of line row, which the buffer holds as stored.
+  Line textOf(int row, const Line& stored) const;
   std::string text() const { return buf->String(); }
   // revision changes with every change of the lines, saved or not.
   std::uint64_t revision() const { return buf->rev; }
   bool modified() const { return dirty; }
   // load makes text the whole document: unmodified, with no history.
   void load(std::string text);
-  // The edits: the buffer's own, which also leave the document modified.
+  // The edits: the buffer's own, which also leave the document modified. A line ending stays at
+  // the end of the text it ended, which matters when lines end in more than one way: a line that
+  // is set keeps its ending, lines inserted or made by a break end as most lines do, and the last
+  // line has no ending unless the file has a final one.
   void setLine(int row, Line l);
   void insertLines(int row, std::vector<Line> ls);
   void deleteLines(int from, int to);  // from..to-1
+  // splitLine breaks line row into first and the rest (Enter, or pasted lines): the last of them
+  // ends as line row did. joinLines makes lines row and row + 1 one line (the break between them
+  // deleted), which ends as line row + 1 did.
+  void splitLine(int row, Line first, std::vector<Line> rest);
+  void joinLines(int row, Line joined);
 
   // ---- Undo and redo (core/undo.cpp) --------------------------------------------------------
   // take is the snapshot the event loop keeps before each event; record makes it an undo step
@@ -114,6 +127,13 @@ class Document {
   // tabs.
   static bool indentsWithTabs(const Buffer& b);
 
+ private:
+  // The stored line row ends with the CR of a CR LF ending.
+  bool heldCR(int row, const Line& stored) const;
+  // l as stored with the ending most lines have.
+  Line endedAsMost(const Line& l) const;
+
+ public:
   // ---- Fields -------------------------------------------------------------------------------
   std::shared_ptr<Buffer> buf;
   fileState file;

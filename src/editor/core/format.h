@@ -21,6 +21,12 @@ struct format {
   bool crlf = false;     // lines end with CR LF instead of LF
   bool finalNL = false;  // the last line is followed by a line ending
   bool fresh = false;    // did not come from an existing file
+  // Some lines end with CR LF and others with LF alone. Each line keeps its own ending: the CR of
+  // a CR LF is kept as the last character of its line's text (crlf is false: nothing is added or
+  // dropped), and the document shows and edits it as part of the line's end. mostCRLF: at least
+  // half of the lines end with CR LF, so the lines the user adds do too.
+  bool mixed = false;
+  bool mostCRLF = false;
 
   friend bool operator==(const format&, const format&) = default;
 };

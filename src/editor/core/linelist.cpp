@@ -478,8 +478,9 @@ LineList LineList::fromText(std::string text) {
       add(start, len, 1);
     } else {
       // Lines with other characters are decoded; in place when their compact form fits in the
-      // bytes they had, which holds for most valid text of one script.
-      runes = base::utf8::decode(std::string_view(d + start, len));
+      // bytes they had, which holds for most valid text of one script. The text is raw: a stray
+      // byte stays itself, as a code point of its own.
+      runes = base::utf8::decodeRaw(std::string_view(d + start, len));
       char32_t top = 0;
       for (char32_t r : runes)
         top = std::max(top, r);

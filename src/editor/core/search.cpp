@@ -252,7 +252,7 @@ bool matchAt(const findState& f, const Line& line, int index, std::u32string_vie
 }
 
 std::string wordAt(const Document& d, const View& v) {
-  if (v.hasSel() && !v.lineSel(d)) return base::utf8::encode(v.selText(d).first);
+  if (v.hasSel() && !v.lineSel(d)) return base::utf8::encodeRaw(v.selText(d).first);
   const Line line = d.line(v.cy);
   const int len = static_cast<int>(line.size());
   int i = std::min(colIndex(line, v.cx, v.tabStop).first, len);
@@ -267,12 +267,12 @@ std::string wordAt(const Document& d, const View& v) {
     --from;
   while (to < len && isWord(line[to]))
     ++to;
-  return base::utf8::encode(line.runes(from, to));
+  return base::utf8::encodeRaw(line.runes(from, to));
 }
 
 matchPos search(const Document& d, const View& v, const findState& f, bool skipHere) {
   if (f.what.empty()) return {};
-  const matcher m(base::utf8::decode(f.what), f.matchCase, f.wholeWord);
+  const matcher m(base::utf8::decodeRaw(f.what), f.matchCase, f.wholeWord);
   const LineList& lines = d.buf->lines();
   const int n = d.lines();
   const Line here = d.line(v.cy);
@@ -302,7 +302,7 @@ matchPos search(const Document& d, const View& v, const findState& f, bool skipH
 
 matchPos searchPrev(const Document& d, const View& v, const findState& f) {
   if (f.what.empty()) return {};
-  const matcher m(base::utf8::decode(f.what), f.matchCase, f.wholeWord);
+  const matcher m(base::utf8::decodeRaw(f.what), f.matchCase, f.wholeWord);
   const int n = d.lines();
   const Line here = d.line(v.cy);
   const int col = v.hasSel() && !v.lineSel(d) ? v.selCols().first : v.cx;
@@ -322,7 +322,7 @@ matchPos searchPrev(const Document& d, const View& v, const findState& f) {
 
 void selectMatch(View& v, const Document& d, const findState& f, int line, int index) {
   const Line l = d.line(line);
-  const int len = static_cast<int>(base::utf8::decode(f.what).size());
+  const int len = static_cast<int>(base::utf8::decodeRaw(f.what).size());
   // The column just after the match, measured over its own characters: a tab or a wide
   // character in the match is wider than one column.
   v.select(indexCol(l, index, v.tabStop), line, indexCol(l, index + len, v.tabStop), line);
@@ -332,8 +332,8 @@ void selectMatch(View& v, const Document& d, const findState& f, int line, int i
 
 long replaceAll(Document& d, const findState& f, const std::function<bool(std::size_t)>& step) {
   if (f.what.empty()) return 0;
-  const matcher m(base::utf8::decode(f.what), f.matchCase, f.wholeWord);
-  const std::u32string to = base::utf8::decode(f.to);
+  const matcher m(base::utf8::decodeRaw(f.what), f.matchCase, f.wholeWord);
+  const std::u32string to = base::utf8::decodeRaw(f.to);
   // The replacement as one byte per code point, when it fits, for lines stored that way.
   std::string toBytes;
   const bool toNarrow = std::all_of(to.begin(), to.end(), [](char32_t r) { return r < 0x100; });

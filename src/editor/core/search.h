@@ -14,6 +14,8 @@
 namespace editor {
 
 struct findState {
+  // Raw UTF-8 (base/utf8.h): text taken from a document keeps its stray bytes, so that Find looks
+  // for them.
   std::string what;
   std::string to;
   bool matchCase = false;

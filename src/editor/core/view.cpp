@@ -181,8 +181,8 @@ std::pair<std::u32string, bool> View::selText(const Document& d) const {
   if (lineSel(d)) {
     const auto [from, to] = selLines(d);
     std::u32string out;
-    d.buf->lines().each(from, to, [&](std::size_t, const Line& l) {
-      out += l.runes();
+    d.buf->lines().each(from, to, [&](std::size_t i, const Line& l) {
+      out += d.textOf(static_cast<int>(i), l).runes();
       out.push_back(U'\n');
     });
     return {std::move(out), true};

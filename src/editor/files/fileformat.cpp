@@ -143,6 +143,7 @@ constexpr auto table = [] {
 
 }  // namespace dfa
 
+#if !defined(__SSE2__)
 constexpr std::uint64_t highBits = 0x8080808080808080ull;
 
 std::uint64_t load8(const char* p) {
@@ -150,13 +151,28 @@ std::uint64_t load8(const char* p) {
   std::memcpy(&w, p, 8);
   return w;
 }
+#endif
 
-// validUTF8 checks the bytes [begin, end). Blocks of plain ASCII between characters are skipped
-// 16 bytes at a time; everything else goes through the state machine.
-bool validUTF8(const char* data, std::size_t begin, std::size_t end) {
+// validUTF8 checks the bytes [begin, end), and tells on the way whether they hold a CR (the line
+// endings need another look only then). Blocks of plain ASCII between characters are skipped 16
+// bytes at a time; everything else goes through the state machine.
+bool validUTF8(const char* data, std::size_t begin, std::size_t end, bool& sawCR) {
   const auto* s = reinterpret_cast<const unsigned char*>(data);
   std::uint64_t state = dfa::accept;
   std::size_t i = begin;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  unsigned crs = 0;  // gathered without a branch: the loop stays as quick as the memory
+  for (; i + 16 <= end; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    crs |= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+    if (state == dfa::accept && _mm_movemask_epi8(v) == 0) continue;
+    for (std::size_t k = 0; k < 16; ++k)
+      state = (dfa::table[s[i + k]] >> state) & 63;
+    if (state == dfa::error) return false;
+  }
+  sawCR = sawCR || crs != 0;
+#else
   while (i + 16 <= end) {
     if (state == dfa::accept && ((load8(data + i) | load8(data + i + 8)) & highBits) == 0) {
       i += 16;
@@ -167,8 +183,12 @@ bool validUTF8(const char* data, std::size_t begin, std::size_t end) {
     if (state == dfa::error) return false;
     i += 16;
   }
-  for (; i < end; ++i)
+  sawCR = sawCR || std::memchr(data + begin, '\r', i - begin) != nullptr;
+#endif
+  for (; i < end; ++i) {
+    sawCR = sawCR || s[i] == '\r';
     state = (dfa::table[s[i]] >> state) & 63;
+  }
   return state == dfa::accept;
 }
 
@@ -238,14 +258,43 @@ void expandCRs(char* p, std::size_t len, std::size_t lfs) {
   }
 }
 
+std::size_t countLF(std::string_view s) {
+  std::size_t lfs = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= s.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    lfs += static_cast<std::size_t>(
+        std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))));
+  }
+#endif
+  return lfs + static_cast<std::size_t>(std::count(s.begin() + i, s.end(), '\n'));
+}
+
+// The endings of text whose every line feed is kept with its CRs: mixed when some lines end with
+// CR LF and others with LF alone.
+void settleMixed(std::string_view s, format& fmt) {
+  fmt.mixed = fmt.mostCRLF = false;
+  if (std::memchr(s.data(), '\r', s.size()) == nullptr) return;  // most files: no CR at all
+  std::size_t crlfs = 0;
+  for (std::size_t i = s.find("\r\n"); i != std::string_view::npos; i = s.find("\r\n", i + 2))
+    ++crlfs;
+  if (crlfs == 0) return;
+  const std::size_t lfs = countLF(s);
+  fmt.mixed = true;
+  fmt.mostCRLF = 2 * crlfs >= lfs;
+}
+
 // decodeUTF8 decodes s in place when it is valid UTF-8 (after a byte-order mark, if any) and
-// answers true; otherwise it leaves s exactly as it came and answers false.
+// answers true; otherwise it leaves s exactly as it came and answers false. Unchecked, it takes
+// any bytes as UTF-8 with stray bytes.
 //
 // One pass. Bytes are moved down over what was dropped so far: the mark, and the CR of each CR LF
 // while every line feed so far had one. The first lone LF settles the endings as LF (the CRs
 // dropped until then are put back); from there on the bytes need only be checked, and moved past
 // the mark if there was one.
-bool decodeUTF8(std::string& s, format& fmt) {
+bool decodeUTF8(std::string& s, format& fmt, bool checked) {
   char* p = s.data();
   const std::size_t n = s.size();
   const bool markFound = n >= bomLen && std::memcmp(p, bomBytes, bomLen) == 0;
@@ -254,6 +303,7 @@ bool decodeUTF8(std::string& s, format& fmt) {
   std::size_t w = 0;     // next byte to write; every byte read was written, less those dropped
   std::size_t lfs = 0;   // line feeds written
   enum { noLF, allCRLF, mixed } endings = noLF;
+  bool someCRLF = false;
 
   auto giveBack = [&] {
     if (endings == allCRLF) expandCRs(p, w, lfs);
@@ -270,8 +320,8 @@ bool decodeUTF8(std::string& s, format& fmt) {
   };
 
   while (r < n && endings != mixed) {
-    bool valid = false;
-    const std::size_t q = lineEnd(p, r, n, valid);
+    bool valid = true;
+    const std::size_t q = checked ? lineEnd(p, r, n, valid) : findLF(p, r, n);
     if (!valid) return giveBack();
     if (q == n) {
       keep(n - r);
@@ -279,6 +329,7 @@ bool decodeUTF8(std::string& s, format& fmt) {
     }
     if (q > r && p[q - 1] == '\r') {
       endings = allCRLF;
+      someCRLF = true;
       keep(q - 1 - r);
       ++r;  // the CR is dropped
     } else {
@@ -293,20 +344,52 @@ bool decodeUTF8(std::string& s, format& fmt) {
     ++r;
     ++lfs;
   }
+  // Whether there may be a CR LF among mixed endings: one came before the first lone LF, or the
+  // rest after it holds a CR at all (unchecked, the rest is not looked at: it might).
+  bool crlfs = someCRLF;
   if (r < n) {
-    if (!validUTF8(p, r, n)) return giveBack();
+    bool sawCR = !checked;
+    if (checked && !validUTF8(p, r, n, sawCR)) return giveBack();
+    crlfs = crlfs || sawCR;
     keep(n - r);
   }
 
   fmt.enc = encoding::utf8;
   fmt.bom = markFound;
   fmt.crlf = endings == allCRLF;
+  if (endings == mixed && crlfs) settleMixed(std::string_view(p, w), fmt);
   if (w > 0 && p[w - 1] == '\n') {
     fmt.finalNL = true;
     --w;
   }
   s.resize(w);
   return true;
+}
+
+// writtenInUTF8: the bytes hold a well-formed multi-byte sequence with no stray byte right before
+// or after it (see fileformat.h). The mark at the start counts for nothing.
+bool writtenInUTF8(std::string_view s) {
+  if (s.starts_with(std::string_view(bomBytes, bomLen))) s.remove_prefix(bomLen);
+  std::size_t goodEnd = 0;  // where the last well-formed sequence ended
+  for (std::size_t i = 0; i < s.size();) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const base::utf8::Decoded d = base::utf8::decodeOne(s, i);
+    if (!d.ok) {
+      ++i;
+      continue;
+    }
+    const std::size_t end = i + d.len;
+    const bool cleanBefore = i == 0 || static_cast<unsigned char>(s[i - 1]) < 0x80 || i == goodEnd;
+    const bool cleanAfter = end == s.size() || static_cast<unsigned char>(s[end]) < 0x80 ||
+                            base::utf8::decodeOne(s, end).ok;
+    if (cleanBefore && cleanAfter) return true;
+    goodEnd = end;
+    i = end;
+  }
+  return false;
 }
 
 // decodeCP437 reads every byte as one character of code page 437; control codes stay themselves.
@@ -325,6 +408,8 @@ std::string decodeCP437(std::string_view s, format& fmt) {
   fmt.enc = encoding::cp437;
   fmt.bom = false;
   fmt.crlf = lfs > 0 && lfs == crlfs;
+  fmt.mixed = crlfs > 0 && crlfs < lfs;
+  fmt.mostCRLF = fmt.mixed && 2 * crlfs >= lfs;
   if (fmt.crlf) size -= crlfs;
 
   std::string out;
@@ -343,20 +428,6 @@ std::string decodeCP437(std::string_view s, format& fmt) {
     out.pop_back();
   }
   return out;
-}
-
-std::size_t countLF(std::string_view s) {
-  std::size_t lfs = 0;
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  for (; i + 16 <= s.size(); i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
-    lfs += static_cast<std::size_t>(
-        std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))));
-  }
-#endif
-  return lfs + static_cast<std::size_t>(std::count(s.begin() + i, s.end(), '\n'));
 }
 
 // filled gives a string of exactly size bytes written by fill(buf), which returns the end of
@@ -428,7 +499,21 @@ int cp437Byte(char32_t r) {
 
 decoded decodeFile(std::string bytes) {
   decoded d;
-  if (decodeUTF8(bytes, d.fmt)) {
+  if (decodeUTF8(bytes, d.fmt, true)) {
+    d.text = std::move(bytes);
+  } else if (writtenInUTF8(bytes)) {
+    decodeUTF8(bytes, d.fmt, false);
+    d.text = std::move(bytes);
+  } else {
+    d.text = decodeCP437(bytes, d.fmt);
+  }
+  return d;
+}
+
+decoded decodeAs(std::string bytes, encoding enc) {
+  decoded d;
+  if (enc == encoding::utf8) {
+    decodeUTF8(bytes, d.fmt, false);
     d.text = std::move(bytes);
   } else {
     d.text = decodeCP437(bytes, d.fmt);

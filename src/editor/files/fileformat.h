@@ -1,7 +1,18 @@
-// Text file encodings: the bytes of a file become the document's text (UTF-8, lines separated by
-// LF, none after the last line) together with the format the file was written in, and a save
-// writes the text back in that same format. A file that is not valid UTF-8 is read as IBM code
-// page 437, one character per byte, so any file opens and an unchanged one saves byte for byte.
+// Text file encodings: the bytes of a file become the document's text (raw UTF-8, see
+// base/utf8.h; lines separated by LF, none after the last line) together with the format the file
+// was written in, and a save writes the text back in that same format, so any file opens and an
+// unchanged one saves byte for byte.
+//
+// Which encoding a file is read in:
+// - valid UTF-8 is UTF-8;
+// - otherwise it is UTF-8 with stray bytes (each kept as itself, base/utf8.h) when it holds a
+//   well-formed multi-byte sequence with no stray byte right before or after it: UTF-8 that
+//   somebody wrote, in a file with a Latin-1 letter or some other odd byte in it;
+// - otherwise it is IBM code page 437, one character per byte: text with no UTF-8 sequence at all,
+//   or only ones made by chance. Those come from the code page's box drawing and block
+//   characters, which stand in runs: "──┐" is C4 C4 BF, and the well-formed C4 BF ("─┐") has a
+//   stray byte before it.
+// A byte-order mark is no sequence that counts; it is a mark only in a file read as UTF-8.
 #pragma once
 
 #include <array>
@@ -23,12 +34,16 @@ struct decoded {
   format fmt;
 };
 
-// decodeFile never fails: bytes that are not valid UTF-8 are read as code page 437. The bytes are
-// taken by value so that a valid UTF-8 file is decoded inside its own buffer, without a copy.
+// decodeFile never fails. The bytes are taken by value so that a UTF-8 file is decoded inside its
+// own buffer, without a copy.
 decoded decodeFile(std::string bytes);
+// decodeAs reads bytes in a known encoding, whatever they look like: a recovery copy is read in
+// the encoding of the document it was made of.
+decoded decodeAs(std::string bytes, encoding enc);
 
-// encodeFile gives the bytes a save writes. In code page 437 a character the code page cannot
-// hold becomes "?".
+// encodeFile gives the bytes a save writes. In UTF-8 a stray byte is written as itself; in code
+// page 437 a character the code page cannot hold becomes "?", and so does a stray byte, which
+// would be another character there.
 std::string encodeFile(std::string_view text, const format& fmt);
 // cp437Byte is the byte that a save in code page 437 writes for r: control codes (below 32, and
 // 127) as themselves, the rest by the code page's table; -1 when the code page cannot hold r.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/utf8.h"
 #include "editor/files/linewriter.h"
 
 namespace editor {
@@ -52,7 +53,8 @@ std::string_view asView(const base::Sha256Digest& d) {
 std::uint8_t flagsOf(const format& f) {
   return static_cast<std::uint8_t>(static_cast<unsigned>(f.enc) | (f.bom ? 2u : 0u) |
                                    (f.crlf ? 4u : 0u) | (f.finalNL ? 8u : 0u) |
-                                   (f.fresh ? 16u : 0u));
+                                   (f.fresh ? 16u : 0u) | (f.mixed ? 32u : 0u) |
+                                   (f.mostCRLF ? 64u : 0u));
 }
 
 format formatOf(std::uint8_t flags) {
@@ -62,6 +64,8 @@ format formatOf(std::uint8_t flags) {
   f.crlf = flags & 4;
   f.finalNL = flags & 8;
   f.fresh = flags & 16;
+  f.mixed = flags & 32;
+  f.mostCRLF = flags & 64;
   return f;
 }
 
@@ -215,7 +219,7 @@ std::uint64_t encodedSize(const Line& l, std::size_t from, std::size_t to, encod
       return;
     }
     for (const char32_t r : p)
-      n += (r >= 0x80) + (r >= 0x800) + (r >= 0x10000);
+      n += base::utf8::isStray(r) ? 0 : (r >= 0x80) + (r >= 0x800) + (r >= 0x10000);
   });
   return n;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "base/utf8.h"
+
 namespace editor {
 
 namespace {
@@ -37,7 +39,15 @@ class blockOut {
   bool ok_ = true;
 };
 
+// As a file holds it: a stray byte is that byte, any other surrogate (which no text holds) U+FFFD.
 char* putUTF8(char* o, char32_t r) {
+  if (r >= 0xD800 && r <= 0xDFFF) {
+    if (base::utf8::isStray(r)) {
+      *o++ = static_cast<char>(base::utf8::strayByte(r));
+      return o;
+    }
+    r = base::utf8::Replacement;
+  }
   if (r < 0x80) {
     *o++ = static_cast<char>(r);
   } else if (r < 0x800) {
@@ -130,16 +140,22 @@ byteSource linesSource(LineList lines, format fmt) {
       [lines = std::move(lines), fmt](const byteSink& out) { return writeLines(lines, fmt, out); };
 }
 
-std::size_t cp437Misses(const LineList& lines) {
-  std::size_t misses = 0;
+cp437Count cp437Misses(const LineList& lines) {
+  cp437Count n;
   lines.each(0, lines.size(), [&](std::size_t, const Line& line) {
     line.pieces(0, line.size(), [&](std::size_t, const Line& p) {
       for (std::size_t i = 0; i < p.size(); ++i) {
-        if (cp437Byte(p[i]) < 0) ++misses;
+        const char32_t r = p[i];
+        if (r < 0x80) continue;
+        if (cp437Byte(r) < 0) {
+          ++n.misses;
+        } else {
+          ++n.others;
+        }
       }
     });
   });
-  return misses;
+  return n;
 }
 
 }  // namespace editor

@@ -24,7 +24,11 @@ bool writeLines(const LineList& lines, const format& fmt, const byteSink& out);
 byteSource linesSource(LineList lines, format fmt);
 
 // cp437Misses counts the characters of the lines that code page 437 cannot hold (a save in it
-// writes each as "?").
-std::size_t cp437Misses(const LineList& lines);
+// writes each as "?"), and the others above ASCII, whose bytes a save in UTF-8 would change.
+struct cp437Count {
+  std::size_t misses = 0;
+  std::size_t others = 0;
+};
+cp437Count cp437Misses(const LineList& lines);
 
 }  // namespace editor

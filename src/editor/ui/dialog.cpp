@@ -58,7 +58,7 @@ int Editor::label(int x, int y, std::string_view text, role normal, role hot) {
 }
 
 std::string item::Text() const {
-  return base::utf8::encode(text);
+  return base::utf8::encodeRaw(text);
 }
 
 std::u32string item::hots() const {

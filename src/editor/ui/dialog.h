@@ -64,6 +64,8 @@ struct item {
   std::function<bool()> onEnter;  // true: the key was consumed and the dialog stays open
 
   bool focusable() const { return kind != kindLabel; }
+  // The field's text as raw UTF-8 (base/utf8.h): the stray bytes of a text taken from the
+  // document stay themselves.
   std::string Text() const;
   bool hasHot(char32_t letter) const;
   // One letter per option that has one for an option group; the label's letter, or none, for

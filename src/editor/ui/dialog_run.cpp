@@ -144,7 +144,10 @@ void textKey(item& it, const Event& ev) {
       if (ev.Mod & screen::ModCtrl) return;
       emptyIfSelected();
       if (it.maxLen <= 0 || textLen(it) < it.maxLen) {
-        it.text.insert(it.text.begin() + it.cur, static_cast<char32_t>(ev.Rune));
+        // A surrogate stands for a stray byte of a file (base/utf8.h): no key may type one.
+        const auto r = static_cast<char32_t>(ev.Rune);
+        it.text.insert(it.text.begin() + it.cur,
+                       r >= 0xD800 && r <= 0xDFFF ? base::utf8::Replacement : r);
         ++it.cur;
       }
       break;

@@ -19,12 +19,18 @@ constexpr char32_t controlGlyphs[32] = {
     0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  //
 };
 
+// A stray byte of the file (base/utf8.h) has no character of its own to show: it shows as the
+// replacement character, in its one column.
+char32_t strayGlyph(char32_t r) {
+  return base::utf8::isStray(r) ? base::utf8::Replacement : r;
+}
+
 }  // namespace
 
 char32_t glyph(char32_t r) {
   if (r >= 1 && r <= 31) return controlGlyphs[r];
   if (r == 127) return 0x2302;
-  return r;
+  return strayGlyph(r);
 }
 
 screen::Cell Editor::styled(char32_t ch, role r) const {
@@ -42,7 +48,7 @@ int Editor::put(int x, int y, std::u32string_view text, role r) {
   screen::Cell c = style;
   for (char32_t ch : text) {
     if (x >= ui.cols) break;
-    c.R = static_cast<std::int32_t>(ch);
+    c.R = static_cast<std::int32_t>(strayGlyph(ch));  // Find's field may hold the document's
     setCell(x, y, c);
     if (runeWidth(ch) == 2 && x + 1 < ui.cols) {
       setCell(++x, y, style);  // R 0: the right half of the character

@@ -1,5 +1,6 @@
 // Printing: the Print dialog, which asks for the selection or the whole document, and the print
 // itself with its progress. The printer is the program shell's (Options::Printer).
+#include "base/utf8.h"
 #include "editor/editor.h"
 #include "editor/progress.h"
 #include "editor/ui/items.h"
@@ -13,7 +14,8 @@ void Editor::cmdPrint() {
   buttons(d, {okButton, cancelButton, helpButton});
   // The Help button shows the topic and comes back to the question, as in the other dialogs.
   if (ask(d) != answer::ok) return;
-  const std::string text = group.choice == 1 ? Text() : Selection();
+  // A printer takes UTF-8: a stray byte of the document is printed as U+FFFD.
+  const std::string text = group.choice == 1 ? base::utf8::strict(Text()) : Selection();
   if (!opts.Printer) {
     tell("no printer is set up");
     return;

@@ -15,7 +15,7 @@ namespace {
 constexpr int searchTextMax = 127;
 
 std::u32string fieldText(std::string_view utf8) {
-  std::u32string t = base::utf8::decode(utf8);
+  std::u32string t = base::utf8::decodeRaw(utf8);
   if (t.size() > searchTextMax) t.resize(searchTextMax);
   return t;
 }
@@ -82,8 +82,8 @@ void Editor::verify() {
     errBox("Match not found");
     return;
   }
-  const std::u32string to = base::utf8::decode(find.to);
-  const int whatLen = static_cast<int>(base::utf8::decode(find.what).size());
+  const std::u32string to = base::utf8::decodeRaw(find.to);
+  const int whatLen = static_cast<int>(base::utf8::decodeRaw(find.what).size());
   const int toLen = static_cast<int>(to.size());
   int l0 = h.line, i0 = h.index;
   bool wrapped = false;

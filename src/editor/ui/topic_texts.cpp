@@ -36,8 +36,9 @@ leaves the editor.
 
     <New>    <Open>    <Save>    <Save As>    <Print>    <Exit>
 
-Files are read as UTF-8, or as code page 437 when they are not UTF-8,
-and saved the same way, with the same line endings.)"},
+Files are read as UTF-8, or as code page 437 (CP437 on the status
+line) when they are not UTF-8 at all, and saved as they were read: a
+stray byte in UTF-8 (shown as �) and each line's own line end stay.)"},
 
     {"Edit menu", R"(The Edit menu takes back changes, works with the selected text and
 the Clipboard, and moves to a line by its number.

@@ -153,7 +153,10 @@ void Editor::drawRef(std::string_view text, bool withPosition) {
   const int n = std::snprintf(pos, sizeof pos, "%05d:%03d", view.cy + 1, view.cx + 1);
   // The blanks beside the position are drawn too: a long text showing through them would read
   // as part of the number.
-  put(ui.cols - 3 - n, y, "│ " + std::string(pos, n) + " ", roleStatus);
+  std::string ref = "│ " + std::string(pos, n) + " ";
+  // A file read as code page 437 says so, lest anyone type into a misread file unaware.
+  if (doc.file.fmt.enc == encoding::cp437) ref = "│ CP437 " + ref;
+  put(ui.cols - static_cast<int>(base::utf8::decode(ref).size()), y, ref, roleStatus);
 }
 
 void Editor::placeCursor() {

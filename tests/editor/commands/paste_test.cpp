@@ -41,6 +41,14 @@ TEST(Paste, InsertsTheTextAsItCame) {
       {"a line selection is replaced", "^one\ntwo\n|three", "new\n", "new\n|three"},
       {"beyond the end of a line the gap is filled", "ab...|", "c", "ab   c|"},
       {"nothing pasted changes nothing", "a^b|", "\x01", "a^b|"},
+      // Only what the terminal cannot have meant as text goes: U+FFFD is a character like any.
+      {"replacement characters stay", "|",
+       "a\xEF\xBF\xBD\xEF\xBF\xBD"
+       "b",
+       "a\xEF\xBF\xBD\xEF\xBF\xBD"
+       "b|"},
+      {"an invalid byte becomes a replacement character", "|", "x\xE9y\xC3",
+       "x\xEF\xBF\xBDy\xEF\xBF\xBD|"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -178,25 +178,36 @@ TEST(Clipboard, CleaningForeignText) {
   const Case cases[] = {
       {"line endings", "a\r\nb\rc\n", "a\nb\nc\n"},
       {"controls go, tab stays", "a\x0C\x1B\tb\x7F", "a\tb"},
-      {"C1 controls and replacement characters go",
-       "a\xC2\x85\xEF\xBF\xBD\xFF"
+      {"C1 controls go, replacement characters stay",
+       "a\xC2\x85\xEF\xBF\xBD"
        "b",
-       "ab"},
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"an invalid byte becomes a replacement character",
+       "a\xFF\xC3"
+       "b\xED\xA0\x80",
+       "a\xEF\xBF\xBD\xEF\xBF\xBD"
+       "b\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"other characters stay", "\xC3\xA9\xE6\x97\xA5", "\xC3\xA9\xE6\x97\xA5"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Editor::cleanClipboard(c.in), c.out) << c.name;
 }
 
-TEST(Clipboard, LongTextIsCutToAValidPrefix) {
-  // A two-byte character straddles the limit and is dropped whole.
-  std::string big(0x100000 - 1, 'a');
-  big += "\xC3\xA9";
-  big += std::string(1'000'000, 'b');
-  EXPECT_EQ(Editor::cleanClipboard(big), std::string(0x100000 - 1, 'a'));
-  // An invalid byte inside the limit ends the text there.
+TEST(Clipboard, LongTextIsCutBeforeACharacterTheLimitSplits) {
+  constexpr std::size_t limit = 0x100000;
+  // A character that straddles the limit is dropped whole, whatever its length; one that ends
+  // at the limit stays.
+  for (const std::string ch : {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}) {
+    for (std::size_t before = 1; before <= ch.size(); ++before) {
+      const std::string lead(limit - before, 'a');
+      const std::string want = before == ch.size() ? lead + ch : lead;
+      EXPECT_EQ(Editor::cleanClipboard(lead + ch + "bbb"), want) << ch.size() << " " << before;
+    }
+  }
+  // An invalid byte inside the limit is a U+FFFD, and the text goes on after it.
   std::string bad = "abc\xFF" + std::string(2'000'000, 'd');
-  EXPECT_EQ(Editor::cleanClipboard(bad), "abc");
+  EXPECT_EQ(Editor::cleanClipboard(bad), "abc\xEF\xBF\xBD" + std::string(limit - 4, 'd'));
 }
 
 // Read-only mode: every command runs and a change is taken back afterwards, so Copy fills both

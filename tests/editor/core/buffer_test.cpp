@@ -35,8 +35,10 @@ TEST(Buffer, LoadsTextInEveryForm) {
       {"cjk in place", "\xE6\x97\xA5\xE6\x9C\xAC", {U"\u65E5\u672C"}},
       {"mixed needs a copy", "a\xE6\x97\xA5", {U"a\u65E5"}},
       {"astral", "\xF0\x9F\x98\x80!", {U"\U0001F600!"}},
-      {"invalid byte", "a\xFF\nb\xC3", {U"a\uFFFD", U"b\uFFFD"}},
-      {"surrogate bytes", "\xED\xA0\x80", {U"\uFFFD\uFFFD\uFFFD"}},
+      // Text is raw: a byte that is no part of a sequence stays itself, as a stray code point.
+      {"stray bytes", "a\xFF\nb\xC3", {U"a\xDCFF", U"b\xDCC3"}},
+      {"surrogate bytes", "\xED\xA0\x80", {U"\xDCED\xDCA0\xDC80"}},
+      {"stray byte after a character", "\xC3\xA9\xA9", {U"\u00E9\xDCA9"}},
       {"long lines",
        std::string(20000, 'a') + "\n" + repeat("\xC3\xA9", 20000),
        {std::u32string(20000, U'a'), std::u32string(20000, U'\u00E9')}},
@@ -45,10 +47,7 @@ TEST(Buffer, LoadsTextInEveryForm) {
     auto b = Buffer::newBuffer(c.text);
     EXPECT_EQ(contents(b->lines()), c.lines) << c.name;
     EXPECT_EQ(b->rev, 0u);
-    if (c.text.find('\xFF') == std::string::npos && c.text.find('\xED') == std::string::npos &&
-        c.text.back() != '\xC3') {
-      EXPECT_EQ(b->String(), c.text) << c.name;
-    }
+    EXPECT_EQ(b->String(), c.text) << c.name;
   }
 }
 

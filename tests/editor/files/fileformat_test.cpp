@@ -22,6 +22,13 @@ format with(format f, bool crlf, bool finalNL, bool bom = false) {
   return f;
 }
 
+// Lines that end both ways, most of them (or half) with CR LF or not.
+format mixed(format f, bool mostCRLF) {
+  f.mixed = true;
+  f.mostCRLF = mostCRLF;
+  return f;
+}
+
 std::string printable(std::string_view s) {
   std::string out;
   for (unsigned char c : s) {
@@ -48,9 +55,10 @@ const DecodeCase decodeCases[] = {
     {"only CR LF", "\r\n", "", with(utf8LF, true, true)},
     {"only LF", "\n", "", with(utf8LF, false, true)},
     {"CR LF lines", "a\r\nb\r\n", "a\nb", with(utf8LF, true, true)},
-    {"mixed endings", "a\r\nb\n", "a\r\nb", with(utf8LF, false, true)},
-    {"lone LF after many CR LF", "a\r\nb\r\n\r\nc\nd", "a\r\nb\r\n\r\nc\nd", utf8LF},
-    {"lone LF first", "a\nb\r\nc", "a\nb\r\nc", utf8LF},
+    {"mixed endings", "a\r\nb\n", "a\r\nb", mixed(with(utf8LF, false, true), true)},
+    {"lone LF after many CR LF", "a\r\nb\r\n\r\nc\nd", "a\r\nb\r\n\r\nc\nd", mixed(utf8LF, true)},
+    {"lone LF first", "a\nb\r\nc", "a\nb\r\nc", mixed(utf8LF, true)},
+    {"one CR LF among LFs", "a\nb\nc\r\n", "a\nb\nc\r", mixed(with(utf8LF, false, true), false)},
     {"lone CRs are one line", "a\rb\rc\r", "a\rb\rc\r", utf8LF},
     {"CR before CR LF stays", "\r\r\n", "\r", with(utf8LF, true, true)},
     {"CR at the end of a CR LF file", "a\r\nb\r", "a\nb\r", with(utf8LF, true, false)},
@@ -59,7 +67,7 @@ const DecodeCase decodeCases[] = {
     {"mark and mixed endings",
      "\xEF\xBB\xBF"
      "a\r\nb\nc",
-     "a\r\nb\nc", with(utf8LF, false, false, true)},
+     "a\r\nb\nc", mixed(with(utf8LF, false, false, true), true)},
     {"mark alone", "\xEF\xBB\xBF", "", with(utf8LF, false, false, true)},
     {"mark before invalid byte", "\xEF\xBB\xBF\xE9", "\u2229\u2557\u2510\u0398", cp437Plain},
     {"invalid after CR LF lines keeps CRs",
@@ -79,6 +87,40 @@ const DecodeCase decodeCases[] = {
     {"above U+10FFFF", "\xF4\x90\x80\x80", "\u2320\u00C9\u00C7\u00C7", cp437Plain},
     {"sequence cut by a line feed", "\xC3\n\xA9", "\u251C\n\u2310", cp437Plain},
     {"sequence cut by the end", "ok\xE2\x82", "ok\u0393\u00E9", cp437Plain},
+    {"mixed endings in code page 437", "\xE9\r\nb\n", "\u0398\r\nb",
+     mixed(with(cp437Plain, false, true), true)},
+    // UTF-8 that somebody wrote, with odd bytes in it, is UTF-8: the stray bytes kept as they are.
+    {"a stray byte away from a character", "caf\xC3\xA9 na\xEFve\n", "caf\xC3\xA9 na\xEFve",
+     with(utf8LF, false, true)},
+    {"Latin-1 words beside a UTF-8 one",
+     "caf\xC3\xA9 cr\xE8me br\xFBl\xE9"
+     "e",
+     "caf\xC3\xA9 cr\xE8me br\xFBl\xE9"
+     "e",
+     utf8LF},
+    {"a character between characters", "\xE2\x82\xAC\xC3\xA9\xFF", "\xE2\x82\xAC\xC3\xA9\xFF",
+     utf8LF},
+    {"a broken sequence is stray bytes", "\xC3\xA9\xE2\x82\xC3\xA9\xC3\xA9",
+     "\xC3\xA9\xE2\x82\xC3\xA9\xC3\xA9", utf8LF},
+    {"mark and stray bytes", "\xEF\xBB\xBF\xC3\xA9 \xE9\r\n", "\xC3\xA9 \xE9",
+     with(utf8LF, true, true, true)},
+    {"stray bytes and mixed endings", "\xC3\xA9 \xE9\r\nx\n", "\xC3\xA9 \xE9\r\nx",
+     mixed(with(utf8LF, false, true), true)},
+    // A sequence with a stray byte beside it may be chance, and the mark is no text at all.
+    {"a sequence beside a stray byte", "\xC3\xA9\xFF", "\u251C\u2310\u00A0", cp437Plain},
+    {"a sequence after a stray byte", "x\xFF\xC3\xA9.", "x\u00A0\u251C\u2310.", cp437Plain},
+    {"the mark is no sequence", "\xEF\xBB\xBFx\xE9", "\u2229\u2557\u2510x\u0398", cp437Plain},
+    // Box drawing in code page 437 makes a well-formed pair here and there (─┐ is C4 BF), always
+    // beside another line or corner.
+    {"box drawing", "\xDA\xC4\xC4\xBF\n\xB3  \xB3\n\xC0\xC4\xC4\xD9\n",
+     "\u250C\u2500\u2500\u2510\n\u2502  \u2502\n\u2514\u2500\u2500\u2518",
+     with(cp437Plain, false, true)},
+    {"double box drawing", "\xC9\xCD\xBB\n\xC8\xCD\xBC", "\u2554\u2550\u2557\n\u255A\u2550\u255D",
+     cp437Plain},
+    {"shades", "\xB0\xB1\xB2\xDB\xDB\xB2\xB1\xB0",
+     "\u2591\u2592\u2593\u2588\u2588\u2593\u2592\u2591", cp437Plain},
+    // Code page 437 text that happens to be valid UTF-8 is UTF-8: nothing tells the two apart.
+    {"code page 437 that is UTF-8 by chance", "\xC4\xBF", "\u013F", utf8LF},
 };
 
 class DecodeTest : public testing::TestWithParam<DecodeCase> {};
@@ -91,6 +133,8 @@ TEST_P(DecodeTest, DecodesAndWritesBackUnchanged) {
   EXPECT_EQ(d.fmt.bom, c.fmt.bom);
   EXPECT_EQ(d.fmt.crlf, c.fmt.crlf);
   EXPECT_EQ(d.fmt.finalNL, c.fmt.finalNL);
+  EXPECT_EQ(d.fmt.mixed, c.fmt.mixed);
+  EXPECT_EQ(d.fmt.mostCRLF, c.fmt.mostCRLF);
   EXPECT_FALSE(d.fmt.fresh);
   EXPECT_EQ(printable(encodeFile(d.text, d.fmt)), printable(c.bytes));
 }
@@ -160,12 +204,29 @@ TEST(CP437Table, EveryByteOutsideTheControlsRoundTrips) {
 // A plain reading of the rules, without the in-place work, to hold the real decoder against.
 decoded referenceDecode(std::string b) {
   decoded d;
+  // Some well-formed multi-byte sequence has no stray byte beside it.
+  auto mostly = [](std::string_view s) {
+    enum kind { ascii, good, stray };
+    std::vector<kind> seen;  // one entry for each byte or sequence
+    for (std::size_t i = 0; i < s.size();) {
+      const auto one = base::utf8::decodeOne(s, i);
+      seen.push_back(static_cast<unsigned char>(s[i]) < 0x80 ? ascii : one.ok ? good : stray);
+      i += one.len;
+    }
+    for (std::size_t k = 0; k < seen.size(); ++k) {
+      if (seen[k] != good) continue;
+      const bool before = k > 0 && seen[k - 1] == stray;
+      const bool after = k + 1 < seen.size() && seen[k + 1] == stray;
+      if (!before && !after) return true;
+    }
+    return false;
+  };
   const std::string mark = "\xEF\xBB\xBF";
-  if (b.starts_with(mark) && base::utf8::valid(std::string_view(b).substr(3))) {
-    b.erase(0, 3);
-    d.fmt.bom = true;
-  }
-  if (base::utf8::valid(b)) {
+  const bool marked = b.starts_with(mark);
+  const std::string_view rest = std::string_view(b).substr(marked ? 3 : 0);
+  if (base::utf8::valid(rest) || mostly(rest)) {
+    if (marked) b.erase(0, 3);
+    d.fmt.bom = marked;
     d.text = b;
   } else {
     d.fmt.enc = encoding::cp437;
@@ -177,6 +238,10 @@ decoded referenceDecode(std::string b) {
     if (d.text[i] != '\n') continue;
     ++lfs;
     if (i > 0 && d.text[i - 1] == '\r') ++crlfs;
+  }
+  if (crlfs > 0 && crlfs < lfs) {
+    d.fmt.mixed = true;
+    d.fmt.mostCRLF = 2 * crlfs >= lfs;
   }
   if (lfs > 0 && lfs == crlfs) {
     d.fmt.crlf = true;
@@ -208,6 +273,9 @@ TEST(DecodeFile, AgreesWithThePlainRulesOnRandomFiles) {
                                 "\xFF",
                                 "\xC3",
                                 "\x80",
+                                "\xE9",
+                                "\xC4\xBF",
+                                "\xC4\xC4\xC4",
                                 "\0"s,
                                 std::string(20, 'q')};
   std::mt19937 rng(7);
@@ -248,9 +316,9 @@ TEST(DecodeFile, TellsUTF8ApartAtEveryBoundaryByte) {
             bytes[at + 1] = static_cast<char>(b1);
             bytes[at + 2] = static_cast<char>(b2);
             bytes[at + 3] = static_cast<char>(b3);
-            const bool valid = base::utf8::valid(bytes);
             const decoded d = decodeFile(bytes);
-            ASSERT_EQ(d.fmt.enc, valid ? encoding::utf8 : encoding::cp437) << printable(bytes);
+            ASSERT_EQ(d.fmt.enc, referenceDecode(bytes).fmt.enc) << printable(bytes);
+            ASSERT_EQ(encodeFile(d.text, d.fmt), bytes) << printable(bytes);
           }
         }
       }

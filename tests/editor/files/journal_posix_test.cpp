@@ -57,11 +57,12 @@ void edit(LineList& l, std::mt19937& rng) {
   }
 }
 
-// A long line of every kind of character: Latin-1, wide, combining, astral, tabs. The places a
-// journal records within it are bytes, which depend on the encoding of everything before them.
+// A long line of every kind of character: Latin-1, wide, combining, astral, tabs, a stray byte
+// (one byte in a file). The places a journal records within it are bytes, which depend on the
+// encoding of everything before them.
 std::u32string mixed(std::mt19937& rng, std::size_t n) {
-  static constexpr char32_t alphabet[] = {U'a',      U'b',      U' ',      U'\t',
-                                          U'\u00e9', U'\u65e5', U'\u0301', U'\U0001F600'};
+  static constexpr char32_t alphabet[] = {U'a',      U'b',      U' ',          U'\t',    U'\u00e9',
+                                          U'\u65e5', U'\u0301', U'\U0001F600', U'\xDCE9'};
   std::u32string s;
   while (s.size() < n) {
     const std::size_t run = 1 + rng() % 200;
@@ -194,6 +195,12 @@ format fmtOf(encoding enc, bool bom, bool crlf, bool finalNL, bool fresh = false
   return f;
 }
 
+format mixedEndings(format f) {
+  f.mixed = true;
+  f.mostCRLF = true;
+  return f;
+}
+
 TEST_F(JournalStore, WhatIsReadBackIsWhatASaveWouldWriteInEveryFormat) {
   const struct {
     const char* name;
@@ -203,10 +210,12 @@ TEST_F(JournalStore, WhatIsReadBackIsWhatASaveWouldWriteInEveryFormat) {
       {"UTF-8, no final line end", fmtOf(encoding::utf8, false, false, false)},
       {"UTF-8 with mark, CR LF", fmtOf(encoding::utf8, true, true, true)},
       {"code page 437, CR LF, no final line end", fmtOf(encoding::cp437, false, true, false)},
+      {"UTF-8, lines ending both ways", mixedEndings(fmtOf(encoding::utf8, false, false, true))},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
-    LineList lines = LineList::fromText(numbered(4000, " \u00e9\u00e8"));
+    // Some lines end with a stray byte, some with a CR (the CR of a CR LF, with mixed endings).
+    LineList lines = LineList::fromText(numbered(4000, " \u00e9\u00e8\xE9\r"));
     auto s = start(lines, tc.fmt);
     ASSERT_TRUE(s.journaled);
     std::mt19937 rng(7);

@@ -28,6 +28,8 @@ TEST(WriteLines, GivesWhatEncodingTheJoinedTextGives) {
   std::string longLine(3 * writeBlock + 17, 'x');
   longLine[writeBlock] = '\xC3';  // a two-byte character across a block's end
   longLine.insert(writeBlock + 1, "\xA9");
+  std::string strayLine = longLine;  // a stray byte in a line kept in pieces
+  strayLine[2 * writeBlock] = '\xE9';
   std::string manyLines;
   for (int i = 0; i < 100000; ++i)
     manyLines += "line " + std::to_string(i) + (i % 7 ? "\n" : " caf\xC3\xA9 \xE2\x82\xAC\n");
@@ -39,8 +41,11 @@ TEST(WriteLines, GivesWhatEncodingTheJoinedTextGives) {
       "\n\n",
       "caf\xC3\xA9\n\xE2\x82\xAC uro \xF0\x9F\x98\x80",
       "tab\there\x01\x7F\r\nmixed",
-      "\xCE\x98 \xE2\x94\x90 \xE2\x8C\x82",  // characters code page 437 holds
+      "\xCE\x98 \xE2\x94\x90 \xE2\x8C\x82",           // characters code page 437 holds
+      "caf\xE9 \xC3\xA9\x80 \xFF\xFE\n\xED\xA0\x80",  // stray bytes, in lines of each width
+      "\xE2\x82\xAC\x80 \xF0\x9F\x98\x80\xC3",
       longLine,
+      strayLine,
       manyLines,
   };
   for (const std::string& text : texts) {
@@ -76,10 +81,21 @@ TEST(WriteLines, StopsAtTheFirstRefusedBlock) {
 }
 
 TEST(WriteLines, CountsWhatCodePage437CannotHold) {
-  EXPECT_EQ(cp437Misses(linesOf("plain ASCII\n\x01\x7F tab\t")), 0u);
-  EXPECT_EQ(cp437Misses(linesOf("\xCE\x98 \xC3\xA9 \xE2\x94\x90")), 0u);  // Θ é ┐
-  // € ż ł, and a control code's picture (the table holds it for drawing, not for files).
-  EXPECT_EQ(cp437Misses(linesOf("\xE2\x82\xAC\n\xC5\xBC\xC5\x82 \xE2\x98\xBA")), 4u);
+  struct {
+    std::string text;
+    std::size_t misses, others;
+  } const cases[] = {
+      {"plain ASCII\n\x01\x7F tab\t", 0, 0},
+      {"\xCE\x98 \xC3\xA9 \xE2\x94\x90", 0, 3},  // Θ é ┐
+      // € ż ł, and a control code's picture (the table holds it for drawing, not for files).
+      {"\xE2\x82\xAC\n\xC5\xBC\xC5\x82 \xE2\x98\xBA", 4, 0},
+      {"\xE9 \xC3\xA9", 1, 1},  // a stray byte would be another character in code page 437
+  };
+  for (const auto& c : cases) {
+    const cp437Count n = cp437Misses(linesOf(c.text));
+    EXPECT_EQ(n.misses, c.misses) << c.text;
+    EXPECT_EQ(n.others, c.others) << c.text;
+  }
 }
 
 }  // namespace
