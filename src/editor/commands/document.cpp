@@ -31,13 +31,9 @@ constexpr int statusMargins = 13;
 
 std::string Editor::fileError(std::string_view lead, const std::string& path,
                               const base::Error& err) const {
-  const auto width =
-      static_cast<std::size_t>(std::max(ui.cols > 0 ? ui.cols : 80, 40) - boxMargins);
-  // An error that starts with the path ("PATH is not a regular file") names it already.
-  if (err.text.starts_with(path + " ")) {
-    return aboutFile("", path, std::string_view(err.text).substr(path.size()), width);
-  }
-  return aboutFile(lead, path, ": " + reasonOf(err, path), width);
+  return fileMessage(
+      lead, path, err,
+      static_cast<std::size_t>(std::max(ui.cols > 0 ? ui.cols : 80, 40) - boxMargins));
 }
 
 format Editor::newFormat() const {

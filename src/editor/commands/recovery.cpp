@@ -194,7 +194,7 @@ void Editor::offerRecovery() {
     removeRecovery(doc.file.name);
     doc.rec.offered = false;
   } else if (said == answer::yes) {
-    if (auto st = loadRecovery(); !st) tell(describe(st.error()));
+    if (auto st = loadRecovery(); !st) tell(fileError("Can't recover ", doc.file.name, st.error()));
   }
 }
 

@@ -61,15 +61,27 @@ std::string describe(const base::Error& err) {
   }
 }
 
+namespace {
+
+// systemAt: where the reason starts in the system's error about path ("operation path: reason",
+// the operation one word or several); npos for an error of another form.
+std::size_t systemAt(const base::Error& err, std::string_view path) {
+  const std::string key = std::string(path) + ": ";
+  const std::size_t at = err.text.find(key);
+  if (path.empty() || at == std::string::npos || at == 0 || err.text[at - 1] != ' ') {
+    return std::string::npos;
+  }
+  return at + key.size();
+}
+
+}  // namespace
+
 std::string reasonOf(const base::Error& err, std::string_view path) {
   if (err.kind == base::ErrorKind::NotExist || err.kind == base::ErrorKind::Permission) {
     return describe(err);
   }
-  // The system's errors read "operation path: reason"; the operation is one word or several.
-  const std::string key = std::string(path) + ": ";
-  if (const std::size_t at = err.text.find(key);
-      !path.empty() && at != std::string::npos && at > 0 && err.text[at - 1] == ' ') {
-    return err.text.substr(at + key.size());
+  if (const std::size_t at = systemAt(err, path); at != std::string::npos) {
+    return err.text.substr(at);
   }
   return err.text;
 }
@@ -93,7 +105,7 @@ std::string aboutFile(std::string_view lead, std::string_view path, std::string_
   }
   std::string out = std::string(lead) + shown;
   const std::size_t used = columns(base::utf8::decode(out));
-  if (used + columns(r) <= width) return out + std::string(rest);
+  if (used + columns(r) <= width || r.empty()) return out + std::string(rest);
   // Still too long: the middle of the rest goes, keeping its start (what failed) and its end
   // (the system's reason).
   const std::size_t room = width > used + dots.size() ? width - used - dots.size() : 0;
@@ -102,6 +114,19 @@ std::string aboutFile(std::string_view lead, std::string_view path, std::string_
   const std::u32string_view end = keepEnd(std::u32string_view(r).substr(start.size()), room - head);
   return out + base::utf8::encode(std::u32string(start)) + std::string(dots) +
          base::utf8::encode(std::u32string(end));
+}
+
+std::string fileMessage(std::string_view lead, std::string_view path, const base::Error& err,
+                        std::size_t width) {
+  const bool worded =
+      err.kind != base::ErrorKind::NotExist && err.kind != base::ErrorKind::Permission;
+  if (const std::size_t at = err.text.find(path); worded && !path.empty() &&
+                                                  at != std::string::npos &&
+                                                  systemAt(err, path) == std::string::npos) {
+    return aboutFile(std::string_view(err.text).substr(0, at), path,
+                     std::string_view(err.text).substr(at + path.size()), width);
+  }
+  return aboutFile(lead, path, ": " + reasonOf(err, path), width);
 }
 
 }  // namespace editor

@@ -29,4 +29,10 @@ std::string fitPath(std::string_view path, std::size_t width);
 std::string aboutFile(std::string_view lead, std::string_view path, std::string_view rest,
                       std::size_t width);
 
+// fileMessage is the message of an error about the file at path, in at most width columns: lead
+// ("Can't save "), the path, ": " and reasonOf the error; or, for an error whose own words name
+// the path ("PATH is not a regular file"), those words with the path shortened.
+std::string fileMessage(std::string_view lead, std::string_view path, const base::Error& err,
+                        std::size_t width);
+
 }  // namespace editor
