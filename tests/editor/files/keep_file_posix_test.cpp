@@ -193,7 +193,7 @@ TEST_F(KeepFile, ASaveKeepsWhatTheFileHad) {
   };
   auto attrKept = [](const char* name, const std::string& value) {
     return [name, value](const std::string& p) {
-      return attr(p, name) == value ? std::string() : std::string("lost ") + name;
+      return attr(p, name) == value ? std::string() : std::string(name) + " is not as it was";
     };
   };
   auto giveAttr = [](const char* name, const std::string& value) {
@@ -222,6 +222,12 @@ TEST_F(KeepFile, ASaveKeepsWhatTheFileHad) {
        attrKept("user.origin", "scanner 7")},
       {"the setuid and setgid bits", false, false, giveMode(06755), modeKept(06755)},
       {"the setuid and setgid bits", true, false, giveMode(06755), modeKept(06755)},
+      // A folder's default access list goes to every new file made in it, the temporary too.
+      {"no access control list in a folder with a default one", false, false,
+       [&](const std::string& p) {
+         return setAttr(p.substr(0, p.rfind('/')), "system.posix_acl_default", acl);
+       },
+       attrKept("system.posix_acl_access", "(none)")},
       {"a trusted attribute (the superuser's)", false, true, giveAttr("trusted.note", "kept"),
        attrKept("trusted.note", "kept")},
       {"file capabilities", false, true, giveAttr("security.capability", netBindCapability()),
