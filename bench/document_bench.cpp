@@ -1,12 +1,14 @@
 // Documents end to end through the editor: Open (read, decode, build the document ready to draw)
 // of a 100 MB ASCII file of about 1.7 million lines and of a 40 MB UTF-8 file, Save of the
 // 100 MB document (join, encode, write, fsync, rename), also over a file that carries an access
-// control list and extended attributes, and one recovery copy of it. The files
+// control list and extended attributes, and over a hard-linked one (in place), and one recovery
+// copy of it. The files
 // live in a temporary folder made when the program starts. open_peak_per_file is how far the
 // process's peak resident size rose during one Open, against the file's size.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -161,6 +163,33 @@ void BM_Save100MBKeepingAttributes(benchmark::State& state) {
   state.counters["attributes_kept"] = kept ? 1 : 0;
 }
 
+// The save of a file with a second name (a hard link), which is written over in place: the
+// recovery copy of the new text and a copy of the old bytes go to disk first. links_kept is 1
+// when every save left both names on one file.
+void BM_Save100MBInPlace(benchmark::State& state) {
+  changed c;
+  const std::string out = files().dir + "/linked.txt";
+  const std::string other = files().dir + "/linked-too.txt";
+  ::unlink(other.c_str());  // from the repetition before
+  if (!c.e->saveTo(out) || ::link(out.c_str(), other.c_str()) != 0) {
+    state.SkipWithError("no hard link can be made here");
+    return;
+  }
+  bool kept = true;
+  for (auto _ : state) {
+    if (!c.e->saveTo(out)) {
+      state.SkipWithError("save failed");
+      return;
+    }
+    state.PauseTiming();
+    struct stat st;
+    kept = kept && ::stat(out.c_str(), &st) == 0 && st.st_nlink == 2;
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(100'000'000) * state.iterations());
+  state.counters["links_kept"] = kept ? 1 : 0;
+}
+
 void BM_RecoveryCopy100MB(benchmark::State& state) {
   changed c;
   for (auto _ : state) {
@@ -200,6 +229,7 @@ BENCHMARK(BM_Save100MBKeepingAttributes)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseRealTime();
+BENCHMARK(BM_Save100MBInPlace)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_RecoveryCopy100MB)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_CopyDueWhileTyping100MB)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
