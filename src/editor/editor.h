@@ -358,8 +358,13 @@ class Editor : public Prompter {
   // The bytes a save would write now: the text encoded with file.fmt.
   std::string saveBytes() const;
   // writeDocument writes the document to path as a save does: streamed from its lines where
-  // `files` can take a stream, else as one block of bytes.
-  base::Status writeDocument(const std::string& path);
+  // `files` can take a stream, else as one block of bytes. notes hears what the save could not
+  // keep of the file, from a writer that tells.
+  base::Status writeDocument(const std::string& path, saveNotes& notes);
+  // fileError is the message of an error about the file at path: lead ("Can't save "), the path
+  // and the reason, shortened to fit a message box on the screen.
+  std::string fileError(std::string_view lead, const std::string& path,
+                        const base::Error& err) const;
   // readShown reads a file to open it, showing the progress of a large one; Esc stops the read,
   // which then fails with `stopped` set.
   base::Result<std::string> readShown(const std::string& path, bool& stopped);

@@ -259,7 +259,7 @@ TEST_F(Commands, ReadOnlyRefusesSaveButNotSaveAs) {
   e->doc.markChanged();  // a change made before it became read-only
   answer({});
   e->cmdSave();
-  EXPECT_TRUE(shown("File is read-only. Use Save As to write it under another name."));
+  EXPECT_TRUE(shown(path + " is read-only. Use Save As to give it another name."));
   EXPECT_EQ(fs.writes, 0);
   answer(entered("copy.txt"));
   e->cmdSaveAs();
@@ -290,9 +290,10 @@ TEST_F(Commands, FailedWritesAreShown) {
   };
   fs.denied.insert("/home/user/denied.txt");
   fs.failWrites["/home/user/full.txt"] = "write /home/user/full.txt: no space left on device";
-  for (const auto& c : {Case{"denied.txt", "Permission denied"},
-                        Case{"full.txt", "write /home/user/full.txt: no space left on device"},
-                        Case{"gone/x.txt", "Path not found"}}) {
+  // Each names the file, and gives the reason without the system's name of the operation.
+  for (const auto& c : {Case{"denied.txt", "Can't save /home/user/denied.txt: Permission denied"},
+                        Case{"full.txt", "Can't save /home/user/full.txt: no space left on device"},
+                        Case{"gone/x.txt", "Can't save /home/user/gone/x.txt: Path not found"}}) {
     change();
     answer(entered(c.name));
     EXPECT_FALSE(e->saveAs()) << c.name;
@@ -304,14 +305,15 @@ TEST_F(Commands, FailedWritesAreShown) {
   auto bare = Editor::New(&scr, nullptr, {});
   answer({});
   EXPECT_FALSE(bare->saveTo("/x"));
-  EXPECT_TRUE(shown("Nowhere to save the file"));
+  EXPECT_TRUE(shown("Can't save /x: Nowhere to save the file"));
 }
 
 TEST_F(Commands, OpenReportsWhatItCannotRead) {
   fs.put("/home/user/secret.txt", "s");
   fs.denied.insert("/home/user/secret.txt");
   for (const auto& [name, want] : std::vector<std::pair<std::string, std::string>>{
-           {"missing.txt", "File not found"}, {"secret.txt", "Permission denied"}}) {
+           {"missing.txt", "Can't open /home/user/missing.txt: File not found"},
+           {"secret.txt", "Can't open /home/user/secret.txt: Permission denied"}}) {
     change();
     // No to the question about the changes, then the name: the document stays all the same.
     answer(std::vector<Event>{rune('n')} + entered(name));

@@ -2,8 +2,9 @@
 // changes would be lost, and the check that another program changed the file since it was read.
 //
 // A failed command leaves the document as it was: a failed read never replaces it, and a failed
-// write keeps its name, its changes and its undo state (the file on disk is untouched, as every
-// write is a safe replace).
+// write keeps its name, its changes and its undo state (the file on disk is as it was: a safe
+// replace leaves it untouched, a write in place puts the old bytes back). Every message about a
+// file names it, with the reason.
 #include <optional>
 
 #include "base/unicode.h"
@@ -21,7 +22,19 @@ namespace {
 // quick the writing was: the sync of that much takes a noticeable time on any disk.
 constexpr std::uint64_t syncShown = 32 << 20;
 
+// What a message box takes beside its line of text (its frame, margins and shadow), and what the
+// status line takes beside its message (the margin and the cursor's position).
+constexpr int boxMargins = 8;
+constexpr int statusMargins = 13;
+
 }  // namespace
+
+std::string Editor::fileError(std::string_view lead, const std::string& path,
+                              const base::Error& err) const {
+  return fileMessage(
+      lead, path, err,
+      static_cast<std::size_t>(std::max(ui.cols > 0 ? ui.cols : 80, 40) - boxMargins));
+}
 
 format Editor::newFormat() const {
   format f;
@@ -51,7 +64,8 @@ std::string Editor::shownName(const std::string& path) const {
   return base::utf8::encode(name);
 }
 
-base::Status Editor::writeDocument(const std::string& path) {
+base::Status Editor::writeDocument(const std::string& path, saveNotes& notes) {
+  notes = {};
   if (auto* stream = dynamic_cast<StreamWriter*>(files)) {
     const LineList& lines = doc.buf->lines();
     // The size of the file, near enough for a percentage: one byte a character and a line end.
@@ -60,18 +74,21 @@ base::Status Editor::writeDocument(const std::string& path) {
     // A save is never stopped half-way: input waits until it is done.
     progress shown(*this, "Saving " + shownName(path), bytes, false);
     const byteSource src = linesSource(lines, doc.file.fmt);
-    return stream->WriteFileFrom(path, [&](const byteSink& out) {
-      std::uint64_t done = 0;
-      const bool written = src([&](std::string_view block) {
-        done += block.size();
-        shown.step(done);
-        return out(block);
-      });
-      // The sync to the disk comes next and gives no steps: for a large file it can take longer
-      // than all the writing, and the screen would stand still.
-      if (written && bytes >= syncShown) shown.show(done);
-      return written;
-    });
+    return stream->WriteFileNoted(
+        path,
+        [&](const byteSink& out) {
+          std::uint64_t done = 0;
+          const bool written = src([&](std::string_view block) {
+            done += block.size();
+            shown.step(done);
+            return out(block);
+          });
+          // The sync to the disk comes next and gives no steps: for a large file it can take longer
+          // than all the writing, and the screen would stand still.
+          if (written && bytes >= syncShown) shown.show(done);
+          return written;
+        },
+        notes);
   }
   return files->WriteFile(path, saveBytes());
 }
@@ -194,8 +211,9 @@ void Editor::cmdOpen() {
     return;
   }
   if (!data) {
-    tell(data.error().kind == base::ErrorKind::NotExist ? "File not found"
-                                                        : describe(data.error()));
+    base::Error err = data.error();
+    if (err.kind == base::ErrorKind::NotExist) err = {base::ErrorKind::Other, "File not found"};
+    tell(fileError("Can't open ", path, err));
     return;
   }
   decoded d = decodeFile(std::move(*data));
@@ -212,7 +230,9 @@ void Editor::cmdSave() {
   if (doc.file.name.empty()) {
     saveAs();
   } else if (opts.ReadOnly) {
-    tell("File is read-only. Use Save As to write it under another name.");
+    tell(fileError("", doc.file.name,
+                   {base::ErrorKind::Other,
+                    doc.file.name + " is read-only. Use Save As to give it another name."}));
   } else {
     saveTo(doc.file.name);
   }
@@ -228,7 +248,7 @@ bool Editor::saveAs() {
   // Refused before the question: a named pipe or a device is no file to overwrite.
   if (auto* stater = dynamic_cast<Stater*>(files)) {
     if (auto info = stater->Stat(path); info && !info->Regular) {
-      tell(describe(notRegular(path)));
+      tell(fileError("Can't save ", path, notRegular(path)));
       return false;
     }
   }
@@ -242,7 +262,7 @@ bool Editor::saveAs() {
 
 bool Editor::saveTo(const std::string& path) {
   if (!files) {
-    tell("Nowhere to save the file");
+    tell(fileError("Can't save ", path, {base::ErrorKind::Other, "Nowhere to save the file"}));
     return false;
   }
   if (doc.file.name.empty() && doc.file.fmt == format{}) doc.file.fmt = newFormat();
@@ -253,14 +273,28 @@ bool Editor::saveTo(const std::string& path) {
   }
   const format before = doc.file.fmt;
   if (!askEncoding()) return false;
-  if (auto st = writeDocument(path); !st) {
+  saveNotes notes;
+  if (auto st = writeDocument(path, notes); !st) {
     doc.file.fmt = before;
-    tell(describe(st.error()));
+    // The file on disk may not hold what the copy holds: the copy stays, whatever is answered
+    // at the end.
+    if (notes.copyHeld && path == doc.file.name) doc.rec.held = true;
+    tell(fileError("Can't save ", path, st.error()));
     return false;
   }
+  // (Not the old name's copy while a failed write over that file left it without the text.)
   if (path != doc.file.name) removeOwnRecovery();
   removeRecovery(path);
   doc.rec.offered = false;
+  doc.rec.held = false;
+  if (!notes.dropped.empty()) {
+    std::string kept;
+    for (std::size_t i = 0; i < notes.dropped.size(); ++i)
+      kept += (i == 0 ? "" : i + 1 == notes.dropped.size() ? " and " : ", ") + notes.dropped[i];
+    const auto width =
+        static_cast<std::size_t>(std::max(ui.cols > 0 ? ui.cols : 80, 40) - statusMargins);
+    ui.message = aboutFile("Saved ", path, ", but not its " + kept, width);
+  }
   doc.file.name = path;
   doc.file.dir = pathDir(path);
   noteStat(path);

@@ -153,7 +153,7 @@ void Editor::collectCopy(bool wait) {
 
 void Editor::removeOwnRecovery() {
   collectCopy(true);
-  if (doc.rec.mine) removeRecovery(doc.file.name);
+  if (doc.rec.mine && !doc.rec.held) removeRecovery(doc.file.name);
 }
 
 void Editor::removeRecovery(const std::string& path) {
@@ -194,7 +194,7 @@ void Editor::offerRecovery() {
     removeRecovery(doc.file.name);
     doc.rec.offered = false;
   } else if (said == answer::yes) {
-    if (auto st = loadRecovery(); !st) tell(describe(st.error()));
+    if (auto st = loadRecovery(); !st) tell(fileError("Can't recover ", doc.file.name, st.error()));
   }
 }
 

@@ -63,6 +63,9 @@ struct recoveryState {
   // The copy on disk is one this editor wrote: only such a copy is removed at a normal end, so
   // that a second editor on the same file never deletes the first one's work.
   bool mine = false;
+  // A save that wrote over the file in place failed part-way: the copy holds the text, and is
+  // not removed at a normal end, until a save succeeds.
+  bool held = false;
   std::chrono::system_clock::time_point tried{};    // when the last copy failed
   std::chrono::system_clock::time_point checked{};  // when the copy was last seen to be there
 };

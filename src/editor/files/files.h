@@ -97,6 +97,16 @@ using byteSink = std::function<bool(std::string_view)>;
 // sink refused a block. It may be called more than once, giving the same bytes each time.
 using byteSource = std::function<bool(const byteSink&)>;
 
+// saveNotes is what a writer tells of one save beyond its success.
+struct saveNotes {
+  // What the file had that the saved one could not keep, in the user's words, each to follow
+  // "its" ("owner", "setuid bit", "user.origin"); empty when it kept everything.
+  std::vector<std::string> dropped;
+  // A write over the file in place failed part-way: until a later save succeeds, the recovery
+  // copy (which holds the text) is all that is sure, and must not be removed.
+  bool copyHeld = false;
+};
+
 // StreamWriter writes files and recovery copies as they are produced, block by block, so that a
 // large document is never held twice in memory: once as lines, once as the file's bytes.
 class StreamWriter {
@@ -104,6 +114,13 @@ class StreamWriter {
   virtual ~StreamWriter() = default;
   virtual base::Status WriteFileFrom(const std::string& path, const byteSource& src) = 0;
   virtual base::Status SaveRecoveryFrom(const std::string& path, const byteSource& src) = 0;
+  // WriteFileNoted is WriteFileFrom telling what it could not keep; a writer that keeps
+  // everything tells nothing.
+  virtual base::Status WriteFileNoted(const std::string& path, const byteSource& src,
+                                      saveNotes& notes) {
+    notes = {};
+    return WriteFileFrom(path, src);
+  }
 };
 
 }  // namespace editor

@@ -29,6 +29,7 @@ constexpr std::string_view copySuffix = ".ter";
 constexpr std::string_view nameSuffix = ".path";
 constexpr std::string_view ownerSuffix = ".owner";
 constexpr std::string_view journalSuffix = ".jnl";
+constexpr std::string_view oldSuffix = ".old";
 // A name file holds one path; anything larger is not one of ours.
 constexpr std::uint64_t nameLimit = 1 << 20;
 
@@ -64,6 +65,7 @@ base::Result<OSFiles::recoveryPaths> OSFiles::recoveryPath(const std::string& pa
       .abs = std::move(*abs),
       .owner = joinPath(*dir, stem + std::string(ownerSuffix)),
       .journal = joinPath(*dir, stem + std::string(journalSuffix)),
+      .old = joinPath(*dir, stem + std::string(oldSuffix)),
   };
 }
 

@@ -46,12 +46,21 @@ class OSFiles final : public Files,
   // replaced and the link stays; an existing file keeps its permission bits, a new one gets 0666
   // less the creation mask. Anything but a regular file at the path is refused before writing.
   //
+  // The new file gets what the old one had: owner and group where the system lets it, the
+  // permission bits (setuid, setgid and sticky too when the owner is kept), the access control
+  // list and every extended attribute this user may read and set.
+  //
   // Where the safe replace cannot keep the file as it was (it belongs to another user, whom only
-  // the superuser can give the new file; or its folder does not let it be renamed over), the new
-  // text is written over the old in place instead, but only once a recovery copy holds it: a
-  // write that fails part-way then loses nothing.
+  // the superuser can give the new file; it has other names, hard links, that a new file would
+  // leave with the old text; it is a mount point, which cannot be renamed over; it has an
+  // attribute that this user cannot give a new file; or its folder does not let it be renamed
+  // over), the new text is written over the old in place instead, but only once a recovery copy
+  // holds it and a copy of the old bytes is kept beside it: a write that fails part-way puts the
+  // old bytes back. What neither way could keep is told in the notes.
   base::Status WriteFile(const std::string& path, const std::string& data) override;
   base::Status WriteFileFrom(const std::string& path, const byteSource& src) override;
+  base::Status WriteFileNoted(const std::string& path, const byteSource& src,
+                              saveNotes& notes) override;
   base::Result<FileInfo> Stat(const std::string& path) override;
 
   base::Result<std::string> LoadRecovery(const std::string& path) override;
@@ -76,6 +85,7 @@ class OSFiles final : public Files,
     std::string abs;
     std::string owner;    // the running editor that wrote the copy last (processMark)
     std::string journal;  // the changes since the copy, for a large document (.jnl)
+    std::string old;      // the file's old bytes while a save writes over it in place (.old)
   };
   base::Result<recoveryPaths> recoveryPath(const std::string& path);
 
@@ -86,6 +96,9 @@ class OSFiles final : public Files,
   // first; gives the copy's id and its line feeds.
   base::Status writeBase(const recoveryPaths& paths, const byteSource& src, baseId& id,
                          std::uint64_t& feeds);
+  // writeInPlace writes src over the file at target (path as the caller named it) in place.
+  base::Status writeInPlace(const std::string& path, const std::string& target,
+                            const byteSource& src, saveNotes& notes);
 };
 
 // readRegular reads a whole regular file of at most limit bytes. Anything else at the path (a

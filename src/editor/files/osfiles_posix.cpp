@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include <ctime>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -122,7 +125,111 @@ mode_t creationMask() {
 }
 
 // Where a save failed, for the choice between reporting it and writing in place.
-enum class failedAt { nothing, create, write, rename };
+enum class failedAt { nothing, create, attributes, write, rename, mountPoint };
+
+// An extended attribute of a file: its name ("user.origin", "system.posix_acl_access" for the
+// access control list) and its value.
+struct attribute {
+  std::string name;
+  std::string value;
+};
+
+constexpr std::string_view accessList = "system.posix_acl_access";
+// The file capabilities, which the system drops from a file whenever it is written or given
+// away: set last.
+constexpr std::string_view capabilities = "security.capability";
+
+// attributeWords is what the user reads for an attribute that a save could not keep.
+std::string attributeWords(std::string_view name) {
+  if (name == accessList) return "access control list";
+  if (name == capabilities) return "capabilities";
+  return std::string(name);
+}
+
+// readAttributes lists the extended attributes that this process may read, by list (which fills
+// a buffer with the names, each ending in a zero byte) and get (one value), as the xattr calls
+// do. A file system without them has none.
+template <class List, class Get>
+base::Result<std::vector<attribute>> readAttributes(const std::string& path, List list, Get get) {
+  std::vector<attribute> out;
+  std::string names;
+  for (;;) {
+    const ssize_t n = list(nullptr, 0);
+    if (n < 0 && (errno == ENOTSUP || errno == ENOSYS)) return out;
+    if (n < 0) return failOS("list the attributes of", path);
+    names.resize(static_cast<std::size_t>(n));
+    const ssize_t got = list(names.data(), names.size());
+    if (got < 0 && errno == ERANGE) continue;  // one was added meanwhile
+    if (got < 0) return failOS("list the attributes of", path);
+    names.resize(static_cast<std::size_t>(got));
+    break;
+  }
+  for (std::size_t at = 0; at < names.size();) {
+    const std::size_t end = names.find('\0', at);
+    attribute a{names.substr(at, end - at), {}};
+    at = end == std::string::npos ? names.size() : end + 1;
+    if (a.name.empty()) continue;
+    for (;;) {
+      const ssize_t n = get(a.name.c_str(), nullptr, 0);
+      if (n < 0 && errno == ENODATA) break;  // removed meanwhile
+      if (n < 0) return failOS("read the attribute " + a.name + " of", path);
+      a.value.resize(static_cast<std::size_t>(n));
+      const ssize_t got = get(a.name.c_str(), a.value.data(), a.value.size());
+      if (got < 0 && errno == ERANGE) continue;
+      if (got < 0) return failOS("read the attribute " + a.name + " of", path);
+      a.value.resize(static_cast<std::size_t>(got));
+      out.push_back(std::move(a));
+      break;
+    }
+  }
+  return out;
+}
+
+base::Result<std::vector<attribute>> attributesOf(const std::string& path) {
+  return readAttributes(
+      path, [&](char* buf, std::size_t n) { return ::listxattr(path.c_str(), buf, n); },
+      [&](const char* name, void* buf, std::size_t n) {
+        return ::getxattr(path.c_str(), name, buf, n);
+      });
+}
+
+base::Result<std::vector<attribute>> attributesOf(int fd, const std::string& path) {
+  return readAttributes(
+      path, [&](char* buf, std::size_t n) { return ::flistxattr(fd, buf, n); },
+      [&](const char* name, void* buf, std::size_t n) { return ::fgetxattr(fd, name, buf, n); });
+}
+
+// giveAttribute sets an attribute of an open file; true also when the file has it with that
+// value already (a security label that the system gives every new file of the folder).
+bool giveAttribute(int fd, const attribute& a) {
+  if (::fsetxattr(fd, a.name.c_str(), a.value.data(), a.value.size(), 0) == 0) return true;
+  std::string have(a.value.size() + 1, '\0');
+  const ssize_t n = ::fgetxattr(fd, a.name.c_str(), have.data(), have.size());
+  return n >= 0 && have.compare(0, static_cast<std::size_t>(n), a.value) == 0 &&
+         static_cast<std::size_t>(n) == a.value.size();
+}
+
+// bitsWords is what the user reads for the special permission bits a save could not keep.
+std::string bitsWords(mode_t lost) {
+  std::vector<std::string> bits;
+  if (lost & S_ISUID) bits.emplace_back("setuid");
+  if (lost & S_ISGID) bits.emplace_back("setgid");
+  if (lost & S_ISVTX) bits.emplace_back("sticky");
+  std::string out;
+  for (std::size_t i = 0; i < bits.size(); ++i)
+    out += (i == 0 ? "" : " and ") + bits[i];
+  return out + (bits.size() == 1 ? " bit" : " bits");
+}
+
+// What a replace gives the new file of the old one, and how it deals with what it cannot give.
+struct keeping {
+  const struct stat& old;
+  const std::vector<attribute>& attrs;
+  // An attribute that the new file cannot be given fails the replace (the caller can write in
+  // place instead) rather than being left out and noted.
+  bool strict;
+  std::vector<std::string>& dropped;
+};
 
 // A temporary file is locked by its writer for as long as it is written; one that can be locked
 // and has not been touched for a while belongs to a save that was killed. (The pause covers the
@@ -151,14 +258,18 @@ void removeLeftovers(const std::string& dir, std::string_view base) {
   ::closedir(list);
 }
 
-// replaceFile is writeNewFrom, and when owner is given, the new file also gets that file's owner
-// and group where the system lets it (a file shared through its group stays shared after a save).
-base::Status replaceFile(const std::string& path, const byteSource& src, unsigned perm,
-                         const struct stat* owner, failedAt* where = nullptr) {
+std::string folderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "."
-                          : slash == 0               ? "/"
-                                                     : path.substr(0, slash);
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// replaceFile is writeNewFrom, and when keep is given, the new file also gets what the old one
+// had: its owner and group where the system lets it (a file shared through its group stays
+// shared after a save), its special permission bits with its owner, its attributes.
+base::Status replaceFile(const std::string& path, const byteSource& src, unsigned perm,
+                         const keeping* keep, failedAt* where = nullptr) {
+  const std::size_t slash = path.rfind('/');
+  const std::string dir = folderOf(path);
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   auto failed = [&](failedAt at) {
     if (where) *where = at;
@@ -185,6 +296,25 @@ base::Status replaceFile(const std::string& path, const byteSource& src, unsigne
     ::unlink(temp.c_str());
     return failOS(op, path, err);
   };
+  std::vector<std::string> dropped;
+  // giveAll gives the new file the attributes (all but the capabilities, or those alone): false
+  // when one cannot be given and the replace is to fail for it.
+  auto giveAll = [&](bool caps) {
+    for (const attribute& a : keep->attrs) {
+      if ((a.name == capabilities) != caps || giveAttribute(file.get(), a)) continue;
+      if (keep->strict) return false;
+      dropped.push_back(attributeWords(a.name));
+    }
+    return true;
+  };
+  if (keep) {
+    // Before the data, so that a file whose attributes cannot be reproduced costs no writing.
+    if (!giveAll(false)) return fail("keep the attributes of", failedAt::attributes);
+    // A folder's default access list gives one to every new file; the old file had none.
+    const bool listed = std::any_of(keep->attrs.begin(), keep->attrs.end(),
+                                    [](const attribute& a) { return a.name == accessList; });
+    if (!listed) (void)::fremovexattr(file.get(), std::string(accessList).c_str());
+  }
   int writeErr = 0;
   const bool wrote = src([&](std::string_view block) {
     if (writeAll(file.get(), block)) return true;
@@ -192,15 +322,36 @@ base::Status replaceFile(const std::string& path, const byteSource& src, unsigne
     return false;
   });
   if (!wrote) return fail("write", failedAt::write, writeErr ? writeErr : EIO);
-  // Only the superuser may give a file away; anyone may keep its group when they belong to it.
-  if (owner && ::fchown(file.get(), owner->st_uid, owner->st_gid) != 0) {
-    (void)!::fchown(file.get(), static_cast<uid_t>(-1), owner->st_gid);
+  mode_t mode = static_cast<mode_t>(perm);
+  if (keep) {
+    // Only the superuser may give a file away; anyone may keep its group when they belong to it.
+    const struct stat& old = keep->old;
+    if (::fchown(file.get(), old.st_uid, old.st_gid) != 0) {
+      (void)!::fchown(file.get(), static_cast<uid_t>(-1), old.st_gid);
+    }
+    struct stat now;
+    if (::fstat(file.get(), &now) != 0) return fail("stat", failedAt::write);
+    if (now.st_uid != old.st_uid) dropped.emplace_back("owner");
+    if (now.st_gid != old.st_gid) dropped.emplace_back("group");
+    // The special bits belong with the owner: a setuid program must not become this user's.
+    const mode_t special = old.st_mode & (S_ISUID | S_ISGID | S_ISVTX);
+    if (now.st_uid == old.st_uid && now.st_gid == old.st_gid) {
+      mode |= special;
+    } else if (special) {
+      dropped.push_back(bitsWords(special));
+    }
   }
   // The bits are set before the flush so that they reach the disk together with the data.
-  if (::fchmod(file.get(), static_cast<mode_t>(perm)) != 0) return fail("chmod", failedAt::write);
+  if (::fchmod(file.get(), mode) != 0) return fail("chmod", failedAt::write);
+  if (keep && !giveAll(true)) return fail("keep the capabilities of", failedAt::attributes);
   if (::fsync(file.get()) != 0) return fail("sync", failedAt::write);
   if (file.close() != 0) return fail("close", failedAt::write);
-  if (::rename(temp.c_str(), path.c_str()) != 0) return fail("rename", failedAt::rename);
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    // A mount point cannot be renamed over, on its own file system or from another.
+    const bool mounted = errno == EBUSY || errno == EXDEV;
+    return fail("rename", mounted ? failedAt::mountPoint : failedAt::rename);
+  }
+  if (keep) keep->dropped.insert(keep->dropped.end(), dropped.begin(), dropped.end());
 
   // The rename lives in the folder: flush it too, so the new name survives a crash. The file is
   // already in place, so a folder that cannot be flushed is no failure of the save.
@@ -222,30 +373,59 @@ bool keepsOwner(const struct stat& st) {
          groups.begin() + std::max(n, 0);
 }
 
-// overwrite writes the new text over the file at target, from its start, and cuts it to the new
-// length. Used only once a recovery copy holds the text: a failure part-way leaves the file
-// mixed, and the copy is then what keeps the text.
-base::Status overwrite(const std::string& path, const std::string& target, const byteSource& src) {
-  fileDesc file(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (file.get() < 0) return failOS("open", path);
-  struct stat st;
-  if (::fstat(file.get(), &st) != 0) return failOS("stat", path);
-  if (!S_ISREG(st.st_mode)) return std::unexpected(notRegular(path));
-  off_t size = 0;
-  int writeErr = 0;
-  const bool wrote = src([&](std::string_view block) {
-    if (!writeAll(file.get(), block)) {
-      writeErr = errno;
-      return false;
+// mountPoint: the file at path is mounted there (a bind mount of a single file, as containers
+// have for /etc/hosts), so that no rename can replace it. The system says so where it can; else a
+// file on another device than its folder is one.
+bool mountPoint(const std::string& path, const struct stat& st) {
+  struct statx sx {};
+  if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS, &sx) == 0 &&
+      (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
+    return (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  }
+  struct stat folder;
+  return ::stat(folderOf(path).c_str(), &folder) == 0 && folder.st_dev != st.st_dev;
+}
+
+// copyBytes copies the first size bytes of the file open at from to the same places in the file
+// open at to; 0, or the errno of the failed read or write.
+int copyBytes(int from, int to, off_t size) {
+  std::string buf(std::size_t{1} << 20, '\0');
+  for (off_t at = 0; at < size;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<off_t>(size - at, buf.size()));
+    const ssize_t got = ::pread(from, buf.data(), want, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0) return EIO;  // the copy is shorter than it was written
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put =
+          ::pwrite(to, buf.data() + done, static_cast<std::size_t>(got - done), at + done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) return errno;
+      done += put;
     }
-    size += static_cast<off_t>(block.size());
+    at += got;
+  }
+  return 0;
+}
+
+// readerOf is a byteSource of the first size bytes of the file open at fd; a failed read leaves
+// its errno in err.
+byteSource readerOf(int fd, off_t size, int& err) {
+  return [fd, size, &err](const byteSink& out) {
+    std::string buf(std::size_t{1} << 20, '\0');
+    for (off_t at = 0; at < size;) {
+      const std::size_t want = static_cast<std::size_t>(std::min<off_t>(size - at, buf.size()));
+      const ssize_t got = ::pread(fd, buf.data(), want, at);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        err = got < 0 ? errno : EIO;
+        return false;
+      }
+      if (!out(std::string_view(buf.data(), static_cast<std::size_t>(got)))) return false;
+      at += got;
+    }
     return true;
-  });
-  if (!wrote) return failOS("write", path, writeErr ? writeErr : EIO);
-  if (::ftruncate(file.get(), size) != 0) return failOS("truncate", path);
-  if (::fsync(file.get()) != 0) return failOS("sync", path);
-  if (file.close() != 0) return failOS("close", path);
-  return base::ok;
+  };
 }
 
 }  // namespace
@@ -417,6 +597,13 @@ base::Status OSFiles::WriteFile(const std::string& path, const std::string& data
 }
 
 base::Status OSFiles::WriteFileFrom(const std::string& path, const byteSource& src) {
+  saveNotes notes;
+  return WriteFileNoted(path, src, notes);
+}
+
+base::Status OSFiles::WriteFileNoted(const std::string& path, const byteSource& src,
+                                     saveNotes& notes) {
+  notes = {};
   auto abs = Abs(path);
   if (!abs) return std::unexpected(abs.error());
   auto target = resolveLinks(*abs);
@@ -427,26 +614,130 @@ base::Status OSFiles::WriteFileFrom(const std::string& path, const byteSource& s
     return replaceFile(*target, src, 0666 & ~creationMask(), nullptr);
   }
   if (!S_ISREG(st.st_mode)) return std::unexpected(notRegular(path));
-  // A file this user may not write is replaced as before, when the folder allows it.
   const bool inPlaceOK = ::faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) == 0;
-  if (keepsOwner(st) || !inPlaceOK) {
-    failedAt where = failedAt::nothing;
-    auto replaced = replaceFile(*target, src, st.st_mode & 0777, &st, &where);
-    const bool refused = !replaced && replaced.error().kind == base::ErrorKind::Permission;
-    // The folder lets the file be written but not replaced (it is closed to new files, or it is
-    // sticky and the file is someone else's): only writing in place can save it.
-    if (replaced || !refused || !inPlaceOK ||
-        (where != failedAt::create && where != failedAt::rename)) {
-      return replaced;
-    }
+  // A replace would split the file from its other names, or cannot replace a mount point at all.
+  const bool linked = st.st_nlink > 1;
+  const bool mounted = mountPoint(*target, st);
+  auto attrs = attributesOf(*target);
+  if (inPlaceOK && (!keepsOwner(st) || linked || mounted || !attrs)) {
+    return writeInPlace(path, *target, src, notes);
   }
-  // A replace would hand the file to this user, or cannot be made: the text goes over the old
-  // one in place, once the recovery copy holds it.
+  // A file this user may not write is replaced as before, when the folder allows it; what the
+  // new file cannot have of the old is noted.
+  if (!attrs) notes.dropped.emplace_back("extended attributes");
+  if (linked) notes.dropped.emplace_back("hard links (they keep the old text)");
+  const std::vector<attribute> none;
+  const keeping keep{st, attrs ? *attrs : none, inPlaceOK, notes.dropped};
+  failedAt where = failedAt::nothing;
+  auto replaced = replaceFile(*target, src, st.st_mode & 0777, &keep, &where);
+  if (replaced || !inPlaceOK) {
+    if (!replaced) notes.dropped.clear();
+    return replaced;
+  }
+  // The folder lets the file be written but not replaced (it is closed to new files, or it is
+  // sticky and the file is someone else's), or the file is a mount point after all, or it has an
+  // attribute that no new file of this user's can have: only writing in place can save it.
+  const bool refused = replaced.error().kind == base::ErrorKind::Permission &&
+                       (where == failedAt::create || where == failedAt::rename);
+  if (refused || where == failedAt::mountPoint || where == failedAt::attributes) {
+    notes.dropped.clear();
+    return writeInPlace(path, *target, src, notes);
+  }
+  return replaced;
+}
+
+base::Status OSFiles::writeInPlace(const std::string& path, const std::string& target,
+                                   const byteSource& src, saveNotes& notes) {
+  // Read and written through one descriptor: the old bytes that are kept are those of the file
+  // that is written over.
+  fileDesc file(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (file.get() < 0 && errno == EACCES &&
+      ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0) {
+    // Writable but not readable: nothing could put the old bytes back after a failure.
+    return base::fail("write " + path + ": its old text can't be read to keep it meanwhile (" +
+                      std::strerror(EACCES) + ")");
+  }
+  if (file.get() < 0) return failOS("open", path);
+  struct stat st;
+  if (::fstat(file.get(), &st) != 0) return failOS("stat", path);
+  if (!S_ISREG(st.st_mode)) return std::unexpected(notRegular(path));
+  // The new text first goes to the recovery copy: a write that fails part-way, or a crash while
+  // it runs, then loses nothing of it. (Failures of other files than the document read "write
+  // PATH: what failed (why)", so that their reason is not taken for one about the document.)
   if (auto kept = SaveRecoveryFrom(path, src); !kept) {
-    return base::fail(kept.error().kind,
-                      "can't keep a copy before writing over " + path + ": " + kept.error().text);
+    return base::fail("write " + path + ": no copy of the new text could be kept first (" +
+                      kept.error().text + ")");
   }
-  if (auto written = overwrite(path, *target, src); !written) return written;
+  auto paths = recoveryPath(path);
+  if (!paths) return std::unexpected(paths.error());
+  auto attrs = attributesOf(file.get(), path);
+  if (!attrs) return std::unexpected(attrs.error());
+
+  // The old bytes, on stable storage before the first byte of the file is written over.
+  int readErr = 0;
+  if (auto kept = writeNewFrom(paths->old, readerOf(file.get(), st.st_size, readErr), 0600);
+      !kept) {
+    if (readErr) return failOS("read", path, readErr);
+    return base::fail("write " + path + ": no copy of the old text could be kept first (" +
+                      kept.error().text + ")");
+  }
+  // Writing takes the setuid and setgid bits and the capabilities from a file: they go back
+  // where this user may give them. Gives what could not be put back.
+  auto giveBack = [&] {
+    std::vector<std::string> lost;
+    struct stat now;
+    if (::fstat(file.get(), &now) == 0 && (now.st_mode & 07777) != (st.st_mode & 07777) &&
+        ::fchmod(file.get(), st.st_mode & 07777) != 0) {
+      if (const mode_t gone = st.st_mode & ~now.st_mode & 07000) lost.push_back(bitsWords(gone));
+    }
+    if (auto after = attributesOf(file.get(), path)) {
+      for (const attribute& a : *attrs) {
+        const bool there = std::any_of(after->begin(), after->end(), [&](const attribute& b) {
+          return b.name == a.name && b.value == a.value;
+        });
+        if (!there && !giveAttribute(file.get(), a)) lost.push_back(attributeWords(a.name));
+      }
+    }
+    return lost;
+  };
+  // restore puts back the old bytes after a failed write, and says what became of the file.
+  auto restore = [&](const base::Error& err) -> base::Status {
+    notes.copyHeld = true;
+    fileDesc old(::open(paths->old.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    // The cut comes first: it gives back the room a longer new text took.
+    int why = old.get() < 0 ? errno : 0;
+    if (why == 0 && ::ftruncate(file.get(), st.st_size) != 0) why = errno;
+    if (why == 0) why = copyBytes(old.get(), file.get(), st.st_size);
+    if (why == 0) (void)giveBack();
+    if (why == 0 && ::fsync(file.get()) != 0) why = errno;
+    if (why == 0) {
+      (void)removeFile(paths->old);
+      return std::unexpected(err);
+    }
+    return base::fail(err.text + "; its old text could not be put back (" + std::strerror(why) +
+                      ") and is kept in " + paths->old);
+  };
+  off_t size = 0;
+  int writeErr = 0;
+  const bool wrote = src([&](std::string_view block) {
+    if (!writeAll(file.get(), block)) {
+      writeErr = errno;
+      return false;
+    }
+    size += static_cast<off_t>(block.size());
+    return true;
+  });
+  if (!wrote) return restore(osError("write", path, writeErr ? writeErr : EIO));
+  if (::ftruncate(file.get(), size) != 0) return restore(osError("truncate", path, errno));
+
+  notes.dropped = giveBack();
+  if (::fsync(file.get()) != 0) return restore(osError("sync", path, errno));
+  if (file.close() != 0) {
+    notes.copyHeld = true;
+    return base::fail(osError("close", path, errno).text + "; its old text is kept in " +
+                      paths->old);
+  }
+  (void)removeFile(paths->old);
   (void)RemoveRecovery(path);
   return base::ok;
 }

@@ -247,6 +247,12 @@ base::Status OSFiles::WriteFileFrom(const std::string& path, const byteSource& d
   return writeNewFrom(target, data, (a.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666);
 }
 
+base::Status OSFiles::WriteFileNoted(const std::string& path, const byteSource& src,
+                                     saveNotes& notes) {
+  notes = {};
+  return WriteFileFrom(path, src);
+}
+
 base::Status writeNew(const std::string& path, std::string_view data, unsigned perm) {
   return writeNewFrom(
       path, [data](const byteSink& out) { return out(data); }, perm);

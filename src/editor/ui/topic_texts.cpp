@@ -77,8 +77,11 @@ A pattern such as *.TXT in File Name lists only the files it fits.
 As.
 
 The file is written beside the old one and then put in its place, so
-a save that fails loses nothing. If another program changed the file
-since it was loaded, you are asked first.
+a save that fails loses nothing. A file that a new one could not
+replace as it was (another user's, one with hard links, a mount
+point) is written over in place, after a copy of its old text is
+kept: a write that fails part-way puts the old text back. If another
+program changed the file since it was loaded, you are asked first.
 
 Changes not saved when the terminal closes are kept: the command
 "edit /RECOVER file" brings them back.

@@ -14,6 +14,7 @@
 #include "editor/files/osfiles.h"
 #include "support/file_modes.h"
 #include "support/file_size_limit.h"
+#include "support/private_mounts.h"
 #include "support/scripted_screen.h"
 #include "support/temp_dir.h"
 
@@ -88,7 +89,7 @@ TEST_F(DocumentOnDisk, AFailedSaveLeavesTheOldFileAndNoTemporary) {
     written = e->saveTo(e->doc.file.name);
   }
   EXPECT_FALSE(written);
-  EXPECT_TRUE(shows("write " + (dir / "doc.txt"))) << scr.text();
+  EXPECT_TRUE(shows("Can't save " + (dir / "doc.txt") + ": File too large")) << scr.text();
   EXPECT_TRUE(e->Modified());
 
   EXPECT_EQ(dir.get("doc.txt"), "precious\n");
@@ -175,6 +176,46 @@ TEST_F(DocumentOnDisk, CopiesAreForTheUserAloneAndGoWithANormalEnd) {
   ASSERT_TRUE(again->Run());
   EXPECT_EQ(dir.get("doc.txt"), "xabc\n");
   EXPECT_TRUE(cache.names("recovery").empty());
+}
+
+// The disk fills up while a save writes over a hard-linked file in place: the file gets its old
+// text back, the message names it, and No at Exit leaves the copy that holds the typed text.
+TEST_F(DocumentOnDisk, AFailedWriteInPlaceLosesNeitherTheFileNorTheText) {
+  const std::string disk = dir / "disk";
+  ASSERT_EQ(::mkdir(disk.c_str(), 0755), 0);
+  const std::string old(100'000, 'o');
+  auto said = testsupport::inPrivateMounts([&]() -> std::string {
+    if (auto err = testsupport::mountSmallDisk(disk, 256 << 10); !err.empty()) return err;
+    dir.put("disk/doc.txt", old);
+    if (::link((disk + "/doc.txt").c_str(), (disk + "/other-name").c_str()) != 0) return "link";
+    dir.put("disk/filler", "");
+    const int fill = ::open((disk + "/filler").c_str(), O_WRONLY);
+    const std::string block(4096, 'f');
+    while (::write(fill, block.data(), block.size()) > 0) {
+    }
+    ::close(fill);
+
+    auto e = open("disk/doc.txt");
+    e->SetText(std::string(60'000, 'n') + old);
+    // Typed, and copied as the event loop does: the copy is this editor's own.
+    if (!e->handle(testsupport::rune('n'))) return "typing failed";
+    e->saveRecovery(true);
+    const std::string text = std::string(60'001, 'n') + old;
+    std::string problems;
+    if (e->saveTo(e->doc.file.name)) return "the save went through";
+    if (!shows("Can't save " + disk + "/doc.txt: No space left on device")) {
+      problems += "the message is not shown: " + scr.text();
+    }
+    if (dir.get("disk/doc.txt") != old) problems += "the file lost its old text; ";
+    scr.script({testsupport::rune('n')});
+    e->cmdExit();
+    if (!e->Run()) problems += "the editor did not end normally; ";
+    auto copy = files.LoadRecovery(disk + "/doc.txt");
+    if (!copy || *copy != text) problems += "the copy is gone; ";
+    return problems;
+  });
+  if (!said) GTEST_SKIP() << "this system does not let the test mount (not root, or a container)";
+  EXPECT_EQ(*said, "");
 }
 
 }  // namespace

@@ -161,7 +161,8 @@ TEST_F(SaveInPlace, NothingIsWrittenOverTheFileUntilACopyHoldsTheText) {
   file("mine/doc.txt", 0, 0666);
   ASSERT_EQ(::chmod((dir / "cache").c_str(), 0500), 0);  // no copy can be made
   const std::string err = save(dir / "mine/doc.txt", "new\n");
-  EXPECT_TRUE(err.starts_with("can't keep a copy before writing over " + dir / "mine/doc.txt"))
+  EXPECT_TRUE(err.starts_with("write " + dir / "mine/doc.txt" +
+                              ": no copy of the new text could be kept first (create "))
       << err;
   EXPECT_EQ(dir.get("mine/doc.txt"), "the old text, longer than the new\n");
   EXPECT_EQ(statOf(dir / "mine/doc.txt").st_uid, 0u);
