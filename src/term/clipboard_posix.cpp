@@ -299,7 +299,7 @@ class posixClipboard : public screen::Clipboard {
   posixClipboard(clipboardEnv env, rawSender send) : env_(std::move(env)), send_(std::move(send)) {}
 
   base::Result<std::string> Get() override {
-    if (busy_->load() > 0) return base::fail("can't read the clipboard: " + stillBusy);
+    if (busy_->load() > 0) return base::fail(stillBusy);
     bool failed = false;
     for (const auto& t : tools(env_, use::read)) {
       auto path = findTool(t.name, env_.path);
@@ -310,7 +310,7 @@ class posixClipboard : public screen::Clipboard {
         continue;
       }
       // One that is late is left alone, and so are the others: the editor has waited enough.
-      if (r->late) return base::fail("can't read the clipboard: " + tookTooLong(t));
+      if (r->late) return base::fail(tookTooLong(t));
       // A tool fails when the clipboard holds no text: that is an empty clipboard, not an error.
       if (r->exitedZero) return std::move(r->out);
     }
@@ -366,9 +366,10 @@ class posixClipboard : public screen::Clipboard {
 
  private:
   static std::string tookTooLong(const tool& t) {
-    return std::string(t.name) + " is taking too long (it is left to finish)";
+    return std::string(t.name) + " did not answer in time";
   }
-  inline static const std::string stillBusy = "the clipboard tool has not finished the last time";
+  // Short, to fit the status line after "The computer's clipboard can't be used: ".
+  inline static const std::string stillBusy = "its tool is still busy";
   clipboardEnv env_;
   rawSender send_;
   // The tools left to finish on their own (runTool): while one is at work, no other is started,

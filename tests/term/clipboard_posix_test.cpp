@@ -298,11 +298,8 @@ TEST_F(Tools, AToolThatDoesNotFinishInTimeIsLeftToFinish) {
   base::Result<std::string> got;
   EXPECT_LT(timed([&] { got = c->Get(); }), milliseconds(400));
   ASSERT_FALSE(got);
-  EXPECT_EQ(got.error().text,
-            "can't read the clipboard: xclip is taking too long (it is left to "
-            "finish)");
-  EXPECT_EQ(c->Get().error().text,
-            "can't read the clipboard: the clipboard tool has not finished the last time");
+  EXPECT_EQ(got.error().text, "xclip did not answer in time");
+  EXPECT_EQ(c->Get().error().text, "its tool is still busy");
   EXPECT_TRUE(waitFor("xclip.woke", 0)) << "the tool was stopped rather than left to finish";
   fs::remove(dir / "xclip.slow");
   // Once it has ended (it is reaped a moment after), the tool is used again.
@@ -317,7 +314,7 @@ TEST_F(Tools, AToolThatDoesNotFinishInTimeIsLeftToFinish) {
   base::Status set;
   EXPECT_LT(timed([&] { set = c->Set(big); }), milliseconds(400));
   ASSERT_FALSE(set);
-  EXPECT_EQ(set.error().text, "xclip is taking too long (it is left to finish)");
+  EXPECT_EQ(set.error().text, "xclip did not answer in time");
   // Meanwhile a copy goes to the terminal alone.
   EXPECT_TRUE(c->Set("small"));
   EXPECT_EQ(sent, std::vector<std::string>{osc52("small")});
