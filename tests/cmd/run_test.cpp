@@ -233,6 +233,11 @@ TEST_F(Run, TheRecoveryListing) {
 TEST_F(Run, WhatTheShellPrintsShowsControlCharactersEscaped) {
   const std::string name = "\x1b]0;owned\x07\x1b[2J.txt";
   const std::string escaped = "\\x1b]0;owned\\x07\\x1b[2J.txt";
+#ifdef _WIN32
+  const std::string word = "\"" + escaped + "\"";
+#else
+  const std::string word = "$'" + escaped + "'";  // as a POSIX shell reads it back
+#endif
   fs.copies["/home/user/" + name] = "changed\n";
   EXPECT_EQ(run({"/RECOVER"}), 0);
   EXPECT_EQ(out.str(),
@@ -256,7 +261,7 @@ TEST_F(Run, WhatTheShellPrintsShowsControlCharactersEscaped) {
        {name},
        {rune('x')},
        1,
-       "edit: the changes were not saved: edit /RECOVER $'" + escaped + "' gets them back\n"},
+       "edit: the changes were not saved: edit /RECOVER " + word + " gets them back\n"},
       {"an unknown option", {"-\x1b[2J"}, {}, 2, "edit: unknown option -\\x1b[2J\n"},
       {"two names",
        {"a\x07", "b\x1b"},

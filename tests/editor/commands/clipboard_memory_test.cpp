@@ -69,7 +69,7 @@ bool stopFailing() {
   return failed.load();
 }
 
-const std::string line(100000, 'x');
+const std::string line(70000, 'x');
 
 struct command {
   const char* what;
@@ -91,8 +91,8 @@ std::string expand(std::string_view marked) {
 // failing: either the command was not done, and everything is as before; or the text reached the
 // editor's clipboard but not the computer's; or it was done as asked.
 TEST(ClipboardMemory, EveryAllocationThatFailsLeavesTheEditorWhole) {
-  const std::u32string big(100000, U'y');
-  const std::string bigText(100000, 'y');
+  const std::u32string big(70000, U'y');
+  const std::string bigText(70000, 'y');
   const command commands[] = {
       {"copy", &Editor::Copy, "^L\nL\nL\n|end", U"old", "^L\nL\nL\n|end",
        "Not enough memory to copy the selection"},
