@@ -94,7 +94,7 @@ TEST(ClipboardMemory, EveryAllocationThatFailsLeavesTheEditorWhole) {
   const std::u32string big(70000, U'y');
   const std::string bigText(70000, 'y');
   const command commands[] = {
-      {"copy", &Editor::Copy, "^L\nL\nL\n|end", U"old", "^L\nL\nL\n|end",
+      {"copy", &Editor::Copy, "^L\nL\n|end", U"old", "^L\nL\n|end",
        "Not enough memory to copy the selection"},
       {"cut", &Editor::Cut, "a\n^L\nL\n|end", U"old", "a\n|end",
        "Not enough memory to cut the selection"},
