@@ -38,12 +38,46 @@ void* operator new(std::size_t n) {
   throw std::bad_alloc();
 }
 
-// Not inlined: seen inside its callers, free of a pointer from operator new draws a warning.
+// The other forms are replaced too, so that every block comes from malloc and goes back to free,
+// whichever form a library (or a sanitizer's own replacements) would have paired it with. They are
+// not inlined: seen inside its callers, free of a pointer from operator new draws a warning.
+void* operator new[](std::size_t n) {
+  return ::operator new(n);
+}
+
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return ::operator new(n);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept {
+  return ::operator new(n, tag);
+}
+
 [[gnu::noinline]] void operator delete(void* p) noexcept {
   std::free(p);
 }
 
+[[gnu::noinline]] void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+
 [[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
+
+[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept {
   std::free(p);
 }
 
