@@ -21,7 +21,8 @@ struct clipboardEnv {
   std::string waylandDisplay;  // WAYLAND_DISPLAY
   std::string display;         // DISPLAY
   std::string path;            // PATH, where the tools are looked for
-  int timeoutMs = 3000;        // a tool that takes longer is stopped
+  // A tool that takes longer is left to finish on its own, and the editor goes on without it.
+  int timeoutMs = 1000;
   // What tells whether the terminal takes OSC 52: its names, and the multiplexers that keep the
   // sequence to themselves unless configured otherwise.
   std::string term;           // TERM

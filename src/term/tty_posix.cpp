@@ -58,10 +58,12 @@ extern "C" void onJob(int sig) {
   errno = saved;
 }
 
-// A fatal signal (a crash, or abort from std::terminate) ends the process without closing the
-// screen: the handler gives the terminal back with what async-signal-safe calls can do (one write
-// of the farewell bytes, the saved modes) and lets the signal take its course.
-constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// A fatal signal (a crash, abort from std::terminate, a system call a sandbox forbids, a trap)
+// ends the process without closing the screen: the handler gives the terminal back with what
+// async-signal-safe calls can do (one write of the farewell bytes, the saved modes) and lets the
+// signal take its course, core dump and all. The other signals that end a process are requests
+// to end, which the program's shell answers in order.
+constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 char farewellBytes[512];
 std::atomic<int> farewellLen{0};
 std::atomic<int> fatalIn{-1}, fatalOut{-1};

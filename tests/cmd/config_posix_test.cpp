@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
+#include "support/as_other_user.h"
 #include "support/env_scope.h"
 #include "support/temp_dir.h"
 
@@ -87,6 +89,80 @@ TEST(Config, OnlyASmallRegularFileIsRead) {
   EXPECT_EQ(fileConfig(dir / "fifo.ini").Load().error().text,
             dir / "fifo.ini" + " is not a regular file");
   EXPECT_FALSE(fileConfig(dir / "fifo.ini").Save("[Scribbly]\n"));
+}
+
+// The settings may be saved by root with another user's HOME (sudo -E leaves it so): that user
+// must not be able to steer the save to a file of root's. A link where the settings file or its
+// folder should be is never written through, a folder of another user's is not written into; the
+// error says which, and what the link names stays as it was.
+TEST(Config, NeverWritesThroughALinkNorIntoAnotherUsersFolder) {
+  TempDir dir;
+  dir.put("precious", "root's own\n");
+  ASSERT_EQ(::mkdir((dir / "real").c_str(), 0755), 0);
+  struct place {
+    std::string folder;  // holds scribbly.ini
+    std::string says;    // the end of the error's text
+  };
+  std::vector<place> places;
+
+  ASSERT_EQ(::mkdir((dir / "filelink").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink((dir / "precious").c_str(), (dir / "filelink/scribbly.ini").c_str()), 0);
+  places.push_back({"filelink",
+                    "/scribbly.ini is a symbolic link: the settings are not written "
+                    "through it"});
+  // A link to nothing would create the file it names.
+  ASSERT_EQ(::mkdir((dir / "dangling").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink((dir / "real/new.ini").c_str(), (dir / "dangling/scribbly.ini").c_str()), 0);
+  places.push_back({"dangling",
+                    "/scribbly.ini is a symbolic link: the settings are not written "
+                    "through it"});
+  ASSERT_EQ(::symlink((dir / "real").c_str(), (dir / "folderlink").c_str()), 0);
+  places.push_back({"folderlink",
+                    "folderlink is a symbolic link: the settings are not saved "
+                    "through it"});
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::mkdir((dir / "theirs").c_str(), 0755), 0);
+    ASSERT_EQ(::chown((dir / "theirs").c_str(), testsupport::otherUid, testsupport::otherGid), 0);
+    places.push_back(
+        {"theirs", "theirs belongs to another user: the settings are not saved there"});
+  }
+
+  for (const place& p : places) {
+    fileConfig config(dir / p.folder + "/scribbly.ini");
+    auto saved = config.Save("[Scribbly]\nTabStops=4\n");
+    ASSERT_FALSE(saved) << p.folder;
+    EXPECT_TRUE(saved.error().text.ends_with(p.says)) << saved.error().text;
+    EXPECT_TRUE(saved.error().text.starts_with(dir.path())) << saved.error().text;
+  }
+  EXPECT_EQ(dir.get("precious"), "root's own\n");
+  EXPECT_TRUE(dir.names("real").empty());
+  struct stat st {};
+  EXPECT_EQ(::lstat((dir / "filelink/scribbly.ini").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays as it was";
+  EXPECT_EQ(dir.names("filelink"), std::vector<std::string>{"scribbly.ini"}) << "no temporary left";
+  if (::geteuid() == 0)
+    EXPECT_TRUE(dir.names("theirs").empty());
+  else
+    GTEST_SKIP() << "another user's folder needs root to make";
+}
+
+// A settings file of the user's own keeps its permission bits when it is replaced, and a new one
+// gets 0666 less the creation mask.
+TEST(Config, KeepsTheFilesPermissions) {
+  TempDir dir;
+  fileConfig config(dir / "scribbly.ini");
+  const mode_t old = ::umask(027);
+  ASSERT_TRUE(config.Save("a\n"));
+  ::umask(old);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "scribbly.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640);
+  ASSERT_EQ(::chmod((dir / "scribbly.ini").c_str(), 0604), 0);
+  ASSERT_TRUE(config.Save("b\n"));
+  ASSERT_EQ(::stat((dir / "scribbly.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0604);
+  EXPECT_EQ(dir.get("scribbly.ini"), "b\n");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"scribbly.ini"});
 }
 
 }  // namespace

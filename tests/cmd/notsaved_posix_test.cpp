@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "cmd/edit/cli.h"
+#include "support/temp_dir.h"
 
 namespace shell {
 namespace {
@@ -47,6 +48,37 @@ TEST(NotSaved, TheCommandCanBePastedAsItIs) {
   }
 }
 
+// A name with control characters is printed with escapes, in quotes that a shell of today (bash
+// here; zsh, ksh and POSIX 2024 shells alike) reads back as that very name.
+TEST(NotSaved, ANameWithControlCharactersIsEscapedAndStillReadBack) {
+  const struct {
+    std::string file, command;
+  } cases[] = {
+      {"a\x1b]0;owned\x07.txt", "edit /RECOVER $'a\\x1b]0;owned\\x07.txt'"},
+      {"it's\n\\x.txt", "edit /RECOVER $'it\\'s\\n\\\\x.txt'"},
+      {"-\x9b", "edit /RECOVER -- $'-\\x9b'"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(recoverCommand(c.file), c.command);
+    // bash prints each word back with a zero byte after it, which no file name holds.
+    testsupport::TempDir dir;
+    dir.put("words.sh", "printf '%s\\0' " + c.command.substr(5) + "\n");
+    FILE* sh = ::popen(("bash " + dir / "words.sh").c_str(), "r");
+    ASSERT_NE(sh, nullptr);
+    std::string got;
+    char buf[512];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, sh)) > 0;)
+      got.append(buf, n);
+    ::pclose(sh);
+    std::vector<std::string> args;
+    for (std::size_t at = 0, nul; (nul = got.find('\0', at)) != std::string::npos; at = nul + 1)
+      args.push_back(got.substr(at, nul - at));
+    std::ostringstream out, err;
+    const parsed p = switches(args, out, err);
+    EXPECT_EQ(p.file, c.file) << c.command;
+  }
+}
+
 TEST(NotSaved, SaysWhetherTheChangesCanBeHadBack) {
   const struct {
     std::string file;
@@ -59,6 +91,9 @@ TEST(NotSaved, SaysWhetherTheChangesCanBeHadBack) {
        "edit: the changes were not saved and are lost: no copy could be kept: create /c/x.ter: No "
        "space left on device\n"},
       {"", base::ok, "edit: the changes were not saved\n"},
+      {"b.txt", base::fail("no copy could be kept: create /c/\x1b[2J.ter: No space left on device"),
+       "edit: the changes were not saved and are lost: no copy could be kept: create "
+       "/c/\\x1b[2J.ter: No space left on device\n"},
   };
   for (const auto& c : cases) {
     std::ostringstream err;

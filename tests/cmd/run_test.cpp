@@ -227,5 +227,62 @@ TEST_F(Run, TheRecoveryListing) {
   EXPECT_EQ(opened, 0);
 }
 
+// A file name is the user's to choose, and anyone's who can make files: one holding an escape
+// sequence must not act on the terminal when the shell prints it. Every line that carries a name
+// or an error's text shows control characters escaped.
+TEST_F(Run, WhatTheShellPrintsShowsControlCharactersEscaped) {
+  const std::string name = "\x1b]0;owned\x07\x1b[2J.txt";
+  const std::string escaped = "\\x1b]0;owned\\x07\\x1b[2J.txt";
+#ifdef _WIN32
+  const std::string word = "\"" + escaped + "\"";
+#else
+  const std::string word = "$'" + escaped + "'";  // as a POSIX shell reads it back
+#endif
+  fs.copies["/home/user/" + name] = "changed\n";
+  EXPECT_EQ(run({"/RECOVER"}), 0);
+  EXPECT_EQ(out.str(),
+            "Files with changes that were not saved (edit /RECOVER file):\n"
+            "  /home/user/" +
+                escaped + "\n");
+
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<screen::Event> events;
+    int code;
+    std::string err;
+  } cases[] = {
+      {"the file cannot be opened",
+       {"secret" + name},
+       {},
+       1,
+       "edit: open /home/user/secret" + escaped + ": permission denied\n"},
+      {"the changes were not saved",
+       {name},
+       {rune('x')},
+       1,
+       "edit: the changes were not saved: edit /RECOVER " + word + " gets them back\n"},
+      {"an unknown option", {"-\x1b[2J"}, {}, 2, "edit: unknown option -\\x1b[2J\n"},
+      {"two names",
+       {"a\x07", "b\x1b"},
+       {},
+       2,
+       "edit: Scribbly edits one file: a\\x07 and b\\x1b given\n"},
+  };
+  fs.put("/home/user/secret" + name, "text\n");
+  fs.denied.insert("/home/user/secret" + name);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    scr = std::make_shared<ScriptedScreen>();
+    err.str("");
+    fs.copies.clear();
+    EXPECT_EQ(run(c.args, c.events), c.code);
+    // The usage text that follows an unknown option is the program's own.
+    EXPECT_EQ(err.str().substr(0, c.err.size()), c.err);
+    EXPECT_EQ(err.str().find('\x1b'), std::string::npos);
+    EXPECT_EQ(err.str().find('\x07'), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace shell

@@ -48,10 +48,12 @@ new_session() {
 }
 
 # start_edit ARGS...: starts edit in a fresh 80x25 tmux pane; its exit code lands in $WORK/code.
+# EDIT_LIMITS, when set, is a shell command run just before edit (ulimit -f 1).
 start_edit() {
   rm -f "$WORK/code" "$WORK/stderr"
   {
     echo "cd '$WORK'"
+    echo "${EDIT_LIMITS:-}"
     printf "'%s'" "$EDIT"
     local a
     for a in "$@"; do printf " '%s'" "$a"; done

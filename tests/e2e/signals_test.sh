@@ -4,26 +4,89 @@
 . "$(dirname "$0")/lib.sh"
 
 notSaved="edit: the changes were not saved: edit /RECOVER notes.txt gets them back"
-copy_text() { cat "$XDG_CACHE_HOME"/scribbly/recovery/*.ter 2>/dev/null; }
+# The copy's text, in the cache folder or the state folder, whichever holds the recovery folder.
+copy_text() {
+  cat "$XDG_CACHE_HOME"/scribbly/recovery/*.ter "$HOME"/.local/state/scribbly/recovery/*.ter \
+    2>/dev/null
+}
 reset_files() {
+  # An editor still running ends on the hang-up and writes its last copy: wait for it, so that the
+  # copy is not written into the folder being emptied.
+  local pid
+  pid=$(edit_pid)
   stop_tmux
-  rm -rf "$XDG_CACHE_HOME/scribbly/recovery" "$WORK/stty-after"
+  while [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
+  rm -rf "$XDG_CACHE_HOME/scribbly/recovery" "$HOME/.local/state/scribbly/recovery" \
+    "$WORK/stty-after"
   printf 'alpha\nbeta\n' >"$WORK/notes.txt"
 }
+# same_modes NAME: the terminal's modes after edit ended are those it started with.
+same_modes() {
+  wait_file "$WORK/stty-after"
+  sleep 0.2
+  expect_eq "$1: terminal modes restored" \
+    "$(grep -v -e rows -e columns "$WORK/stty-after")" \
+    "$(grep -v -e rows -e columns "$WORK/stty-before")"
+}
 
-# SIGINT and SIGQUIT sent with kill end the editor like SIGTERM (the keys stay keys).
-for sig in INT QUIT; do
+# Every signal that would end the process by default, sent with kill, ends the editor as SIGTERM
+# does: the last copy, the terminal given back, the message and exit code 1. (SIGINT and SIGQUIT
+# are among them: the keys Ctrl+C and Ctrl+\ stay keys.)
+for sig in HUP INT QUIT TERM USR1 USR2 ALRM VTALRM PROF XCPU IO PWR STKFLT RTMIN RTMIN+5 RTMAX; do
   reset_files
   start_edit notes.txt
   wait_for "NOTES.TXT"
   keys x
   wait_for "│xalpha"
-  kill -$sig "$(edit_pid)"
+  kill -s "$sig" "$(edit_pid)"
   wait_exit
   expect_eq "SIG$sig exit code" "$CODE" 1
   expect_eq "SIG$sig message" "$ERR" "$notSaved"
   expect_eq "SIG$sig copy" "$(copy_text)" "$(printf 'xalpha\nbeta')"
   expect_eq "SIG$sig leaves the alternate screen" "$(pane_format '#{alternate_on}')" 0
+  same_modes "SIG$sig"
+done
+
+# SIGPIPE and SIGXFSZ are ignored: a write they stand for fails with its error instead.
+for sig in PIPE XFSZ; do
+  reset_files
+  start_edit notes.txt
+  wait_for "NOTES.TXT"
+  keys x
+  wait_for "│xalpha"
+  kill -s "$sig" "$(edit_pid)"
+  keys y
+  wait_for "│xyalpha"
+  expect_eq "SIG$sig: the editor goes on" "$(cat "$WORK/code" 2>/dev/null)" ""
+done
+
+# Past the file-size limit (ulimit -f, in KiB for bash) the recovery copy fails with its error and
+# the editor goes on with the text: once the limit is lifted it saves; ended while the limit holds,
+# it says that the changes are lost and why.
+for ending in save signal; do
+  reset_files
+  seq 1 2000 >"$WORK/big.txt"
+  EDIT_LIMITS="ulimit -S -f 1" start_edit big.txt
+  wait_for "BIG.TXT"
+  keys x
+  wait_for "Can't keep a copy of the changes: File too large"
+  keys y
+  wait_for "│xy1"
+  if [ $ending = save ]; then
+    prlimit --pid "$(edit_pid)" --fsize=unlimited:
+    keys C-s
+    wait_content "$WORK/big.txt" "$(printf 'xy1\n'; seq 2 2000)"
+    expect_eq "ulimit -f: the editor goes on" "$(cat "$WORK/code" 2>/dev/null)" ""
+  else
+    kill -TERM "$(edit_pid)"
+    wait_exit
+    expect_eq "ulimit -f, ended: exit code" "$CODE" 1
+    case $ERR in
+      "edit: the changes were not saved and are lost: "*"File too large") ;;
+      *) fail "ulimit -f, ended: message: $ERR" ;;
+    esac
+    same_modes "ulimit -f, ended"
+  fi
 done
 
 # A termination request while a dialog, a message box, a menu or the help viewer is up ends the
@@ -72,9 +135,9 @@ expect_eq "blocked: message" "$ERR" "$notSaved"
 expect_eq "blocked: the copy holds the last change" "$(copy_text)" "$(printf 'xyalpha\nbeta')"
 expect_eq "blocked: the terminal is given back" "$(pane_format '#{alternate_on}')" 0
 
-# A fatal signal (a crash, or abort from std::terminate) still gives the terminal back before the
+# A fatal signal (a crash, abort from std::terminate, a forbidden system call, a trap) still gives the terminal back before the
 # process dies of it.
-for sig in SEGV ABRT; do
+for sig in SEGV ABRT BUS SYS TRAP; do
   reset_files
   start_edit notes.txt
   wait_for "NOTES.TXT"
@@ -82,11 +145,7 @@ for sig in SEGV ABRT; do
   wait_exit
   expect_eq "SIG$sig: died of it" "$CODE" $((128 + $(kill -l $sig)))
   expect_eq "SIG$sig: off the alternate screen" "$(pane_format '#{alternate_on}')" 0
-  wait_file "$WORK/stty-after"
-  sleep 0.2
-  expect_eq "SIG$sig: terminal modes restored" \
-    "$(grep -v -e rows -e columns "$WORK/stty-after")" \
-    "$(grep -v -e rows -e columns "$WORK/stty-before")"
+  same_modes "SIG$sig"
 done
 
 # Job control: a stop (SIGTSTP from the shell's kill) gives the terminal back to the shell, and

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace term {
 namespace {
@@ -269,11 +271,56 @@ TEST_F(Tools, AnEmptyClipboardIsNoError) {
   EXPECT_EQ(*got, "");
 }
 
-TEST_F(Tools, AToolThatHangsIsStopped) {
-  tool("xclip", "exec sleep 30");
-  auto got = clip("", ":0", 100)->Get();
-  ASSERT_FALSE(got.has_value());
-  EXPECT_EQ(got.error().text, "can't read the clipboard");
+// A tool that does not finish in time (a display that does not answer, a clipboard manager that
+// holds it up) costs the editor no more than the time-out: it is left to finish on its own, and
+// no other tool is started until it has, so that hung ones neither pile up nor hold up each copy.
+TEST_F(Tools, AToolThatDoesNotFinishInTimeIsLeftToFinish) {
+  using std::chrono::milliseconds;
+  auto waitFor = [&](const std::string& name, std::size_t size) {
+    for (int i = 0; i < 500 && !(fs::exists(dir / name) && fs::file_size(dir / name) >= size); ++i)
+      std::this_thread::sleep_for(milliseconds(10));
+    return fs::exists(dir / name) && fs::file_size(dir / name) >= size;
+  };
+  auto timed = [](auto&& f) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+  };
+  // Each run is counted; a slow one waits before it reads its input or prints the clipboard, and
+  // says when it has waited.
+  tool("xclip",
+       "echo run >> \"$0.runs\"; [ -e \"$0.slow\" ] && sleep 0.7 && touch \"$0.woke\"; "
+       "case \"$*\" in *-in) cat > \"$0.in\" ;; *) printf 'from X' ;; esac");
+  std::ofstream(dir / "xclip.slow") << "";
+  auto c = clip("", ":0", 100);
+
+  // Paste: the tool's late answer is not waited for.
+  base::Result<std::string> got;
+  EXPECT_LT(timed([&] { got = c->Get(); }), milliseconds(400));
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().text, "xclip did not answer in time");
+  EXPECT_EQ(c->Get().error().text, "its tool is still busy");
+  EXPECT_TRUE(waitFor("xclip.woke", 0)) << "the tool was stopped rather than left to finish";
+  fs::remove(dir / "xclip.slow");
+  // Once it has ended (it is reaped a moment after), the tool is used again.
+  for (int i = 0; i < 200 && !(got = c->Get()); ++i)
+    std::this_thread::sleep_for(milliseconds(10));
+  EXPECT_EQ(got.value_or("?"), "from X");
+
+  // Copy: the tool gets the whole text, more than a pipe holds, though it starts reading late.
+  std::ofstream(dir / "xclip.slow") << "";
+  fs::remove(dir / "xclip.runs");
+  const std::string big(1 << 20, 'x');
+  base::Status set;
+  EXPECT_LT(timed([&] { set = c->Set(big); }), milliseconds(400));
+  ASSERT_FALSE(set);
+  EXPECT_EQ(set.error().text, "xclip did not answer in time");
+  // Meanwhile a copy goes to the terminal alone.
+  EXPECT_TRUE(c->Set("small"));
+  EXPECT_EQ(sent, std::vector<std::string>{osc52("small")});
+  EXPECT_TRUE(waitFor("xclip.in", big.size()));
+  EXPECT_TRUE(file("xclip.in") == big) << "the tool got " << file("xclip.in").size() << " bytes";
+  EXPECT_EQ(file("xclip.runs"), "run\n");
 }
 
 TEST_F(Tools, AToolThatStopsReadingDoesNotKillTheEditor) {

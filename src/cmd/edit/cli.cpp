@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "buildinfo/buildinfo.h"
+#include "cmd/edit/shown.h"
 #include "editor/release.h"
 
 namespace shell {
@@ -124,7 +125,8 @@ parsed switches(const std::vector<std::string>& args, std::ostream& out, std::os
     // begins so is reached as ./+5 or after "--".
     if (arg.size() >= 2 && arg[0] == '+' && std::isdigit(static_cast<unsigned char>(arg[1]))) {
       if (!position(arg, p.line, p.col)) {
-        err << "edit: " << arg << " is no place in the file: +LINE or +LINE:COLUMN, from 1\n";
+        err << "edit: " << shown(arg)
+            << " is no place in the file: +LINE or +LINE:COLUMN, from 1\n";
         p.code = 2;
         p.stop = true;
         return p;
@@ -158,13 +160,14 @@ parsed switches(const std::vector<std::string>& args, std::ostream& out, std::os
         break;
     }
     if (arg.size() >= 2 && arg[0] == '-') {
-      err << "edit: unknown option " << arg << "\n" << usage;
+      err << "edit: unknown option " << shown(arg) << "\n" << usage;
       p.code = 2;
       p.stop = true;
       return p;
     }
     if (!p.file.empty()) {
-      err << "edit: Scribbly edits one file: " << p.file << " and " << arg << " given\n";
+      err << "edit: Scribbly edits one file: " << shown(p.file) << " and " << shown(arg)
+          << " given\n";
       p.code = 2;
       p.stop = true;
       return p;
@@ -183,7 +186,7 @@ parsed switches(const std::vector<std::string>& args, std::ostream& out, std::os
 int listRecovery(editor::RecoveryStore& store, std::ostream& out, std::ostream& err) {
   auto names = store.RecoveryFiles();
   if (!names) {
-    err << "edit /RECOVER: " << names.error().text << "\n";
+    err << "edit /RECOVER: " << shown(names.error().text) << "\n";
     return 1;
   }
   if (names->empty()) {
@@ -192,7 +195,7 @@ int listRecovery(editor::RecoveryStore& store, std::ostream& out, std::ostream& 
   }
   out << "Files with changes that were not saved (edit /RECOVER file):\n";
   for (const auto& n : *names)
-    out << "  " << n << "\n";
+    out << "  " << shown(n) << "\n";
   return 0;
 }
 

@@ -31,7 +31,7 @@ base::Status fileConfig::Save(const std::string& bytes) {
   // Not std::filesystem: on Windows its narrow strings are in the ANSI code page, not UTF-8.
   const std::string dir = editor::pathDir(path, editor::systemRules());
   if (auto made = editor::makeDirs(dir, 0755); !made) return made;
-  return editor::OSFiles().WriteFile(path, bytes);
+  return writeSettings(path, bytes);
 }
 
 }  // namespace shell

@@ -16,7 +16,7 @@ class fileConfig final : public editor::Config {
 
   // Load gives no bytes and no error when the file is not there (a first start).
   base::Result<std::string> Load() override;
-  // Save creates the file's folder when missing, then replaces the file safely.
+  // Save creates the file's folder when missing, then replaces the file safely (writeSettings).
   base::Status Save(const std::string& bytes) override;
 
   std::string path;  // the full path of the settings file
@@ -25,6 +25,11 @@ class fileConfig final : public editor::Config {
 // newConfig gives the settings file of the user's configuration folder; nullptr when that folder
 // cannot be found.
 std::unique_ptr<editor::Config> newConfig();
+
+// writeSettings replaces the settings file at path by a new one, in its folder, which exists. On
+// POSIX the folder must be the user's own and no link, and a link at path is refused rather than
+// written through.
+base::Status writeSettings(const std::string& path, const std::string& bytes);
 
 // userConfigDir is the user's configuration folder (the platform's half): $XDG_CONFIG_HOME, else
 // ~/.config.

@@ -1,5 +1,6 @@
 #include "base/win.h"
 #include "cmd/edit/config.h"
+#include "editor/files/osfiles.h"
 
 namespace shell {
 
@@ -9,6 +10,10 @@ base::Result<std::string> userConfigDir() {
     return base::fail("can't find the user's configuration folder: %AppData% is not set");
   }
   return base::win::narrow(dir);
+}
+
+base::Status writeSettings(const std::string& path, const std::string& bytes) {
+  return editor::OSFiles().WriteFile(path, bytes);
 }
 
 }  // namespace shell

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "cmd/edit/cli.h"
+#include "cmd/edit/shown.h"
 
 namespace shell {
 
@@ -20,7 +21,7 @@ void notSaved(std::ostream& err, const std::string& file, const base::Status& ke
   } else if (kept) {
     err << "edit: the changes were not saved: " << recoverCommand(file) << " gets them back\n";
   } else {
-    err << "edit: the changes were not saved and are lost: " << kept.error().text << "\n";
+    err << "edit: the changes were not saved and are lost: " << shown(kept.error().text) << "\n";
   }
 }
 

@@ -102,16 +102,17 @@ commandRun runCommand(const std::string& path, std::string_view input, const sen
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, out[1], 2);
-  // The command starts with the default signal mask and a default SIGPIPE, whatever the editor
-  // set for itself.
+  // The command starts with the default signal mask and a default SIGPIPE and SIGXFSZ, which the
+  // editor ignores for itself (an ignored signal stays ignored across exec).
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
-  sigset_t none, pipeSet;
+  sigset_t none, dflSet;
   sigemptyset(&none);
-  sigemptyset(&pipeSet);
-  sigaddset(&pipeSet, SIGPIPE);
+  sigemptyset(&dflSet);
+  sigaddset(&dflSet, SIGPIPE);
+  sigaddset(&dflSet, SIGXFSZ);
   posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &pipeSet);
+  posix_spawnattr_setsigdefault(&attr, &dflSet);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
   std::string arg0 = path;

@@ -10,6 +10,7 @@
 #include "cmd/edit/config.h"
 #include "cmd/edit/notsaved.h"
 #include "cmd/edit/printer.h"
+#include "cmd/edit/shown.h"
 #include "editor/files/osfiles.h"
 #include "term/term.h"
 
@@ -25,7 +26,7 @@ int run(const std::vector<std::string>& args, const host& h) {
   if (p.fromStdin) {
     auto in = h.readStdin();
     if (!in) {
-      h.err << "edit: " << in.error().text << "\n";
+      h.err << "edit: " << shown(in.error().text) << "\n";
       return 1;
     }
     piped = std::move(*in);
@@ -39,7 +40,7 @@ int run(const std::vector<std::string>& args, const host& h) {
 
   auto opened = h.openTerminal();
   if (!opened) {
-    h.err << "edit: " << opened.error().text << "\n";
+    h.err << "edit: " << shown(opened.error().text) << "\n";
     return 1;
   }
   screen::Terminal& scr = *opened->scr;
@@ -85,7 +86,7 @@ int run(const std::vector<std::string>& args, const host& h) {
     const base::Status st = p.opts.Recover ? ed->Recover(named) : ed->Open(named);
     if (!st) {
       shutdown();
-      h.err << "edit: " << st.error().text << "\n";
+      h.err << "edit: " << shown(st.error().text) << "\n";
       return 1;
     }
     if (!p.opts.ReadOnly && !h.writable(named)) ed->SetReadOnly();
@@ -101,7 +102,7 @@ int run(const std::vector<std::string>& args, const host& h) {
     }
     return 0;
   }
-  h.err << "edit: " << st.error().text << "\n";
+  h.err << "edit: " << shown(st.error().text) << "\n";
   if (ed->Modified()) notSaved(h.err, named, ed->ChangesKept());
   return 1;
 }

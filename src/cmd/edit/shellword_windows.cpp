@@ -1,4 +1,5 @@
 #include "cmd/edit/notsaved.h"
+#include "cmd/edit/shown.h"
 
 namespace shell {
 
@@ -8,7 +9,8 @@ std::string shellWord(std::string_view name) {
   if (!name.empty() && name.find_first_not_of(plain) == std::string_view::npos) {
     return std::string(name);
   }
-  return "\"" + std::string(name) + "\"";
+  // A Windows file name holds no control characters; an error text given here might.
+  return "\"" + shown(name) + "\"";
 }
 
 }  // namespace shell

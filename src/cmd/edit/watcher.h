@@ -1,8 +1,9 @@
-// The termination watcher: when the operating system asks the process to end (SIGTERM, SIGHUP for
-// a closed terminal window or a dropped connection, SIGINT and SIGQUIT sent by kill), it closes
-// the terminal. The editor's
-// thread, waiting for input, then gets the end of input, writes a last recovery copy and leaves
-// its loop in order.
+// The termination watcher: when the process is asked to end (SIGTERM, SIGHUP for a closed terminal
+// window or a dropped connection, and every other signal that would end it by default, such as
+// SIGINT, SIGUSR1 or SIGALRM sent by kill), it closes the terminal. The editor's thread, waiting
+// for input, then gets the end of input, writes a last recovery copy and leaves its loop in order.
+// SIGPIPE and SIGXFSZ are ignored from then on, so that a write they would end the process in
+// fails with its error instead.
 #pragma once
 
 #include <functional>

@@ -231,7 +231,14 @@ void Editor::insertText(std::u32string_view text) {
     const std::size_t nl = text.find(U'\n', start);
     const std::u32string_view part = text.substr(
         start, nl == std::u32string_view::npos ? std::u32string_view::npos : nl - start);
-    segs.push_back(segs.empty() ? Line::concat({line.slice(0, i), Line(part)}) : Line(part));
+    // Not a conditional expression: g++ 12 destroys the list's temporaries twice when one of them
+    // throws inside one (no memory for a long pasted line), and a paste that runs out of memory
+    // must leave the lines sound.
+    if (segs.empty()) {
+      segs.push_back(Line::concat({line.slice(0, i), Line(part)}));
+    } else {
+      segs.push_back(Line(part));
+    }
     if (nl == std::u32string_view::npos) break;
     start = nl + 1;
   }

@@ -137,8 +137,11 @@ void Editor::loadSettings() {
 
 void Editor::saveSettings() {
   if (!opts.Config) return;
-  // A failed save is not reported: the settings stay in force for this run.
-  (void)opts.Config->Save(encode(settings));
+  // The settings stay in force for this run either way; a failed save says why, so that the user
+  // does not expect to find them next time.
+  if (auto saved = opts.Config->Save(encode(settings)); !saved) {
+    ui.message = "The settings were not saved: " + saved.error().text;
+  }
 }
 
 void Editor::applySettings() {

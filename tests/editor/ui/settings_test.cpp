@@ -106,7 +106,7 @@ TEST(Settings, NewLoadsStoredSettingsAndTheCommandLineKeysWin) {
   EXPECT_EQ(e->settings.tabStops, 8);
 }
 
-TEST(Settings, SaveIgnoresFailuresAndNeedsAConfig) {
+TEST(Settings, AFailedSaveSaysWhyAndKeepsTheSettingsAndNeedsAConfig) {
   MemConfig cfg;
   cfg.failSave = true;
   Options o;
@@ -116,6 +116,7 @@ TEST(Settings, SaveIgnoresFailuresAndNeedsAConfig) {
   e->saveSettings();
   EXPECT_EQ(cfg.saves, 1);
   EXPECT_EQ(e->settings.tabStops, 3);
+  EXPECT_EQ(e->ui.message, "The settings were not saved: disk full");
 
   auto bare = Editor::New(nullptr, nullptr, {});
   bare->saveSettings();  // no store: nothing to do, nothing to fail
