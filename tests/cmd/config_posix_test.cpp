@@ -92,9 +92,9 @@ TEST(Config, OnlyASmallRegularFileIsRead) {
 }
 
 // The settings may be saved by root with another user's HOME (sudo -E leaves it so): that user
-// must not be able to steer the save to a file of root's. A link where the settings file or its
-// folder should be is never written through, a folder of another user's is not written into; the
-// error says which, and what the link names stays as it was.
+// must not be able to steer the save to a file of root's. A link where the settings file should be
+// is never written through, nor a folder link of another user's, and a folder of another user's is
+// not written into; the error says which, and what the link names stays as it was.
 TEST(Config, NeverWritesThroughALinkNorIntoAnotherUsersFolder) {
   TempDir dir;
   dir.put("precious", "root's own\n");
@@ -116,11 +116,14 @@ TEST(Config, NeverWritesThroughALinkNorIntoAnotherUsersFolder) {
   places.push_back({"dangling",
                     "/scribbly.ini is a symbolic link: the settings are not written "
                     "through it"});
-  ASSERT_EQ(::symlink((dir / "real").c_str(), (dir / "folderlink").c_str()), 0);
-  places.push_back({"folderlink",
-                    "folderlink is a symbolic link: the settings are not saved "
-                    "through it"});
   if (::geteuid() == 0) {
+    // A folder linked by another user: a link of the user's own is followed (below).
+    ASSERT_EQ(::symlink((dir / "real").c_str(), (dir / "folderlink").c_str()), 0);
+    ASSERT_EQ(::lchown((dir / "folderlink").c_str(), testsupport::otherUid, testsupport::otherGid),
+              0);
+    places.push_back({"folderlink",
+                      "folderlink is a symbolic link of another user's: the settings are not "
+                      "saved through it"});
     ASSERT_EQ(::mkdir((dir / "theirs").c_str(), 0755), 0);
     ASSERT_EQ(::chown((dir / "theirs").c_str(), testsupport::otherUid, testsupport::otherGid), 0);
     places.push_back(
@@ -144,6 +147,16 @@ TEST(Config, NeverWritesThroughALinkNorIntoAnotherUsersFolder) {
     EXPECT_TRUE(dir.names("theirs").empty());
   else
     GTEST_SKIP() << "another user's folder needs root to make";
+}
+
+// A settings folder that is the user's own link to a folder of their own (a collection of settings
+// kept elsewhere) is saved into.
+TEST(Config, FollowsTheUsersOwnFolderLink) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir((dir / "dotfiles").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink((dir / "dotfiles").c_str(), (dir / "scribbly").c_str()), 0);
+  ASSERT_TRUE(fileConfig(dir / "scribbly/scribbly.ini").Save("[Scribbly]\n"));
+  EXPECT_EQ(dir.get("dotfiles/scribbly.ini"), "[Scribbly]\n");
 }
 
 // A settings file of the user's own keeps its permission bits when it is replaced, and a new one

@@ -56,23 +56,34 @@ bool writeAll(int fd, std::string_view data) {
 
 // The settings may be saved by a process with more rights than the user whose folder it is (root
 // with that user's HOME, as sudo -E leaves it): that user must not be able to steer the write to
-// a file of root's. So the folder is opened without following a link and must be this user's own,
-// and everything after happens through that open folder, so that nothing can be swapped in
+// a file of root's. So the folder must be this user's own, and so must a link that names it, and
+// everything after happens through that open folder, so that nothing can be swapped in
 // between: the file there must not be a link (it is never written through one), and the new text
 // goes to a new file that replaces the old by a rename within the folder.
 base::Status writeSettings(const std::string& path, const std::string& bytes) {
   const std::string dir = editor::pathDir(path, editor::systemRules());
   const std::string name = editor::pathBase(path, editor::systemRules());
-  fdCloser folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (folder.get() < 0) {
+  int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dirFd < 0) {
     struct stat st;
     const int err = errno;
     if ((err == ELOOP || err == ENOTDIR) && ::lstat(dir.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-      return base::fail(base::ErrorKind::Permission,
-                        dir + " is a symbolic link: the settings are not saved through it");
+      // A folder linked from a collection of the user's own settings is common; only the user
+      // (or this process's own user) can have made a link that is theirs, and the folder it
+      // names is checked below like any other.
+      if (st.st_uid != ::geteuid()) {
+        return base::fail(base::ErrorKind::Permission,
+                          dir +
+                              " is a symbolic link of another user's: the settings are not "
+                              "saved through it");
+      }
+      dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (dirFd < 0) return editor::failOS("open", dir);
+    } else {
+      return editor::failOS("open", dir, err);
     }
-    return editor::failOS("open", dir, err);
   }
+  fdCloser folder(dirFd);
   struct stat st;
   if (::fstat(folder.get(), &st) != 0) return editor::failOS("stat", dir);
   if (st.st_uid != ::geteuid()) {
