@@ -20,6 +20,14 @@ int indexOf(const Line& line, int col, int tabStop) {
   return colIndex(line, col, tabStop).first;
 }
 
+// Whether `added` put at index i would become part of the character before it (a mark after a
+// letter), rather than a character of its own.
+bool joinsBefore(const Line& line, std::size_t i, const Line& added) {
+  if (i == 0) return false;
+  const std::size_t from = clusterStart(line, i - 1);
+  return !atBoundary(Line::concat({line.slice(from, i), added}), i - from);
+}
+
 }  // namespace
 
 Line Editor::padTo(int row, int col) {
@@ -44,7 +52,10 @@ void Editor::typeRune(char32_t r) {
   const Line line = padTo(view.cy, view.cx);
   const std::size_t i = indexOf(line, view.cx, view.tabStop);
   const Line one(std::u32string_view(&r, 1));
-  const std::size_t after = over && !replaced && i < line.size() ? i + 1 : i;
+  // Overtyping replaces the whole character under the cursor, marks and all; a mark typed joins
+  // the character before it, so it is added rather than put in the next one's place.
+  const std::size_t after =
+      over && !replaced && i < line.size() && !joinsBefore(line, i, one) ? clusterEnd(line, i) : i;
   const Line next = Line::concat({line.slice(0, i), one, line.slice(after)});
   doc.setLine(view.cy, next);
   view.toColumn(indexCol(next, static_cast<int>(i) + 1, view.tabStop));
@@ -83,9 +94,15 @@ void Editor::backspace() {
       view.toColumn(view.cx - 1);
       return;
     }
-    const auto [i, s] = colIndex(line, view.cx - 1, view.tabStop);
-    doc.setLine(view.cy, Line::concat({line.slice(0, i), line.slice(i + 1)}));
-    view.toColumn(s);
+    // The last code point of the character before the cursor goes, so that a wrong accent typed
+    // last is taken back alone; the cursor stays after what is left of that character. A cursor
+    // inside a character (a tab, or a wide character scrolled into) takes from that character.
+    const auto [i, s] = colIndex(line, view.cx, view.tabStop);
+    const std::size_t end =
+        s < view.cx ? clusterEnd(line, static_cast<std::size_t>(i)) : static_cast<std::size_t>(i);
+    const Line next = Line::concat({line.slice(0, end - 1), line.slice(end)});
+    doc.setLine(view.cy, next);
+    view.toColumn(indexCol(next, static_cast<int>(end) - 1, view.tabStop));
   } else {
     if (view.cy == 0) return;
     const Line above = doc.line(view.cy - 1);
@@ -104,7 +121,7 @@ void Editor::del() {
   const Line line = doc.line(view.cy);
   const std::size_t i = indexOf(line, view.cx, view.tabStop);
   if (i < line.size()) {
-    doc.setLine(view.cy, Line::concat({line.slice(0, i), line.slice(i + 1)}));
+    doc.setLine(view.cy, Line::concat({line.slice(0, i), line.slice(clusterEnd(line, i))}));
   } else {
     if (view.cy == doc.lines() - 1) return;
     const Line padded = padTo(view.cy, view.cx);
@@ -142,9 +159,9 @@ void Editor::deleteWordRest() {
   const std::size_t i = indexOf(line, view.cx, view.tabStop);
   std::size_t j = i;
   while (j < n && isWord(line[j]))
-    ++j;
-  if (j == i && i < n) ++j;
-  while (j < n && line[j] == U' ')
+    j = clusterEnd(line, j);
+  if (j == i && i < n) j = clusterEnd(line, i);
+  while (j < n && line[j] == U' ' && atBoundary(line, j + 1))
     ++j;
   doc.setLine(view.cy, Line::concat({line.slice(0, i), line.slice(j)}));
 }
