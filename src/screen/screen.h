@@ -5,10 +5,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "base/error.h"
+#include "base/grapheme.h"
 
 namespace screen {
 
@@ -98,16 +103,28 @@ enum Cursor : std::uint8_t {
   CursorBlock = 2,      // overtyping
 };
 
-// A cell whose fields are all zero is the blank state of a fresh or resized grid. R == 0 marks
-// the right half of a double-width character standing in the cell to its left.
+// A cell shows one character as a reader sees it. Most characters are one code point, held in R;
+// one made of several (a letter with its combining marks, an emoji sequence: a grapheme cluster)
+// has its first code point in R and the others in Tail, a number that TailOf gave for them (0 for
+// none). A character as wide as n columns is followed by n - 1 cells whose R is 0: R == 0 marks a
+// cell covered by the character to its left (the right half of a double-width one). A cell whose
+// fields are all zero is the blank state of a fresh or resized grid.
 struct Cell {
   std::int32_t R = 0;
   screen::Color Fg = 0;
   screen::Color Bg = 0;
   screen::Attr Attr = 0;
+  std::uint32_t Tail = 0;
 
   friend bool operator==(const Cell&, const Cell&) = default;
 };
+
+// TailOf gives the number under which cells hold the code points of a cluster after its first
+// (empty: 0); TailText gives them back. One list serves every screen and lasts as long as the
+// process, so the same code points always get the same number and equal cells show the same.
+// Past a million different tails a new one gets 0, and its cell shows the first code point alone.
+std::uint32_t TailOf(std::u32string_view rest);
+std::u32string_view TailText(std::uint32_t tail);
 
 // One input event. For a size change only Resize is set. Mouse positions are zero-based screen
 // cells, the same coordinates that SetCell takes.
@@ -141,6 +158,9 @@ struct Caps {
   // The terminal tells Ctrl+Shift+letter from Ctrl+letter, and Ctrl+H, Ctrl+I, Ctrl+M from
   // Backspace, Tab and Enter; without it the menus offer keys that every terminal can send.
   bool ExactKeys = false;
+  // How the terminal lays out a character made of several code points (see grapheme.h), as it
+  // showed when the screen was opened; the editor measures its text by it.
+  base::unicode::clusterLayout Clusters{};
 };
 
 // The error PollEvent returns once the screen has been closed: an orderly end.
@@ -190,5 +210,40 @@ class Terminal : public Screen {
  public:
   virtual base::Status Close() = 0;
 };
+
+namespace detail {
+
+struct tailList {
+  static constexpr std::size_t most = std::size_t{1} << 20;
+  std::mutex lock;
+  std::deque<std::u32string> texts{std::u32string()};  // number n is texts[n]; 0 is none
+  std::unordered_map<std::u32string_view, std::uint32_t> numbers;
+};
+
+inline tailList& tails() {
+  static tailList t;
+  return t;
+}
+
+}  // namespace detail
+
+inline std::uint32_t TailOf(std::u32string_view rest) {
+  if (rest.empty()) return 0;
+  detail::tailList& t = detail::tails();
+  const std::lock_guard hold(t.lock);
+  if (auto it = t.numbers.find(rest); it != t.numbers.end()) return it->second;
+  if (t.texts.size() >= detail::tailList::most) return 0;
+  const auto n = static_cast<std::uint32_t>(t.texts.size());
+  // The key is a view of the list's own copy, which a deque never moves.
+  t.numbers.emplace(t.texts.emplace_back(rest), n);
+  return n;
+}
+
+inline std::u32string_view TailText(std::uint32_t tail) {
+  if (tail == 0) return {};
+  detail::tailList& t = detail::tails();
+  const std::lock_guard hold(t.lock);
+  return tail < t.texts.size() ? std::u32string_view(t.texts[tail]) : std::u32string_view();
+}
 
 }  // namespace screen

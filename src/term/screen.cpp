@@ -162,7 +162,7 @@ base::Status Screen::Flush() {
       c = {32, 0, 0, 255};
     full_ = false;
   }
-  drawChanges(front_, back_, out_);
+  drawChanges(front_, back_, out_, caps_.Clusters);
   out_.endCells();
   // A position off the grid would reach the terminal as a malformed or clamped move.
   const bool onGrid = cx_ >= 0 && cx_ < cols_ && cy_ >= 0 && cy_ < rows_;

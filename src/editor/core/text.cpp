@@ -315,30 +315,33 @@ std::size_t clusterEnd(const Line& line, std::size_t i) {
 bool clusterWalk::next(cluster& c) {
   const std::size_t n = line_.size();
   if (i_ >= n) return false;
-  const char32_t r = line_[i_];
+  // Each code point is read once: the one after a cluster, read to find its end, starts the next.
+  const char32_t r = ahead_ ? *ahead_ : line_[i_];
+  ahead_.reset();
   c.from = i_;
   c.col = col_;
+  c.to = i_ + 1;
   if (r == U'\t') {
-    c.to = i_ + 1;
     c.width = tabWidth(col_, tabStop_);
   } else if (line_.elem() == 1) {
-    c.to = i_ + 1;
     c.width = 1;
   } else {
-    segmenter s;
-    s.starts(r);
-    std::size_t j = i_ + 1;
-    // Most code points stand alone: the rules are asked only where one may join the next.
-    charInfo ri = base::unicode::infoOf(r);
-    if (j < n && !base::unicode::certainBreak(ri, base::unicode::infoOf(line_[j]))) {
-      std::u32string joined(1, r);
-      for (; j < n && !s.starts(line_[j]); ++j)
-        joined.push_back(line_[j]);
-      c.width = clusterWidth(joined);
-    } else {
-      c.width = single(ri, layoutInUse);
+    const charInfo ri = base::unicode::infoOf(r);
+    c.width = single(ri, layoutInUse);
+    if (c.to < n) {
+      ahead_ = line_[c.to];
+      // Most code points stand alone: the rules are asked only where one may join the next.
+      if (!base::unicode::certainBreak(ri, base::unicode::infoOf(*ahead_))) {
+        segmenter s;
+        s.starts(r);
+        std::u32string joined(1, r);
+        while (c.to < n && !s.starts(*ahead_)) {
+          joined.push_back(*ahead_);
+          ahead_ = ++c.to < n ? std::optional<char32_t>(line_[c.to]) : std::nullopt;
+        }
+        c.width = clusterWidth(joined);
+      }
     }
-    c.to = j;
   }
   i_ = c.to;
   col_ += c.width;

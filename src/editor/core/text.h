@@ -6,6 +6,7 @@
 // A tab stop of 0 or less counts as 8 everywhere.
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -63,6 +64,7 @@ class clusterWalk {
   std::size_t i_;
   int col_;
   int tabStop_;
+  std::optional<char32_t> ahead_;  // the code point at i_, when already read
 };
 
 // "_", Unicode letters and decimal digits.
