@@ -214,7 +214,9 @@ TEST(FlushShows, TheTerminalIsLeftAsItWasFound) {
   xterm.cursorStyle = 4;
   xterm.metaEsc = xterm.altEsc = 2;
   xterm.otherKeys = 0;
-  for (const auto& [name, a] : {std::pair{"kitty", kitty}, {"xterm", xterm}}) {
+  termAnswers foot = xterm;  // grapheme cluster mode, off until asked for
+  foot.graphemes = 2;
+  for (const auto& [name, a] : {std::pair{"kitty", kitty}, {"xterm", xterm}, {"foot", foot}}) {
     auto d = std::make_unique<termtest::FakeTTY>();
     termtest::FakeTTY* dev = d.get();
     auto s = newScreen(std::move(d), std::make_shared<const Terminfo>(ANSI()), {16}, true, true,
@@ -226,13 +228,14 @@ TEST(FlushShows, TheTerminalIsLeftAsItWasFound) {
     EXPECT_EQ(vt.keyboardStack(), a.kittyFlags ? std::vector<int>{1} : std::vector<int>{}) << name;
     EXPECT_EQ(vt.otherKeys(), a.kittyFlags ? 0 : 2) << name;
     EXPECT_EQ(vt.mode(1036), !a.kittyFlags) << name;
+    EXPECT_EQ(vt.mode(2027), a.graphemes.has_value()) << name;
     (*s)->ShowCursor(0, 0, screen::CursorUnderline);
     ASSERT_TRUE((*s)->Flush());
     ASSERT_TRUE((*s)->Close());
     for (const auto& w : dev->writes())
       vt.feed(w);
     EXPECT_EQ(vt.problems(), std::vector<std::string>{}) << name;
-    for (int m : {1049, 1, 2004, 1000, 1002, 1006, 1036, 1039, 2026})
+    for (int m : {1049, 1, 2004, 1000, 1002, 1006, 1036, 1039, 2026, 2027})
       EXPECT_FALSE(vt.mode(m)) << name << ": mode " << m;
     EXPECT_TRUE(vt.mode(25)) << name;
     EXPECT_EQ(vt.keyboardStack(), std::vector<int>{}) << name;
