@@ -151,6 +151,7 @@ class Editor : public Prompter {
   void typeRune(char32_t r);
   void insertText(std::u32string_view text);
   Line padTo(int row, int col);
+  void keepOutsideCharacters();
   void enter();
   void splitHere();
   void backspace();

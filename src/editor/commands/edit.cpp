@@ -30,6 +30,12 @@ bool joinsBefore(const Line& line, std::size_t i, const Line& added) {
 
 }  // namespace
 
+// After an edit at the cursor, the cursor stays, unless what came up to it is a mark that joins
+// the character before it: then it stands at that character's start.
+void Editor::keepOutsideCharacters() {
+  if (const int at = view.snap(doc, view.cy, view.cx); at != view.cx) view.toColumn(at);
+}
+
 Line Editor::padTo(int row, int col) {
   Line line = doc.line(row);
   const int w = lineWidth(line, view.tabStop);
@@ -73,6 +79,7 @@ void Editor::enter() {
   doc.setLine(view.cy, line.slice(0, a));
   doc.insertLines(view.cy + 1, {Line::concat({spaces(n), line.slice(a)})});
   view.place(static_cast<int>(n), view.cy + 1);
+  keepOutsideCharacters();  // a mark carried down lands on the last space of the indentation
 }
 
 void Editor::splitHere() {
@@ -106,9 +113,12 @@ void Editor::backspace() {
   } else {
     if (view.cy == 0) return;
     const Line above = doc.line(view.cy - 1);
-    doc.setLine(view.cy - 1, Line::concat({above, doc.line(view.cy)}));
+    const Line joined = Line::concat({above, doc.line(view.cy)});
+    doc.setLine(view.cy - 1, joined);
     doc.deleteLines(view.cy, view.cy + 1);
-    view.place(lineWidth(above, view.tabStop), view.cy - 1);
+    // After the old end of the line above, or after the character it ends in when that takes in
+    // a mark from the line below.
+    view.place(indexCol(joined, static_cast<int>(above.size()), view.tabStop), view.cy - 1);
   }
 }
 
@@ -128,6 +138,7 @@ void Editor::del() {
     doc.setLine(view.cy, Line::concat({padded, doc.line(view.cy + 1)}));
     doc.deleteLines(view.cy + 1, view.cy + 2);
   }
+  keepOutsideCharacters();
 }
 
 void Editor::cutLine() {
@@ -164,6 +175,7 @@ void Editor::deleteWordRest() {
   while (j < n && line[j] == U' ' && atBoundary(line, j + 1))
     ++j;
   doc.setLine(view.cy, Line::concat({line.slice(0, i), line.slice(j)}));
+  keepOutsideCharacters();
 }
 
 bool Editor::tabChars() const {
@@ -181,8 +193,9 @@ void Editor::tab() {
   }
   const int n = tabWidth(view.cx, view.tabStop);
   if (over) {
-    // Overtype Tab only moves: the text, and so the modified state, stay as they are.
-    view.toColumn(view.cx + n);
+    // Overtype Tab only moves: the text, and so the modified state, stay as they are. A wide
+    // character across the tab stop is passed whole.
+    view.toColumn(view.snapAfter(doc, view.cy, view.cx + n));
     return;
   }
   if (tabChars()) return typeRune(U'\t');
@@ -237,7 +250,13 @@ void Editor::indent(int dir) {
     view.select(follow(view.ax), view.ay, follow(view.cx), view.cy);
     return;
   }
-  if (!whole) view.toColumn(std::max(view.cx + dir * t, 0));
+  // The cursor moves by a tab stop, but never into a character. Over whole lines it stays, at the
+  // start of a tab indentation put under it.
+  if (!whole) {
+    view.toColumn(view.snap(doc, view.cy, std::max(view.cx + dir * t, 0)));
+  } else {
+    view.toColumn(view.snap(doc, view.cy, view.cx));
+  }
 }
 
 void Editor::insertText(std::u32string_view text) {
@@ -253,8 +272,11 @@ void Editor::insertText(std::u32string_view text) {
     if (nl == std::u32string_view::npos) break;
     start = nl + 1;
   }
-  const int w = lineWidth(segs.back(), view.tabStop);
+  // The cursor goes after the inserted text, and after the character it ends in when that takes
+  // in what followed (a pasted letter before a mark).
+  const int end = static_cast<int>(segs.back().size());
   segs.back() = Line::concat({segs.back(), line.slice(i)});
+  const int w = indexCol(segs.back(), end, view.tabStop);
   const int k = static_cast<int>(segs.size()) - 1;
   doc.setLine(view.cy, segs[0]);
   if (k > 0) doc.insertLines(view.cy + 1, std::vector<Line>(segs.begin() + 1, segs.end()));

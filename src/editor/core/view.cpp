@@ -16,8 +16,10 @@ void View::move(const Document& d, int x, int y, bool extend) {
     ax = cx;
     ay = cy;
   }
-  cx = std::max(x, 0);
   cy = std::clamp(y, 0, d.lines() - 1);
+  // Whatever column a command aims at (a bookmark the text has moved under, a click on the
+  // scroll bar), the cursor stands at the start of a character, never inside one.
+  cx = snap(d, cy, std::max(x, 0));
   show();
 }
 
@@ -56,6 +58,13 @@ int View::snap(const Document& d, int row, int col) const {
   const Line line = d.line(row);
   const auto [i, start] = colIndex(line, col, tabStop);
   return i >= static_cast<int>(line.size()) ? col : start;
+}
+
+int View::snapAfter(const Document& d, int row, int col) const {
+  const Line line = d.line(row);
+  const auto [i, start] = colIndex(line, col, tabStop);
+  if (i >= static_cast<int>(line.size()) || start == col) return col;
+  return indexCol(line, static_cast<int>(clusterEnd(line, static_cast<std::size_t>(i))), tabStop);
 }
 
 int View::right(const Document& d) const {
@@ -126,7 +135,7 @@ int View::firstNonBlank(const Document& d, int row) const {
 
 void View::vertical(const Document& d, int dy, bool extend) {
   const int row = std::clamp(cy + dy, 0, d.lines() - 1);
-  move(d, snap(d, row, want), row, extend);
+  move(d, want, row, extend);
 }
 
 void View::page(const Document& d, int dir, bool extend) {
@@ -144,10 +153,10 @@ void View::scroll(const Document& d, int dy) {
   sel = false;
 }
 
-void View::scrollSide(int dir) {
+void View::scrollSide(const Document& d, int dir) {
   const int dist = dir * std::max(winW, 1);
   left = std::max(left + dist, 0);
-  cx = std::max(cx + dist, 0);
+  cx = snap(d, cy, std::max(cx + dist, 0));
   want = cx;
   sel = false;
   show();

@@ -200,7 +200,7 @@ void Editor::pressScrollBar(int x, int y) {
     } else if (const int thumb = 2 + hThumb(); x == thumb) {
       drag = dragHThumb;
     } else {
-      view.scrollSide(x < thumb ? -1 : 1);
+      view.scrollSide(doc, x < thumb ? -1 : 1);
     }
   }
 }

@@ -181,12 +181,12 @@ TEST(Move, ScrollSideMovesViewAndCursorByAWindowWidth) {
   auto e = Editor::New(nullptr, nullptr, {});
   e->SetText("abc");
   e->view.move(e->doc, 5, 0, false);
-  e->view.scrollSide(1);
+  e->view.scrollSide(e->doc, 1);
   EXPECT_EQ(e->view.left, 78);
   EXPECT_EQ(e->view.cx, 83);
   EXPECT_EQ(e->view.want, 83);
-  e->view.scrollSide(-1);
-  e->view.scrollSide(-1);
+  e->view.scrollSide(e->doc, -1);
+  e->view.scrollSide(e->doc, -1);
   EXPECT_EQ(e->view.left, 0);
   EXPECT_EQ(e->view.cx, 0);
 }
