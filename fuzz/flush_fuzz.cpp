@@ -72,9 +72,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::int32_t r = k < 240 ? static_cast<std::int32_t>(alphabet[k % std::size(alphabet)])
                                      : 0x80 + next() * 256 + next();
       const std::uint8_t st = next();
+      // Now and then the rest of a cluster, one the terminal can show or one it cannot.
+      static const std::u32string_view tails[] = {U"\u0301", U"\u093F",     U"\u200D\U0001F469",
+                                                  U"\uFE0F", U"\U0001F3FD", U"\u0007"};
+      const std::uint8_t t = next();
       const screen::Cell c{r, static_cast<screen::Color>(st % 17 == 16 ? 255 : st % 17),
                            static_cast<screen::Color>((st / 17) % 17 == 16 ? 255 : (st / 17) % 17),
-                           static_cast<screen::Attr>(next() & 7)};
+                           static_cast<screen::Attr>(next() & 7),
+                           t < 200 ? 0 : screen::TailOf(tails[t % std::size(tails)])};
       scr.SetCell(x, y, c);
       if (x < cols) front[static_cast<std::size_t>(y * cols + x)] = c;
     } else if (op < 210) {

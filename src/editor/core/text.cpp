@@ -189,25 +189,27 @@ std::pair<int, int> walkAll(const Line& line, std::size_t limit, long col, int t
   return {static_cast<int>(std::min(limit, line.size())), static_cast<int>(c)};
 }
 
+// Whether the pieces k - 1 and k of a line meet where one cluster ends and the next begins, as
+// the rope's cuts see to but in a line of little else than marks or flags.
+bool seamIsBoundary(const Line& line, std::size_t k) {
+  const Line::Piece before = line.piece(k - 1), p = line.piece(k);
+  const charInfo a = base::unicode::infoOf((*before.text)[before.text->size() - 1]);
+  const charInfo b = base::unicode::infoOf((*p.text)[0]);
+  return base::unicode::certainBreak(a, b) || atBoundary(line, p.start);
+}
+
 std::pair<int, int> walk(const Line& line, std::size_t limit, long col, int tabStop) {
   auto out = [](walked w, std::size_t base) {
     return std::pair<int, int>{static_cast<int>(base + w.i), static_cast<int>(w.c)};
   };
   if (!line.rope()) return out(walkFlat(line, 0, limit, 0, col, tabStop), 0);
+  // The pieces' summaries add up, and a walk within a piece ends there, only where clusters
+  // end with their pieces; elsewhere the line is walked whole.
   long c = 0;
   for (std::size_t k = 0, n = line.pieceCount(); k < n; ++k) {
     const Line::Piece p = line.piece(k);
     if (p.start >= limit) break;
-    if (k > 0) {
-      // The pieces' summaries add up only where a cluster ends with its piece, as the rope's
-      // cuts see to but in a line of little else than marks or flags.
-      const Line::Piece before = line.piece(k - 1);
-      const charInfo a = base::unicode::infoOf((*before.text)[before.text->size() - 1]);
-      const charInfo b = base::unicode::infoOf((*p.text)[0]);
-      if (!base::unicode::certainBreak(a, b) && !atBoundary(line, p.start)) {
-        return walkAll(line, limit, col, tabStop);
-      }
-    }
+    if (k > 0 && !seamIsBoundary(line, k)) return walkAll(line, limit, col, tabStop);
     const std::size_t size = p.text->size();
     if (p.start + size <= limit) {
       const long end = pieceEnd(*p.text, *p.cols, c, tabStop);
@@ -216,6 +218,7 @@ std::pair<int, int> walk(const Line& line, std::size_t limit, long col, int tabS
         continue;
       }
     }
+    if (k + 1 < n && !seamIsBoundary(line, k + 1)) return walkAll(line, limit, col, tabStop);
     return out(walkFlat(*p.text, 0, std::min(size, limit - p.start), c, col, tabStop), p.start);
   }
   return {static_cast<int>(limit), static_cast<int>(c)};
