@@ -76,10 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       static const std::u32string_view tails[] = {U"\u0301", U"\u093F",     U"\u200D\U0001F469",
                                                   U"\uFE0F", U"\U0001F3FD", U"\u0007"};
       const std::uint8_t t = next();
-      const screen::Cell c{r, static_cast<screen::Color>(st % 17 == 16 ? 255 : st % 17),
+      const std::int32_t shown = t < 200 || r == 0
+                                     ? r
+                                     : screen::Cluster(std::u32string(1, static_cast<char32_t>(r)) +
+                                                       std::u32string(tails[t % std::size(tails)]));
+      const screen::Cell c{shown, static_cast<screen::Color>(st % 17 == 16 ? 255 : st % 17),
                            static_cast<screen::Color>((st / 17) % 17 == 16 ? 255 : (st / 17) % 17),
-                           static_cast<screen::Attr>(next() & 7),
-                           t < 200 ? 0 : screen::TailOf(tails[t % std::size(tails)])};
+                           static_cast<screen::Attr>(next() & 7)};
       scr.SetCell(x, y, c);
       if (x < cols) front[static_cast<std::size_t>(y * cols + x)] = c;
     } else if (op < 210) {

@@ -132,6 +132,10 @@ charInfo infoOf(char32_t r) noexcept {
   return r < 0x10000 ? t.bmp[r] : t.far(r);
 }
 
+const charInfo* bmpInfo() noexcept {
+  return infos().bmp.data();
+}
+
 bool pairMayJoin(breakClass a, breakClass b) noexcept {
   return joinTable[static_cast<int>(a)] >> static_cast<int>(b) & 1;
 }

@@ -35,6 +35,11 @@ enum class breakClass : std::uint8_t {
 // charInfo is what segmenting and measuring need of one code point, in one lookup.
 class charInfo {
  public:
+  // Neither this code point nor the next joins the other under any rule: a boundary lies between
+  // them whatever else stands around.
+  friend constexpr bool plainPair(charInfo a, charInfo b) {
+    return ((a.bits_ & 128) | (b.bits_ & 64)) == 0;
+  }
   constexpr charInfo() = default;
   constexpr charInfo(breakClass c, int columns)
       : bits_(static_cast<std::uint8_t>(columns | static_cast<int>(c) << 2 | specialBits(c))) {}
@@ -67,13 +72,16 @@ class charInfo {
   std::uint8_t bits_ = 1;  // other, one column
 };
 
+// infoOf looks r up; a loop over many code points takes the basic plane's table once and looks
+// those up in it itself (bmpInfo()[r] for r below U+10000, the same as infoOf).
 charInfo infoOf(char32_t r) noexcept;
+const charInfo* bmpInfo() noexcept;
 
 // pairMayJoin: no rule that looks at a and b alone puts a boundary between them (the rules for
 // emoji sequences and flags, which look further back, are left to graphemeBreak).
 bool pairMayJoin(breakClass a, breakClass b) noexcept;
 inline bool certainBreak(charInfo a, charInfo b) noexcept {
-  return (!a.mayLead() && !b.mayFollow()) || !pairMayJoin(a.cls(), b.cls());
+  return plainPair(a, b) || !pairMayJoin(a.cls(), b.cls());
 }
 
 // graphemeBreak: whether a boundary lies between a and b, state carrying what the rules need of

@@ -223,7 +223,8 @@ class Editor : public Prompter {
   void divider(int x, int y, int w, role r);
   void shadow(int x, int y, int w, int h);
   void dim(int x, int y);
-  char32_t shown(int x, int y) const;  // the document character under a screen cell, or a space
+  // The document character under a screen cell, or a space, as a cell holds it.
+  std::int32_t shown(int x, int y) const;
   void draw();
   std::string title() const;
   void drawWindow();

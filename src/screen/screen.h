@@ -103,10 +103,10 @@ enum Cursor : std::uint8_t {
   CursorBlock = 2,      // overtyping
 };
 
-// A cell shows one character as a reader sees it. Most characters are one code point, held in R;
-// one made of several (a letter with its combining marks, an emoji sequence: a grapheme cluster)
-// has its first code point in R and the others in Tail, a number that TailOf gave for them (0 for
-// none). A character as wide as n columns is followed by n - 1 cells whose R is 0: R == 0 marks a
+// A cell shows one character as a reader sees it: most are one code point, held in R; one made
+// of several (a letter with its combining marks, an emoji sequence: a grapheme cluster) is held
+// as the number that Cluster gave for its code points, ClusterBase or above, beyond every code
+// point. A character as wide as n columns is followed by n - 1 cells whose R is 0: R == 0 marks a
 // cell covered by the character to its left (the right half of a double-width one). A cell whose
 // fields are all zero is the blank state of a fresh or resized grid.
 struct Cell {
@@ -114,17 +114,21 @@ struct Cell {
   screen::Color Fg = 0;
   screen::Color Bg = 0;
   screen::Attr Attr = 0;
-  std::uint32_t Tail = 0;
 
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
-// TailOf gives the number under which cells hold the code points of a cluster after its first
-// (empty: 0); TailText gives them back. One list serves every screen and lasts as long as the
-// process, so the same code points always get the same number and equal cells show the same.
-// Past a million different tails a new one gets 0, and its cell shows the first code point alone.
-std::uint32_t TailOf(std::u32string_view rest);
-std::u32string_view TailText(std::uint32_t tail);
+// Cluster gives what a cell's R holds for a character of the code points given: the code point
+// itself for one, a number from ClusterBase on for several. ClusterText gives a number's code
+// points back (nothing for a code point). One list of numbers serves every screen and lasts as
+// long as the process, so the same code points always get the same number and equal cells show
+// the same. Past a million different clusters a new one is held as its first code point alone.
+inline constexpr std::int32_t ClusterBase = 0x40000000;
+inline bool IsCluster(std::int32_t r) {
+  return r >= ClusterBase;
+}
+std::int32_t Cluster(std::u32string_view cluster);
+std::u32string_view ClusterText(std::int32_t r);
 
 // One input event. For a size change only Resize is set. Mouse positions are zero-based screen
 // cells, the same coordinates that SetCell takes.
@@ -213,37 +217,39 @@ class Terminal : public Screen {
 
 namespace detail {
 
-struct tailList {
+struct clusterList {
   static constexpr std::size_t most = std::size_t{1} << 20;
   std::mutex lock;
-  std::deque<std::u32string> texts{std::u32string()};  // number n is texts[n]; 0 is none
-  std::unordered_map<std::u32string_view, std::uint32_t> numbers;
+  std::deque<std::u32string> texts;  // number ClusterBase + n is texts[n]
+  std::unordered_map<std::u32string_view, std::int32_t> numbers;
 };
 
-inline tailList& tails() {
-  static tailList t;
+inline clusterList& clusters() {
+  static clusterList t;
   return t;
 }
 
 }  // namespace detail
 
-inline std::uint32_t TailOf(std::u32string_view rest) {
-  if (rest.empty()) return 0;
-  detail::tailList& t = detail::tails();
+inline std::int32_t Cluster(std::u32string_view cluster) {
+  if (cluster.empty()) return 0;
+  if (cluster.size() == 1) return static_cast<std::int32_t>(cluster[0]);
+  detail::clusterList& t = detail::clusters();
   const std::lock_guard hold(t.lock);
-  if (auto it = t.numbers.find(rest); it != t.numbers.end()) return it->second;
-  if (t.texts.size() >= detail::tailList::most) return 0;
-  const auto n = static_cast<std::uint32_t>(t.texts.size());
+  if (auto it = t.numbers.find(cluster); it != t.numbers.end()) return it->second;
+  if (t.texts.size() >= detail::clusterList::most) return static_cast<std::int32_t>(cluster[0]);
+  const auto n = ClusterBase + static_cast<std::int32_t>(t.texts.size());
   // The key is a view of the list's own copy, which a deque never moves.
-  t.numbers.emplace(t.texts.emplace_back(rest), n);
+  t.numbers.emplace(t.texts.emplace_back(cluster), n);
   return n;
 }
 
-inline std::u32string_view TailText(std::uint32_t tail) {
-  if (tail == 0) return {};
-  detail::tailList& t = detail::tails();
+inline std::u32string_view ClusterText(std::int32_t r) {
+  if (!IsCluster(r)) return {};
+  detail::clusterList& t = detail::clusters();
   const std::lock_guard hold(t.lock);
-  return tail < t.texts.size() ? std::u32string_view(t.texts[tail]) : std::u32string_view();
+  const auto n = static_cast<std::size_t>(r - ClusterBase);
+  return n < t.texts.size() ? std::u32string_view(t.texts[n]) : std::u32string_view();
 }
 
 }  // namespace screen

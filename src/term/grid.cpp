@@ -49,16 +49,20 @@ shownCell shownAt(const screen::Cell* row, std::intptr_t x, std::intptr_t cols,
                   const base::unicode::clusterLayout& how) {
   screen::Cell c = row[x];
   const std::int32_t r = c.R;
-  if (r >= 32 && r < 127 && c.Tail == 0) return {c, 1};  // most cells: nothing to look up
+  if (r >= 32 && r < 127) return {c, 1};  // most cells: nothing to look up
   auto standIn = [&](std::int32_t s) {
     c.R = s;
-    c.Tail = 0;
     return shownCell{c, 1};
   };
   // A right half with no wide character before it: a blank in its own rendition.
   if (r == 0) return standIn(' ');
-  std::u32string text(1, static_cast<char32_t>(r));
-  text += screen::TailText(c.Tail);
+  std::u32string text;
+  if (screen::IsCluster(r)) {
+    text = screen::ClusterText(r);
+    if (text.empty()) return standIn(unprintable);
+  } else {
+    text.assign(1, static_cast<char32_t>(r));
+  }
   for (std::size_t k = 0; k < text.size(); ++k) {
     if (unshowable(static_cast<std::int32_t>(text[k])) || (k > 0 && standsAlone(text[k]))) {
       return standIn(unprintable);
@@ -68,12 +72,10 @@ shownCell shownAt(const screen::Cell* row, std::intptr_t x, std::intptr_t cols,
   // the replacement character. Marks with nothing to stand on would land on the cell before.
   if (isFormat(text[0])) {
     text[0] = formatStandIn;
+    c.R = screen::Cluster(text);
   } else if (base::unicode::infoOf(text[0]).columns() == 0) {
     text.insert(text.begin(), markStandIn);
-  }
-  if (text[0] != static_cast<char32_t>(r)) {
-    c.R = static_cast<std::int32_t>(text[0]);
-    c.Tail = screen::TailOf(std::u32string_view(text).substr(1));
+    c.R = screen::Cluster(text);
   }
   const int w = base::unicode::clusterColumns(text, how);
   // Without the cells it covers it would push the rest of the row to the right.
@@ -89,7 +91,7 @@ void drawChanges(const grid& front, grid& back, escWriter& w,
     bool inRun = false;
     for (std::intptr_t x = 0; x < front.cols;) {
       // An unchanged plain character is the common case of a flush: skipped without a look-up.
-      if (f[x] == b[x] && f[x].R >= 32 && f[x].R < 127 && f[x].Tail == 0) {
+      if (f[x] == b[x] && f[x].R >= 32 && f[x].R < 127) {
         inRun = false;
         ++x;
         continue;
@@ -105,7 +107,7 @@ void drawChanges(const grid& front, grid& back, escWriter& w,
         b[x] = s.c;
       }
       // After a cluster the cursor is placed afresh: the terminal may have taken it elsewhere.
-      inRun = !same && s.c.Tail == 0;
+      inRun = !same && !screen::IsCluster(s.c.R);
       for (int k = 1; k < s.w; ++k)
         b[x + k] = f[x + k];
       x += s.w;

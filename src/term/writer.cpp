@@ -158,9 +158,9 @@ void escWriter::put(const screen::Cell& c) {
       base::utf8::append(out_, ch);
     }
   };
-  one(static_cast<char32_t>(c.R));
+  if (!screen::IsCluster(c.R)) return one(static_cast<char32_t>(c.R));
   // A cluster goes out whole, in one rendition, for the terminal to lay out as one character.
-  for (char32_t ch : screen::TailText(c.Tail))
+  for (char32_t ch : screen::ClusterText(c.R))
     one(ch);
 }
 

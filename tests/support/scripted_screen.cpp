@@ -108,8 +108,8 @@ std::string ScriptedScreen::rowOf(const std::vector<Cell>& grid, int w, int y,
       out.push_back(' ');
       continue;
     }
-    std::u32string text(1, static_cast<char32_t>(c.R));
-    text += screen::TailText(c.Tail);
+    std::u32string text(screen::ClusterText(c.R));
+    if (text.empty()) text.assign(1, static_cast<char32_t>(c.R));
     covered = base::unicode::clusterColumns(text, how) - 1;
     out += base::utf8::encode(text);
   }

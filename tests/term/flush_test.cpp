@@ -34,12 +34,12 @@ struct Replayed {
     for (std::size_t x = 0; x < text.size(); ++x)
       set(static_cast<int>(x), y, {static_cast<std::int32_t>(text[x]), fg, bg, 0});
   }
-  // characters puts each character, first code point and tail, at the next cell, followed by as
-  // many zero cells as its columns after the first.
+  // characters puts each character at the next cell, followed by as many zero cells as its
+  // columns after the first.
   void characters(int y, std::initializer_list<std::pair<std::u32string_view, int>> chars) {
     int x = 0;
     for (const auto& [text, w] : chars) {
-      set(x++, y, {static_cast<std::int32_t>(text[0]), 7, 1, 0, screen::TailOf(text.substr(1))});
+      set(x++, y, {screen::Cluster(text), 7, 1, 0});
       for (int k = 1; k < w; ++k)
         set(x++, y, {0, 7, 1, 0});
     }
@@ -177,6 +177,9 @@ TEST(FlushShows, RandomFramesAndSizes) {
   // Tails of clusters, some of which cannot be shown after a first code point or at all.
   const std::u32string_view tails[] = {
       U"", U"", U"\u0301", U"\u0302\u0301", U"\u093F", U"\u200D\U0001F469", U"\uFE0F", U"\u0007"};
+  auto character = [](char32_t first, std::u32string_view tail) {
+    return screen::Cluster(std::u32string(1, first) + std::u32string(tail));
+  };
   const screen::Color colours[] = {0, 1, 7, 12, screen::ColorDefault};
   for (std::intptr_t depth : {screen::ColorsDirect, screen::Colors256, screen::Colors16,
                               std::intptr_t{8}, std::intptr_t{0}}) {
@@ -190,9 +193,10 @@ TEST(FlushShows, RandomFramesAndSizes) {
         if (::testing::Test::HasFatalFailure()) return;
       }
       for (int n = pick(12); n > 0; --n) {
-        Cell c{static_cast<std::int32_t>(alphabet[pick(std::size(alphabet))]),
+        const char32_t first = alphabet[pick(std::size(alphabet))];
+        Cell c{first == 0 ? 0 : character(first, tails[pick(std::size(tails))]),
                colours[pick(std::size(colours))], colours[pick(std::size(colours))],
-               static_cast<screen::Attr>(pick(8)), screen::TailOf(tails[pick(std::size(tails))])};
+               static_cast<screen::Attr>(pick(8))};
         r.set(pick(r.cols + 1), pick(r.rows), c);
       }
       std::string diff = r.flush();

@@ -16,11 +16,14 @@
 namespace termtest {
 
 // The emulator's form of a cell as the screen would have it shown: its rendition, and its
-// character whole, first code point and tail.
+// character whole, first code point and what joined it.
 inline testsupport::VTEmulator::Cell emulated(const screen::Cell& c, screen::Caps caps) {
   testsupport::VTEmulator::Cell e;
   e.r = static_cast<char32_t>(c.R);
-  e.more = screen::TailText(c.Tail);
+  if (const std::u32string_view all = screen::ClusterText(c.R); !all.empty()) {
+    e.r = all[0];
+    e.more = all.substr(1);
+  }
   e.attr = c.Attr & (screen::AttrReverse | screen::AttrBold | screen::AttrUnderline);
   auto colour = [&](screen::Color v) {
     if (caps.Colors <= 0 || v == screen::ColorDefault) return -1;

@@ -13,9 +13,9 @@ namespace editor {
 
 namespace {
 
-// Whether one cluster ends and the next begins between code points k - 1 and k of a flat line,
-// whatever came before.
+// Whether one cluster ends with the flat line a and the next begins with b, whatever came before.
 bool certainSeam(const Line& a, const Line& b) {
+  if (a.elem() == 1 && b.elem() == 1) return true;  // below U+0100: clusters of one code point
   return base::unicode::certainBreak(base::unicode::infoOf(a[a.size() - 1]),
                                      base::unicode::infoOf(b[0]));
 }

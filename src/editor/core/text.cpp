@@ -85,21 +85,25 @@ walked walkWide(const Line& line, std::size_t from, std::size_t limit, long c, l
     return static_cast<char32_t>(v);
   };
   if (from >= limit) return {from, c};
+  const charInfo* bmp = base::unicode::bmpInfo();
+  auto info = [bmp](char32_t r) { return r < 0x10000 ? bmp[r] : base::unicode::infoOf(r); };
   std::u32string joined;  // the code points of a cluster of several
   char32_t r = at(from);
-  charInfo ri = base::unicode::infoOf(r);
+  charInfo ri = info(r);
   std::size_t i = from;
   while (i < limit) {
     std::size_t j = i + 1;
     char32_t r2 = 0;
-    charInfo i2;
+    charInfo i2;  // past the end: a code point that joins nothing
     if (j < n) {
       r2 = at(j);
-      i2 = base::unicode::infoOf(r2);
+      i2 = info(r2);
     }
     long w;
     if (r == U'\t') {
       w = tabWidthAt(c, tabStop);
+    } else if (plainPair(ri, i2)) {
+      w = ri.columns() + (ri.columns() == 0);
     } else if (j >= n || base::unicode::certainBreak(ri, i2)) {
       w = single(ri, how);
     } else {
@@ -111,7 +115,7 @@ walked walkWide(const Line& line, std::size_t from, std::size_t limit, long c, l
         if (s.starts(r2)) break;
         joined.push_back(r2);
       }
-      if (j < n) i2 = base::unicode::infoOf(r2);
+      if (j < n) i2 = info(r2);
       w = base::unicode::clusterColumns(joined, how);
     }
     if (col < c + w) return {i, c};
@@ -150,9 +154,8 @@ std::size_t firstTab(const Line& line) {
 // The column at which a piece that starts at column c ends, from its summary (computed now for
 // this tab stop and layout if it was not). A tab begins and ends a cluster, so after the first
 // one the walk stands on a tab stop, wherever the piece began.
-long pieceEnd(const Line& text, PieceColumns& s, long c, int tabStop) {
+long pieceEnd(const Line& text, PieceColumns& s, long c, int tabStop, int layout) {
   tabStop = stop(tabStop);
-  const int layout = layoutGeneration.load(std::memory_order_relaxed);
   long before, after;
   bool hasTab;
   {
@@ -189,10 +192,9 @@ std::pair<int, int> walkAll(const Line& line, std::size_t limit, long col, int t
   return {static_cast<int>(std::min(limit, line.size())), static_cast<int>(c)};
 }
 
-// Whether the pieces k - 1 and k of a line meet where one cluster ends and the next begins, as
-// the rope's cuts see to but in a line of little else than marks or flags.
-bool seamIsBoundary(const Line& line, std::size_t k) {
-  const Line::Piece before = line.piece(k - 1), p = line.piece(k);
+// Whether two pieces of a line meet where one cluster ends and the next begins, as the rope's
+// cuts see to but in a line of little else than marks or flags.
+bool seamIsBoundary(const Line& line, const Line::Piece& before, const Line::Piece& p) {
   const charInfo a = base::unicode::infoOf((*before.text)[before.text->size() - 1]);
   const charInfo b = base::unicode::infoOf((*p.text)[0]);
   return base::unicode::certainBreak(a, b) || atBoundary(line, p.start);
@@ -205,20 +207,29 @@ std::pair<int, int> walk(const Line& line, std::size_t limit, long col, int tabS
   if (!line.rope()) return out(walkFlat(line, 0, limit, 0, col, tabStop), 0);
   // The pieces' summaries add up, and a walk within a piece ends there, only where clusters
   // end with their pieces; elsewhere the line is walked whole.
+  // Below U+0100 every code point is a cluster of its own: pieces of those meet at a boundary.
+  auto meet = [&](const Line::Piece& before, const Line::Piece& p) {
+    return (before.text->elem() == 1 && p.text->elem() == 1) || seamIsBoundary(line, before, p);
+  };
+  const int layout = layoutGeneration.load(std::memory_order_relaxed);
   long c = 0;
+  Line::Piece before{};
   for (std::size_t k = 0, n = line.pieceCount(); k < n; ++k) {
     const Line::Piece p = line.piece(k);
     if (p.start >= limit) break;
-    if (k > 0 && !seamIsBoundary(line, k)) return walkAll(line, limit, col, tabStop);
+    if (k > 0 && !meet(before, p)) return walkAll(line, limit, col, tabStop);
+    before = p;
     const std::size_t size = p.text->size();
     if (p.start + size <= limit) {
-      const long end = pieceEnd(*p.text, *p.cols, c, tabStop);
+      const long end = pieceEnd(*p.text, *p.cols, c, tabStop, layout);
       if (col >= end) {
         c = end;
         continue;
       }
     }
-    if (k + 1 < n && !seamIsBoundary(line, k + 1)) return walkAll(line, limit, col, tabStop);
+    if (k + 1 < n && !meet(p, line.piece(k + 1))) {
+      return walkAll(line, limit, col, tabStop);
+    }
     return out(walkFlat(*p.text, 0, std::min(size, limit - p.start), c, col, tabStop), p.start);
   }
   return {static_cast<int>(limit), static_cast<int>(c)};

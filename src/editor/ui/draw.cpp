@@ -39,17 +39,23 @@ void Editor::setCell(int x, int y, screen::Cell c) {
 
 int Editor::put(int x, int y, std::u32string_view text, role r) {
   const screen::Cell style = ui.theme.cell(r);
-  // Character by character, a letter and its marks in one cell.
-  base::unicode::segmenter seg;
-  if (!text.empty()) seg.starts(text[0]);
+  // Character by character, a letter and its marks in one cell. Below U+0300 nothing joins (but
+  // a CR to a line feed, which no text drawn holds).
   for (std::size_t i = 0; i < text.size() && x < ui.cols;) {
+    if (text[i] < 0x300 && (i + 1 == text.size() || text[i + 1] < 0x300)) {
+      screen::Cell c = style;
+      c.R = static_cast<std::int32_t>(text[i++]);
+      setCell(x++, y, c);
+      continue;
+    }
+    base::unicode::segmenter seg;
+    seg.starts(text[i]);
     std::size_t j = i + 1;
     while (j < text.size() && !seg.starts(text[j]))
       ++j;
     const std::u32string_view ch = text.substr(i, j - i);
     screen::Cell c = style;
-    c.R = static_cast<std::int32_t>(ch[0]);
-    c.Tail = screen::TailOf(ch.substr(1));
+    c.R = screen::Cluster(ch);
     setCell(x, y, c);
     // R 0: the columns the character covers after its first.
     for (int k = clusterWidth(ch); k > 1 && x + 1 < ui.cols; --k)
@@ -117,11 +123,10 @@ void Editor::dim(int x, int y) {
 
 namespace {
 
-// The character a screen cell of the text area shows (its first code point and tail), how wide
-// it is, and how far into it the cell lies.
+// The character a screen cell of the text area shows (as a cell holds it), how wide it is, and
+// how far into it the cell lies.
 struct covered {
-  char32_t r = ' ';
-  std::uint32_t tail = 0;
+  std::int32_t r = ' ';
   int width = 1;
   int offset = 0;
 };
@@ -139,13 +144,13 @@ covered coveredAt(const Editor& e, int x, int y) {
   clusterWalk walk(line, static_cast<std::size_t>(i), start, e.view.tabStop);
   clusterWalk::cluster k;
   walk.next(k);
-  if (k.to == k.from + 1) return {glyph(r), 0, k.width, col - start};
-  return {r, screen::TailOf(line.runes(k.from + 1, k.to)), k.width, col - start};
+  if (k.to == k.from + 1) return {static_cast<std::int32_t>(glyph(r)), k.width, col - start};
+  return {screen::Cluster(line.runes(k.from, k.to)), k.width, col - start};
 }
 
 }  // namespace
 
-char32_t Editor::shown(int x, int y) const {
+std::int32_t Editor::shown(int x, int y) const {
   return coveredAt(*this, x, y).r;
 }
 
@@ -165,8 +170,7 @@ void Editor::dimRun(int x0, int x1, int y) {
       setCell(x, y, c);
       continue;
     }
-    c.R = static_cast<std::int32_t>(under.r);
-    c.Tail = under.tail;
+    c.R = under.r;
     setCell(x, y, c);
     for (int k = 1; k < under.width; ++k)
       setCell(++x, y, style);

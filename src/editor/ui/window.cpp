@@ -115,16 +115,11 @@ void Editor::drawLine(int i, const shownSel& s) {
       continue;
     }
     screen::Cell c = styleAt(k.col);
-    if (k.to == k.from + 1) {
-      c.R = static_cast<std::int32_t>(displayForm(line[k.from]));
-    } else {
-      c.R = static_cast<std::int32_t>(line[k.from]);
-      c.Tail = screen::TailOf(line.runes(k.from + 1, k.to));
-    }
+    c.R = k.to == k.from + 1 ? static_cast<std::int32_t>(displayForm(line[k.from]))
+                             : screen::Cluster(line.runes(k.from, k.to));
     setCell(col - view.left + 1, y, c);
     // The columns it covers, in its style.
     c.R = 0;
-    c.Tail = 0;
     for (++col; col < to; ++col)
       setCell(col - view.left + 1, y, c);
   }

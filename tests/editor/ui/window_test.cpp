@@ -234,9 +234,8 @@ TEST(Window, ClustersAtTheEdges) {
   d.e->settings.scrollBars = false;
   d.e->draw();
   EXPECT_EQ(d.scr.row(2), "│E\u0301x" + family + "y" + std::string(9, ' ') + "│");
-  EXPECT_EQ(d.scr.cell(1, 2).R, U'E');
-  EXPECT_EQ(d.scr.cell(1, 2).Tail, TailOf(U"\u0301"));
-  EXPECT_EQ(d.scr.cell(3, 2).Tail, TailOf(U"\u200D\U0001F469\u200D\U0001F467"));
+  EXPECT_EQ(d.scr.cell(1, 2).R, Cluster(U"E\u0301"));
+  EXPECT_EQ(d.scr.cell(3, 2).R, Cluster(U"\U0001F468\u200D\U0001F469\u200D\U0001F467"));
   for (int x = 4; x < 9; ++x)
     EXPECT_EQ(d.scr.cell(x, 2).R, 0) << x;
   EXPECT_EQ(d.scr.row(3), "│................. │");  // no room for the spacing sign beside it
@@ -250,7 +249,7 @@ TEST(Window, ShadowOverClusters) {
   Drawn d(20, 8, "aE\u0301x");
   d.e->dimRun(1, 3, 2);
   Cell accented = d.e->styled(U'E', roleShadow);
-  accented.Tail = TailOf(U"\u0301");
+  accented.R = Cluster(U"E\u0301");
   EXPECT_EQ(d.scr.cell(2, 2), accented);
   EXPECT_EQ(d.scr.cell(3, 2), d.e->styled(U'x', roleShadow));
 }
@@ -267,7 +266,7 @@ TEST(Draw, PutWideCharacters) {
 TEST(Draw, PutClusters) {
   Drawn d(20, 6);
   EXPECT_EQ(d.e->put(2, 0, U"E\u0301x\u0915\u093F!", roleMenu), 7);
-  EXPECT_EQ(d.scr.cell(2, 0).Tail, TailOf(U"\u0301"));
+  EXPECT_EQ(d.scr.cell(2, 0).R, Cluster(U"E\u0301"));
   EXPECT_EQ(d.scr.cell(3, 0).R, U'x');
   EXPECT_EQ(d.scr.cell(5, 0), d.e->styled(0, roleMenu));  // the second column of कि
   EXPECT_EQ(d.scr.cell(6, 0).R, U'!');
