@@ -45,24 +45,42 @@ bool covers(const screen::Cell* row, std::intptr_t x, std::intptr_t cols, int w)
 
 }  // namespace
 
-shownCell shownAt(const screen::Cell* row, std::intptr_t x, std::intptr_t cols,
-                  const base::unicode::clusterLayout& how) {
+namespace {
+
+// shownAt for a cell that holds no printable ASCII character.
+[[gnu::noinline]] shownCell shownLookedUp(const screen::Cell* row, std::intptr_t x,
+                                          std::intptr_t cols,
+                                          const base::unicode::clusterLayout& how) {
   screen::Cell c = row[x];
   const std::int32_t r = c.R;
-  if (r >= 32 && r < 127) return {c, 1};  // most cells: nothing to look up
   auto standIn = [&](std::int32_t s) {
     c.R = s;
     return shownCell{c, 1};
   };
   // A right half with no wide character before it: a blank in its own rendition.
   if (r == 0) return standIn(' ');
-  std::u32string text;
-  if (screen::IsCluster(r)) {
-    text = screen::ClusterText(r);
-    if (text.empty()) return standIn(unprintable);
-  } else {
-    text.assign(1, static_cast<char32_t>(r));
+  if (!screen::IsCluster(r)) {
+    if (unshowable(r)) return standIn(unprintable);
+    const base::unicode::charInfo info = base::unicode::infoOf(static_cast<char32_t>(r));
+    // Format characters are never obeyed: one that is a character of its own, or a joiner with
+    // nothing to join, shows as the replacement character. A mark with nothing to stand on would
+    // land on the cell before: it is shown on a dotted circle.
+    if (info.cls() == base::unicode::breakClass::control) return standIn(formatStandIn);
+    int w = info.columns();
+    if (w == 0) {
+      if (isFormat(static_cast<char32_t>(r))) return standIn(formatStandIn);
+      const char32_t marked[] = {static_cast<char32_t>(markStandIn), static_cast<char32_t>(r)};
+      c.R = screen::Cluster(std::u32string_view(marked, 2));
+      w = 1;
+    } else if (how.firstOnly && info.cls() == base::unicode::breakClass::regional) {
+      w = 2;
+    }
+    // Without the cells it covers it would push the rest of the row to the right.
+    if (!covers(row, x, cols, w)) return standIn(unprintable);
+    return {c, w};
   }
+  std::u32string text(screen::ClusterText(r));
+  if (text.empty()) return standIn(unprintable);
   for (std::size_t k = 0; k < text.size(); ++k) {
     if (unshowable(static_cast<std::int32_t>(text[k])) || (k > 0 && standsAlone(text[k]))) {
       return standIn(unprintable);
@@ -81,6 +99,15 @@ shownCell shownAt(const screen::Cell* row, std::intptr_t x, std::intptr_t cols,
   // Without the cells it covers it would push the rest of the row to the right.
   if (!covers(row, x, cols, w)) return standIn(unprintable);
   return {c, w};
+}
+
+}  // namespace
+
+shownCell shownAt(const screen::Cell* row, std::intptr_t x, std::intptr_t cols,
+                  const base::unicode::clusterLayout& how) {
+  const std::int32_t r = row[x].R;
+  if (r >= 32 && r < 127) return {row[x], 1};  // most cells: nothing to look up
+  return shownLookedUp(row, x, cols, how);
 }
 
 void drawChanges(const grid& front, grid& back, escWriter& w,
