@@ -111,6 +111,26 @@ TEST(FlushShows, TheStandInsAreOneCellEach) {
   EXPECT_EQ(r.vt.row(0), "e\u25CC\u0301\uFFFDab");
 }
 
+// Invisible format characters that hide or reorder text stay visible as the replacement
+// character; a joiner or a variation selector inside a sequence that joins goes with it.
+TEST(FlushShows, WhatStaysVisibleOnPurpose) {
+  Replayed r(12, 1, {16, false, false, false, {.zwjJoins = true}});
+  r.vt.zwjJoins(true);
+  r.characters(0, {{U"\u202E", 1},
+                   {U"\u2066", 1},
+                   {U"\u200B", 1},
+                   {U"\u00AD", 1},
+                   {U"\u2060", 1},
+                   {U"\uFEFF", 1},
+                   {U"\u200D", 1},
+                   {U"\U0001F469\u200D\U0001F469", 2},
+                   {U"\u2764\uFE0F", 1},
+                   {U"x", 1}});
+  ASSERT_EQ(r.flush(), "");
+  EXPECT_EQ(r.vt.row(0),
+            "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\U0001F469\u200D\U0001F469\u2764\uFE0Fx ");
+}
+
 // A character of several code points goes to the terminal whole, to take as many cells as the
 // terminal's layout gives it; one that the cells do not leave room for, or that holds what cannot
 // be shown, is a stand-in instead.

@@ -1,7 +1,6 @@
 #include "editor/core/text.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <climits>
 #include <cstdint>
@@ -9,7 +8,6 @@
 #include <string>
 
 #include "base/unicode.h"
-#include "base/width.h"
 
 namespace editor {
 
