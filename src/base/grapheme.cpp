@@ -42,9 +42,11 @@ breakClass ownClass(char32_t r, breakClass unicode) {
 // format characters that are part of a cluster (joiners, tags). The other format characters are
 // shown as placeholders, one column each.
 int columns(char32_t r, breakClass c) {
-  if (isWide(r)) return 2;
-  if (c != extend && c != zwj && c != v && c != t) return 1;
-  return invisibleKind(r) == invisible::none ? 1 : 0;
+  // A mark is drawn on the character before it, whatever block it stands in.
+  if ((c == extend || c == zwj || c == v || c == t) && invisibleKind(r) != invisible::none) {
+    return 0;
+  }
+  return isWide(r) ? 2 : 1;
 }
 
 charInfo compute(char32_t r) {

@@ -82,6 +82,9 @@ TEST(Graphemes, ColumnsUnderEachLayout) {
       {"a skin tone", U"\U0001F44D\U0001F3FD", 4, 4, 2, 2},
       {"a flag", U"\U0001F1EB\U0001F1F7", 2, 2, 2, 2},
       {"a keycap", U"1\uFE0F\u20E3", 1, 1, 2, 2},
+      {"a kana and its voicing mark, which stands in a wide block", U"\u304B\u3099", 2, 2, 2, 2},
+      {"a Yijing hexagram, wide as terminals have it", U"\u4DC0", 2, 2, 2, 2},
+      {"a circled number on a black square", U"\u3248", 2, 2, 2, 2},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(clusterColumns(c.cluster, xterm), c.xterm) << c.name << " (xterm)";

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <utf8proc.h>
 
+#include <wchar.h>
+
+#include <clocale>
 #include <random>
 #include <sstream>
 
@@ -136,6 +139,26 @@ TEST(UnicodeTables, BreakRulesAgreeWithUtf8proc) {
       if (!alone) {
         ASSERT_EQ(got, want) << "the segmenter, at " << i << " of" << codes(text);
       }
+    }
+  }
+}
+
+// The columns a code point takes are those the C library's wcwidth gives it, as terminals that
+// ask it (tmux) draw it, wherever it knows the code point; format characters that the editor
+// shows as placeholders of its own are left out.
+TEST(UnicodeTables, ColumnsAgreeWithWcwidth) {
+  if (!std::setlocale(LC_CTYPE, "C.UTF-8")) GTEST_SKIP() << "no UTF-8 locale";
+  int wrong = 0;
+  for (char32_t r = 0xA0; r <= 0x10FFFF && wrong < 10; ++r) {
+    if (r >= 0xD800 && r <= 0xDFFF) continue;
+    const int want = ::wcwidth(static_cast<wchar_t>(r));
+    const charInfo i = infoOf(r);
+    if (want < 0 || i.cls() == breakClass::control) continue;
+    if (i.columns() != want) {
+      ++wrong;
+      ADD_FAILURE() << "U+" << std::hex << unsigned(r) << ": " << i.columns()
+                    << " columns, wcwidth says " << want
+                    << "; when the C library follows a newer Unicode, so must width.cpp";
     }
   }
 }
