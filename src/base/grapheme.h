@@ -89,17 +89,22 @@ inline bool certainBreak(charInfo a, charInfo b) noexcept {
 // utf8proc_grapheme_break_stateful keeps it.
 bool graphemeBreak(char32_t a, char32_t b, std::int32_t& state) noexcept;
 
-// segmenter finds the boundaries of a text fed to it a code point at a time.
+// segmenter finds the boundaries of a text fed to it a code point at a time. A cluster ends after
+// at most maxLength code points, as Unicode's stream-safe text format bounds a run of marks: a
+// run of thousands of marks is no one character to draw, and would cost its length at every
+// step over it.
 class segmenter {
  public:
+  static constexpr int maxLength = 32;
   // starts: whether r begins a new cluster after the code points fed so far.
   bool starts(char32_t r) noexcept {
     const charInfo i = infoOf(r);
     bool b = true;
-    if (!first_ && !certainBreak(prev_, i)) {
-      b = graphemeBreak(prevR_, r, state_);
-    } else {
+    if (!first_ && !certainBreak(prev_, i)) b = graphemeBreak(prevR_, r, state_);
+    if (!b && ++length_ >= maxLength) b = true;
+    if (b) {
       state_ = 0;
+      length_ = 0;
     }
     first_ = false;
     prev_ = i;
@@ -112,6 +117,7 @@ class segmenter {
   charInfo prev_;
   char32_t prevR_ = 0;
   std::int32_t state_ = 0;
+  int length_ = 0;  // the code points of the cluster so far, after its first
 };
 
 // How a terminal lays a cluster of several code points out: the columns it takes there. Each

@@ -58,6 +58,10 @@ TEST(Graphemes, ClustersAreWhatAReaderSees) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(split(c.text), c.want) << c.name;
+  // A run of marks is no character to draw whole: a cluster ends after 32 code points.
+  const std::u32string zalgo = U"a" + std::u32string(40, U'\u0301');
+  EXPECT_EQ(split(zalgo),
+            base::utf8::encode(zalgo.substr(0, 32)) + "|" + base::utf8::encode(zalgo.substr(32)));
 }
 
 TEST(Graphemes, ColumnsUnderEachLayout) {
