@@ -72,7 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::int32_t r = k < 240 ? static_cast<std::int32_t>(alphabet[k % std::size(alphabet)])
                                      : 0x80 + next() * 256 + next();
       const std::uint8_t st = next();
-      const screen::Cell c{r, static_cast<screen::Color>(st % 17 == 16 ? 255 : st % 17),
+      // Now and then the rest of a cluster, one the terminal can show or one it cannot.
+      static const std::u32string_view tails[] = {U"\u0301", U"\u093F",     U"\u200D\U0001F469",
+                                                  U"\uFE0F", U"\U0001F3FD", U"\u0007"};
+      const std::uint8_t t = next();
+      const std::int32_t shown = t < 200 || r == 0
+                                     ? r
+                                     : screen::Cluster(std::u32string(1, static_cast<char32_t>(r)) +
+                                                       std::u32string(tails[t % std::size(tails)]));
+      const screen::Cell c{shown, static_cast<screen::Color>(st % 17 == 16 ? 255 : st % 17),
                            static_cast<screen::Color>((st / 17) % 17 == 16 ? 255 : (st / 17) % 17),
                            static_cast<screen::Attr>(next() & 7)};
       scr.SetCell(x, y, c);

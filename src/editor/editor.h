@@ -152,6 +152,7 @@ class Editor : public Prompter {
   void typeRune(char32_t r);
   void insertText(std::u32string_view text);
   Line padTo(int row, int col);
+  void keepOutsideCharacters();
   void enter();
   void splitHere();
   void backspace();
@@ -225,7 +226,8 @@ class Editor : public Prompter {
   void divider(int x, int y, int w, role r);
   void shadow(int x, int y, int w, int h);
   void dim(int x, int y);
-  char32_t shown(int x, int y) const;  // the document character under a screen cell, or a space
+  // The document character under a screen cell, or a space, as a cell holds it.
+  std::int32_t shown(int x, int y) const;
   void draw();
   std::string title() const;
   void drawWindow();

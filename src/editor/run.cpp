@@ -1,6 +1,7 @@
 // The editor's life: New, the event loop, and the routing of one event.
 #include <algorithm>
 
+#include "editor/core/text.h"
 #include "editor/editor.h"
 #include "editor/ui/dialog.h"
 #include "editor/ui/menu.h"
@@ -20,6 +21,8 @@ std::unique_ptr<Editor> Editor::New(screen::Screen* scr, Files* files, Options o
   e->loadSettings();
   if (e->opts.KeysSet) e->settings.keys = e->opts.Keys;
   e->view.tabStop = e->settings.tabStops;
+  // Text is measured as the terminal lays it out; without a screen, as xterm does.
+  setClusterLayout(scr ? scr->Caps().Clusters : base::unicode::clusterLayout{});
   int colors = scr ? static_cast<int>(scr->Caps().Colors) : 0;
   if (e->opts.Mono) colors = 0;
   if (e->opts.NoHi) colors = std::min(colors, 8);

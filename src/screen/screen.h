@@ -5,10 +5,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "base/error.h"
+#include "base/grapheme.h"
 
 namespace screen {
 
@@ -98,8 +103,12 @@ enum Cursor : std::uint8_t {
   CursorBlock = 2,      // overtyping
 };
 
-// A cell whose fields are all zero is the blank state of a fresh or resized grid. R == 0 marks
-// the right half of a double-width character standing in the cell to its left.
+// A cell shows one character as a reader sees it: most are one code point, held in R; one made
+// of several (a letter with its combining marks, an emoji sequence: a grapheme cluster) is held
+// as the number that Cluster gave for its code points, ClusterBase or above, beyond every code
+// point. A character as wide as n columns is followed by n - 1 cells whose R is 0: R == 0 marks a
+// cell covered by the character to its left (the right half of a double-width one). A cell whose
+// fields are all zero is the blank state of a fresh or resized grid.
 struct Cell {
   std::int32_t R = 0;
   screen::Color Fg = 0;
@@ -108,6 +117,18 @@ struct Cell {
 
   friend bool operator==(const Cell&, const Cell&) = default;
 };
+
+// Cluster gives what a cell's R holds for a character of the code points given: the code point
+// itself for one, a number from ClusterBase on for several. ClusterText gives a number's code
+// points back (nothing for a code point). One list of numbers serves every screen and lasts as
+// long as the process, so the same code points always get the same number and equal cells show
+// the same. Past a million different clusters a new one is held as its first code point alone.
+inline constexpr std::int32_t ClusterBase = 0x40000000;
+inline bool IsCluster(std::int32_t r) {
+  return r >= ClusterBase;
+}
+std::int32_t Cluster(std::u32string_view cluster);
+std::u32string_view ClusterText(std::int32_t r);
 
 // One input event. For a size change only Resize is set. Mouse positions are zero-based screen
 // cells, the same coordinates that SetCell takes.
@@ -141,6 +162,9 @@ struct Caps {
   // The terminal tells Ctrl+Shift+letter from Ctrl+letter, and Ctrl+H, Ctrl+I, Ctrl+M from
   // Backspace, Tab and Enter; without it the menus offer keys that every terminal can send.
   bool ExactKeys = false;
+  // How the terminal lays out a character made of several code points (see grapheme.h), as it
+  // showed when the screen was opened; the editor measures its text by it.
+  base::unicode::clusterLayout Clusters{};
 };
 
 // The error PollEvent returns once the screen has been closed: an orderly end.
@@ -190,5 +214,42 @@ class Terminal : public Screen {
  public:
   virtual base::Status Close() = 0;
 };
+
+namespace detail {
+
+struct clusterList {
+  static constexpr std::size_t most = std::size_t{1} << 20;
+  std::mutex lock;
+  std::deque<std::u32string> texts;  // number ClusterBase + n is texts[n]
+  std::unordered_map<std::u32string_view, std::int32_t> numbers;
+};
+
+inline clusterList& clusters() {
+  static clusterList t;
+  return t;
+}
+
+}  // namespace detail
+
+inline std::int32_t Cluster(std::u32string_view cluster) {
+  if (cluster.empty()) return 0;
+  if (cluster.size() == 1) return static_cast<std::int32_t>(cluster[0]);
+  detail::clusterList& t = detail::clusters();
+  const std::lock_guard hold(t.lock);
+  if (auto it = t.numbers.find(cluster); it != t.numbers.end()) return it->second;
+  if (t.texts.size() >= detail::clusterList::most) return static_cast<std::int32_t>(cluster[0]);
+  const auto n = ClusterBase + static_cast<std::int32_t>(t.texts.size());
+  // The key is a view of the list's own copy, which a deque never moves.
+  t.numbers.emplace(t.texts.emplace_back(cluster), n);
+  return n;
+}
+
+inline std::u32string_view ClusterText(std::int32_t r) {
+  if (!IsCluster(r)) return {};
+  detail::clusterList& t = detail::clusters();
+  const std::lock_guard hold(t.lock);
+  const auto n = static_cast<std::size_t>(r - ClusterBase);
+  return n < t.texts.size() ? std::u32string_view(t.texts[n]) : std::u32string_view();
+}
 
 }  // namespace screen

@@ -26,21 +26,27 @@ struct grid {
 };
 
 // shownCell is what the terminal is made to show for one cell of a frame, and how many columns it
-// takes there: 2 for a double-width character followed by its right half (a cell holding 0),
-// else 1. Whatever would take the terminal's cursor anywhere but exactly that far (a control
-// code, a combining mark, a format character, a double-width character without its right half,
-// a right half without its character) is shown as a one-cell stand-in, so that every row written
-// is exactly as wide as the grid, whatever the cells hold.
+// takes there: as many as its character takes under the terminal's layout of clusters, when that
+// many cells holding 0 follow it, else 1. Whatever would take the terminal's cursor anywhere but
+// exactly that far (a control code, a format character, a wide character without its right half,
+// a right half without its character) is shown as a one-cell stand-in, and marks with no
+// character before them on a dotted circle, so that every row written is exactly as wide as the
+// grid, whatever the cells hold.
 struct shownCell {
   screen::Cell c;
   int w = 1;
 };
-shownCell shownAt(const screen::Cell* row, std::intptr_t x, std::intptr_t cols);
+shownCell shownAt(const screen::Cell* row, std::intptr_t x, std::intptr_t cols,
+                  const base::unicode::clusterLayout& how);
 
 // drawChanges writes through w every cell of front whose shown form differs from back, and makes
 // back equal to what the terminal then shows. Adjacent changed cells share one cursor move; an
-// unchanged cell ends a run. The right half of a double-width character is passed over by the
-// terminal's cursor: it is only recorded, never written. Both grids have the same size.
-void drawChanges(const grid& front, grid& back, escWriter& w);
+// unchanged cell ends a run, and so does a character of several code points, after which the
+// cursor is put in place again, so that a terminal that lays one out otherwise than `how` says
+// still shows the rest of the row where it belongs. The cells a wide character covers are passed
+// over by the terminal's cursor: they are only recorded, never written. Both grids have the same
+// size.
+void drawChanges(const grid& front, grid& back, escWriter& w,
+                 const base::unicode::clusterLayout& how);
 
 }  // namespace term

@@ -11,13 +11,41 @@ namespace term {
 // A question a terminal does not know is ignored, as its own kind of sequence, by any terminal
 // that parses sequences as DEC's do. Two could read as renditions to one that drops the private
 // marker (CSI ? 4 m as underline, the colour set before its read-back), so a reset follows them.
+//
+// The probe clusters are drawn on the alternate screen, each from the start of a row, and the
+// cursor's position asked after each: the main screen is left as it was.
 const std::string_view probeQueries =
     "\33[?u"                            // the kitty keyboard protocol's flags
     "\33P$q q\33\\"                     // the cursor's style (DECRQSS for DECSCUSR)
     "\33[?1036$p\33[?1039$p"            // Meta and Alt sending Esc (DECRQM)
     "\33[?4m"                           // modifyOtherKeys (XTQMODKEYS)
     "\33[38;2;1;2;3m\33P$qm\33\\\33[m"  // a direct colour, read back (DECRQSS for SGR)
-    "\33[c";                            // the primary device attributes, which all answer
+    "\33[?2027$p"                       // grapheme cluster mode (DECRQM)
+    "\33[?1049h"
+    "\r\U0001F469\u200D\U0001F469\33[6n"  // clusterProbes, each and its CPR
+    "\r\u2764\uFE0F\33[6n"
+    "\r\U0001F44D\U0001F3FD\33[6n"
+    "\r\u0915\u093F\33[6n"
+    "\r\33[K\33[?1049l"
+    "\33[c";  // the primary device attributes, which all answer
+
+const std::u32string_view clusterProbes[4] = {U"\U0001F469\u200D\U0001F469", U"\u2764\uFE0F",
+                                              U"\U0001F44D\U0001F3FD", U"\u0915\u093F"};
+
+base::unicode::clusterLayout layoutFrom(const termAnswers& a) {
+  // In grapheme cluster mode a cluster fills one cell, two columns for an emoji or a wide
+  // character, and the emoji variation selector makes it an emoji.
+  if (a.graphemes && *a.graphemes >= 1 && *a.graphemes <= 3) {
+    return {.vs16Wide = true, .firstOnly = true};
+  }
+  base::unicode::clusterLayout how;
+  auto took = [&](std::size_t k, int w) { return k < a.probed.size() && a.probed[k] == w; };
+  how.zwjJoins = took(0, 2);
+  how.vs16Wide = took(1, 2);
+  how.modifierJoins = took(2, 2);
+  how.firstOnly = took(3, 1);
+  return how;
+}
 
 namespace {
 
@@ -101,6 +129,18 @@ std::size_t answerReader::answer(std::string_view s) {
       if (!mode || !state) return 0;
       if (*mode == 1036) a.metaEsc = *state;
       if (*mode == 1039) a.altEsc = *state;
+      if (*mode == 2027) a.graphemes = *state;
+      return used;
+    }
+    // A cursor position report, after a probe cluster: the column it ended in, counted from 1,
+    // is one more than the columns the cluster took. Past the probes the same bytes are a key
+    // (Shift+F3, as some terminals send it).
+    if (!params.empty() && params[0] != '?' && inter.empty() && final == 'R' &&
+        a.probed.size() < std::size(clusterProbes)) {
+      const auto f = split(params, ';');
+      auto col = f.size() == 2 ? number(f[1]) : std::nullopt;
+      if (!col || !number(f[0])) return 0;
+      a.probed.push_back(*col - 1);
       return used;
     }
     if (params.starts_with('>') && inter.empty() && final == 'm') {

@@ -1,8 +1,9 @@
 // The start-up exchange with a byte-stream terminal: a few questions in one write, answered (or
 // not) within a moment, that tell the screen which of the terminal's own modes to set and how to
-// give each back. Every terminal answers the primary device attributes, and answers in order, so
-// that answer, asked last, says that no other is coming; one that answers nothing at all costs
-// the time limit once.
+// give each back, and how the terminal lays out characters of several code points (a few drawn
+// on its alternate screen, each followed by a question for the cursor's position). Every terminal
+// answers the primary device attributes, and answers in order, so that answer, asked last, says
+// that no other is coming; one that answers nothing at all costs the time limit once.
 #pragma once
 
 #include <chrono>
@@ -10,7 +11,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "base/grapheme.h"
 #include "term/tty.h"
 
 namespace term {
@@ -27,7 +30,22 @@ struct termAnswers {
   std::optional<int> otherKeys;
   // Colours it showed as asked: screen::Colors256 or screen::ColorsDirect; 0 when it said nothing.
   std::intptr_t colors = 0;
+  // The report of private mode 2027, grapheme cluster mode (numbered as metaEsc's).
+  std::optional<int> graphemes;
+  // The columns each of the probe clusters took when drawn, in the order of clusterProbes (a
+  // cursor position report after each), as far as the terminal answered.
+  std::vector<int> probed;
 };
+
+// The clusters drawn once at the start to see how the terminal lays them out: two emoji joined by
+// a ZWJ, a narrow emoji with its emoji variation selector, an emoji with a skin tone, and a
+// Devanagari consonant with its spacing vowel sign.
+extern const std::u32string_view clusterProbes[4];
+
+// The layout a terminal's answers show: its grapheme cluster mode where it has one (which the
+// screen then sets, if it is not set already), else what the probes measured; xterm's way when
+// the terminal said nothing.
+base::unicode::clusterLayout layoutFrom(const termAnswers& a);
 
 // What the exchange brought: the answers, and the bytes that came with them and are none (keys
 // the user typed already), in the order they came, for the screen to decode first.

@@ -62,6 +62,13 @@ Screen::termModes Screen::modesFor(const termAnswers& a) {
     m.on += "\33[?" + std::to_string(mode) + "h";
     m.off += "\33[?" + std::to_string(mode) + "l";
   }
+  // Grapheme cluster mode, where the terminal has it and it is off: every character then takes
+  // the cells it takes on the terminal in one piece (see layoutFrom). Only a report of the mode
+  // as reset turns it on, since the layout is measured without it otherwise.
+  if (a.graphemes == 2) {
+    m.on += "\33[?2027h";
+    m.off += "\33[?2027l";
+  }
   if (a.cursorStyle) m.cursor = "\33[" + std::to_string(*a.cursorStyle) + " q";
   return m;
 }
@@ -162,7 +169,7 @@ base::Status Screen::Flush() {
       c = {32, 0, 0, 255};
     full_ = false;
   }
-  drawChanges(front_, back_, out_);
+  drawChanges(front_, back_, out_, caps_.Clusters);
   out_.endCells();
   // A position off the grid would reach the terminal as a malformed or clamped move.
   const bool onGrid = cx_ >= 0 && cx_ < cols_ && cy_ >= 0 && cy_ < rows_;

@@ -353,6 +353,7 @@ base::Result<std::unique_ptr<Screen>> Open() {
   caps.OptionChars = false;
   // Either protocol, once the terminal has shown that it knows it, sends the keys apart.
   caps.ExactKeys = a.kittyFlags.has_value() || a.otherKeys.has_value();
+  caps.Clusters = layoutFrom(a);
   return newScreen(std::move(*dev), std::make_shared<const Terminfo>(ANSI()), caps, true, true,
                    std::move(start));
 }

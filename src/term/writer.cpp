@@ -144,18 +144,24 @@ void escWriter::put(const screen::Cell& c) {
     style(c);
     track_ = r;
   }
-  char32_t ch = static_cast<char32_t>(c.R);
   // Control characters would act on the terminal instead of being shown, C1 ones included (some
   // terminals take U+009B as CSI); surrogates and values beyond Unicode have no UTF-8 form.
-  bool shown = c.R >= 32 && !(c.R >= 127 && c.R < 160) && !(c.R >= 0xD800 && c.R <= 0xDFFF) &&
-               c.R <= 0x10FFFF;
-  if (!shown) {
-    out_ += '?';
-  } else if (ch < 128) {
-    out_ += static_cast<char>(ch);
-  } else {
-    base::utf8::append(out_, ch);
-  }
+  auto one = [this](char32_t ch) {
+    const auto v = static_cast<std::int32_t>(ch);
+    const bool shown =
+        v >= 32 && !(v >= 127 && v < 160) && !(v >= 0xD800 && v <= 0xDFFF) && v <= 0x10FFFF;
+    if (!shown) {
+      out_ += '?';
+    } else if (ch < 128) {
+      out_ += static_cast<char>(ch);
+    } else {
+      base::utf8::append(out_, ch);
+    }
+  };
+  if (!screen::IsCluster(c.R)) return one(static_cast<char32_t>(c.R));
+  // A cluster goes out whole, in one rendition, for the terminal to lay out as one character.
+  for (char32_t ch : screen::ClusterText(c.R))
+    one(ch);
 }
 
 void escWriter::endCells() {

@@ -21,16 +21,22 @@ keys n
 wait_exit
 stop_tmux
 
-# Bidirectional controls, zero-width and format characters, and combining marks.
+# Bidirectional controls, zero-width and format characters, and a combining mark, which goes to
+# the terminal with its letter and takes no cell of its own.
 printf 'a\u202Eb\u0301c\u200Bd\uFEFFe\u2066f\u00ADg end\n' >"$WORK/odd.txt"
 start_edit odd.txt
 wait_for "ODD.TXT"
 wait_for "end"
 row=$(screen_text | sed -n 3p)
-expect_eq "the odd row is the screen's width" "$(printf '%s' "$row" | wc -m)" 80
+cells=${row//$'\u0301'/}
+expect_eq "the odd row is the screen's width" "$(printf '%s' "$cells" | wc -m)" 80
 expect_eq "the right frame stays in the last column" "${row: -1}" "↑"
 case "$row" in
-  *$'\u202E'* | *$'\u0301'* | *$'\u200B'* | *$'\uFEFF'*) fail "an invisible character reached the terminal" ;;
+  *$'\u202E'* | *$'\u200B'* | *$'\uFEFF'*) fail "an invisible character reached the terminal" ;;
+esac
+case "$row" in
+  *$'b\u0301c'*) ;;
+  *) fail "the mark is not on its letter" ;;
 esac
 kill -TERM "$(edit_pid)"
 wait_exit

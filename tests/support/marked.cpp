@@ -61,9 +61,12 @@ std::string marked(const editor::Editor& e) {
     const int w = editor::lineWidth(line, e.view.tabStop);
     std::size_t m = 0;
     for (std::size_t i = 0; i < line.size(); ++i) {
-      const int c = editor::indexCol(line, static_cast<int>(i), e.view.tabStop);
-      for (; m < marks.size() && marks[m].col <= c; ++m)
-        out.push_back(marks[m].ch);
+      // Marks stand between characters, never among the code points of one.
+      if (editor::atBoundary(line, i)) {
+        const int c = editor::indexCol(line, static_cast<int>(i), e.view.tabStop);
+        for (; m < marks.size() && marks[m].col <= c; ++m)
+          out.push_back(marks[m].ch);
+      }
       base::utf8::append(out, line[i]);
     }
     for (int c = w; m < marks.size(); ++m) {

@@ -92,30 +92,38 @@ void ScriptedScreen::ShowCursor(std::intptr_t x, std::intptr_t y, screen::Cursor
   cursor_ = {x, y, shape};
 }
 
-std::string ScriptedScreen::rowOf(const std::vector<Cell>& grid, int w, int y) {
+std::string ScriptedScreen::rowOf(const std::vector<Cell>& grid, int w, int y,
+                                  const base::unicode::clusterLayout& how) {
   std::string out;
+  int covered = 0;  // zero cells still to come that the character before covers
   for (int x = 0; x < w; ++x) {
-    const std::int32_t r = grid[y * w + x].R;
-    if (r == 0) {
-      // A blank (never drawn) cell reads as a space; the right half of a wide character, which
-      // follows a character of its own, reads as nothing.
-      if (x > 0 && grid[y * w + x - 1].R != 0) continue;
+    const Cell& c = grid[y * w + x];
+    if (c.R == 0) {
+      // A blank (never drawn) cell reads as a space; the cells a wide character covers, which
+      // follow it, read as nothing.
+      if (covered > 0) {
+        --covered;
+        continue;
+      }
       out.push_back(' ');
       continue;
     }
-    base::utf8::append(out, static_cast<char32_t>(r));
+    std::u32string text(screen::ClusterText(c.R));
+    if (text.empty()) text.assign(1, static_cast<char32_t>(c.R));
+    covered = base::unicode::clusterColumns(text, how) - 1;
+    out += base::utf8::encode(text);
   }
   return out;
 }
 
 std::string ScriptedScreen::row(int y) const {
   if (y < 0 || y >= h_) return {};
-  return rowOf(grid_, w_, y);
+  return rowOf(grid_, w_, y, caps_.Clusters);
 }
 
 std::string ScriptedScreen::flushedRow(int y) const {
   if (y < 0 || y >= h_) return {};
-  return rowOf(shown_, w_, y);
+  return rowOf(shown_, w_, y, caps_.Clusters);
 }
 
 std::string ScriptedScreen::text() const {

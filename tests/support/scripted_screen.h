@@ -58,7 +58,8 @@ class ScriptedScreen : public screen::Terminal, public screen::TimedScreen {
   Dim Size() override { return {w_, h_}; }
 
  private:
-  static std::string rowOf(const std::vector<screen::Cell>& grid, int w, int y);
+  static std::string rowOf(const std::vector<screen::Cell>& grid, int w, int y,
+                           const base::unicode::clusterLayout& how);
 
   int w_, h_;
   screen::Caps caps_;

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "base/utf8.h"
+#include "editor/core/text.h"
 #include "support/scripted_screen.h"
 
 namespace testsupport {
@@ -15,6 +16,22 @@ using screen::ModShift;
 namespace {
 
 const char32_t* const wideWords[] = {U"日本", U"語", U"テキスト", U"é", U"ж"};
+// Characters of several code points: decomposed accents, Indic, Thai and Hangul clusters, emoji
+// sequences, flags, and marks with nothing before them.
+const char32_t* const clusterWords[] = {
+    U"E\u0301le\u0300ve",
+    U"Vie\u0302\u0323t",
+    U"\u0915\u094D\u0937\u093F",
+    U"\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35",
+    U"\u1112\u1161\u11AB",
+    U"\U0001F468\u200D\U0001F469\u200D\U0001F467",
+    U"\U0001F44D\U0001F3FD",
+    U"\u2764\uFE0F",
+    U"\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA",
+    U"\u0301\u0302x",
+};
+// What may be typed onto a character: marks, a joiner, a selector, a flag's half.
+const char32_t joiners[] = {0x0301, 0x0323, 0x093F, 0x200D, 0xFE0F, 0x1F3FD, 0x1F1EB, 0x11AB};
 const char* const words[] = {"foo", "bar", "x", "if", "return", "a_b", "42", ",", ".", "(", ")"};
 
 struct picker {
@@ -29,6 +46,7 @@ struct picker {
 
 std::string word(picker& p) {
   if (p.chance(15)) return base::utf8::encode(p.of(wideWords));
+  if (p.chance(15)) return base::utf8::encode(p.of(clusterWords));
   return p.of(words);
 }
 
@@ -78,6 +96,7 @@ std::vector<Event> next(picker& p, editor::KeyMode keys) {
   const int roll = p.below(100);
   if (roll < 30) {
     if (p.chance(10)) return {rune(p.of(wideWords)[0])};
+    if (p.chance(10)) return {rune(p.of(joiners))};
     return {rune(U"abcxyz _.,;()0189"[p.below(17)])};
   }
   if (roll < 55) {
@@ -156,6 +175,17 @@ std::vector<Event> next(picker& p, editor::KeyMode keys) {
   return {resizeEvent(20 + p.below(100), 6 + p.below(35))};
 }
 
+// The cursor stands between characters, never among the code points of one (past the end of its
+// line it stands on no character at all).
+bool betweenCharacters(const editor::Editor& e, std::string& why) {
+  const editor::Line line = e.doc.line(e.view.cy);
+  const auto [i, start] = editor::colIndex(line, e.view.cx, e.view.tabStop);
+  if (start == e.view.cx || i >= static_cast<int>(line.size())) return true;
+  why = "the cursor at column " + std::to_string(e.view.cx) + " stands inside the character at " +
+        std::to_string(start) + " of \"" + line.utf8() + "\"";
+  return false;
+}
+
 bool inView(const editor::Editor& e, const ScriptedScreen& scr, std::string& why) {
   if (e.view.cy < e.view.top || e.view.cy >= e.view.top + e.view.winH || e.view.cx < e.view.left ||
       e.view.cx >= e.view.left + e.view.winW) {
@@ -230,7 +260,7 @@ std::optional<std::string> check(const session& s) {
   for (std::size_t i = 0; i < s.events.size(); ++i) {
     scr.push(s.events[i]);
     if (auto st = e->Run(); !st) return "event " + std::to_string(i) + ": " + st.error().text;
-    if (!inView(*e, scr, why) || !sameAsFresh(*e, scr, why)) {
+    if (!inView(*e, scr, why) || !betweenCharacters(*e, why) || !sameAsFresh(*e, scr, why)) {
       return "after event " + std::to_string(i) + " (" + describe(s.events[i]) + "): " + why;
     }
   }

@@ -14,7 +14,9 @@
 namespace testsupport {
 
 struct session {
-  std::string text;  // the document at the start: long lines, tabs, wide characters
+  // The document at the start: long lines, tabs, wide characters, characters of several code
+  // points.
+  std::string text;
   editor::KeyMode keys = editor::KeysModern;
   std::vector<screen::Event> events;
 };
@@ -22,10 +24,11 @@ struct session {
 // randomSession makes a session of n events from a seed; the same seed gives the same session.
 session randomSession(std::uint64_t seed, int n);
 
-// check runs a session on a fresh editor. After every event: the cursor is inside the text area,
-// the screen's cursor cell is inside the window, and the frame equals the one a fresh editor in
-// the same state draws from scratch. At the end: undoing everything gives the starting text back
-// and redoing everything the final text. It gives the first failure found, or nothing.
+// check runs a session on a fresh editor. After every event: the cursor is inside the text area
+// and never inside a character, the screen's cursor cell is inside the window, and the frame
+// equals the one a fresh editor in the same state draws from scratch. At the end: undoing
+// everything gives the starting text back and redoing everything the final text. It gives the first
+// failure found, or nothing.
 std::optional<std::string> check(const session& s);
 
 // shrink removes events from a failing session for as long as it still fails.

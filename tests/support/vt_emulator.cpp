@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "base/grapheme.h"
 #include "base/utf8.h"
 #include "base/width.h"
 
@@ -67,6 +68,7 @@ void VTEmulator::resize(int cols, int rows) {
   x_ = std::min(x_, cols - 1);
   y_ = std::min(y_, rows - 1);
   wrapNext_ = false;
+  lastX_ = -1;
 }
 
 VTEmulator::Cell VTEmulator::blank() const {
@@ -74,14 +76,18 @@ VTEmulator::Cell VTEmulator::blank() const {
   c.r = ' ';
   c.fg = -1;
   c.attr = 0;
-  c.marked = false;
+  c.more.clear();
   return c;
 }
 
 std::string VTEmulator::row(int y) const {
   std::string s;
-  for (int x = 0; x < cols_; ++x)
-    if (at(x, y).r != 0) base::utf8::append(s, at(x, y).r);
+  for (int x = 0; x < cols_; ++x) {
+    if (at(x, y).r == 0) continue;
+    base::utf8::append(s, at(x, y).r);
+    for (char32_t r : at(x, y).more)
+      base::utf8::append(s, r);
+  }
   return s;
 }
 
@@ -140,6 +146,7 @@ void VTEmulator::feed(std::string_view in) {
       // The screen writes no control characters: each one moves the cursor or rings a bell.
       problems_.push_back("control byte " + std::to_string(b));
       if (b == '\r') x_ = 0, wrapNext_ = false;
+      lastX_ = -1;
       if (b == '\n' && y_ + 1 < rows_) ++y_;
       ++i;
       continue;
@@ -163,19 +170,29 @@ void VTEmulator::blankHalves(int x) {
   Cell& c = cell(x, y_);
   if (c.r == 0 && x > 0) {
     cell(x - 1, y_).r = ' ';
-    cell(x - 1, y_).marked = false;
+    cell(x - 1, y_).more.clear();
   }
   if (c.r != 0 && x + 1 < cols_ && cell(x + 1, y_).r == 0) cell(x + 1, y_).r = ' ';
 }
 
 void VTEmulator::print(char32_t r) {
-  if (base::unicode::invisibleKind(r) != base::unicode::invisible::none) {
-    // A zero-width character joins the cell before the cursor and moves nothing.
-    problems_.push_back("zero-width " + hex(r) + " written");
-    const int px = wrapNext_ ? x_ : x_ - 1;
-    if (px >= 0) cell(px, y_).marked = true;
+  const base::unicode::charInfo info = base::unicode::infoOf(r);
+  const bool joined = info.columns() == 0 || (zwjJoins_ && afterJoiner_);
+  if (base::unicode::invisibleKind(r) == base::unicode::invisible::format &&
+      info.cls() == base::unicode::breakClass::control) {
+    problems_.push_back("format character " + hex(r) + " written");
+  }
+  if (joined) {
+    // It joins the character just written and moves nothing.
+    if (lastX_ < 0) {
+      problems_.push_back("zero-width " + hex(r) + " with no character to join");
+    } else {
+      cell(lastX_, lastY_).more.push_back(r);
+    }
+    afterJoiner_ = r == 0x200D;
     return;
   }
+  afterJoiner_ = false;
   const int w = base::unicode::isWide(r) ? 2 : 1;
   if (wrapNext_ || x_ + w > cols_) {
     problems_.push_back("a row ran over its end at row " + std::to_string(y_ + 1));
@@ -187,12 +204,14 @@ void VTEmulator::print(char32_t r) {
   if (w == 2) blankHalves(x_ + 1);
   Cell c = pen_;
   c.r = r;
-  c.marked = false;
+  c.more.clear();
   cell(x_, y_) = c;
   if (w == 2) {
     c.r = 0;
     cell(x_ + 1, y_) = c;
   }
+  lastX_ = x_;
+  lastY_ = y_;
   x_ += w;
   if (x_ >= cols_) {
     x_ = cols_ - 1;
@@ -201,6 +220,11 @@ void VTEmulator::print(char32_t r) {
 }
 
 void VTEmulator::csi(std::string_view params, std::string_view inter, char final) {
+  // What moves the cursor or erases ends the character being written; a rendition does not.
+  if (final != 'm') {
+    lastX_ = -1;
+    afterJoiner_ = false;
+  }
   const std::string seq = "CSI " + std::string(params) + std::string(inter) + final;
   if (inter == " " && final == 'q') {
     auto n = numbers(params);

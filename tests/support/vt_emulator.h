@@ -3,8 +3,11 @@
 // the bytes. It knows the sequences this system sends (cursor moves, renditions, erasing, the
 // private modes, the keyboard modes, the start-up questions, which it leaves unanswered) and
 // models what real terminals do where programs go wrong: a double-width character takes two cells
-// and overwriting either half blanks the other; a combining mark or a format character takes no
-// cell (it lands on the cell before it); writing past the last column wraps. Control strings
+// and overwriting either half blanks the other; a combining mark, a joiner or a variation selector
+// takes no cell (it joins the character just written, as xterm does, and with zwjJoins whatever
+// follows a joiner joins it too, as tmux does), and one that has no character just written to
+// join, or a format character that stands alone, is a problem; writing past the last column
+// wraps. Control strings
 // (DCS, OSC, APC, PM) are taken whole and draw nothing. Anything it does not know, and every wrap
 // or mark, is noted in problems().
 //
@@ -30,11 +33,12 @@ class VTEmulator {
     int fg = -1;
     int bg = -1;
     std::uint8_t attr = 0;  // the screen contract's bits: 1 reverse, 2 bold, 4 underline
-    bool marked = false;    // a zero-width character landed on this cell
+    std::u32string more;    // what joined the character: marks, joiners, what they joined
     friend bool operator==(const Cell&, const Cell&) = default;
   };
 
   VTEmulator(int cols, int rows);
+  void zwjJoins(bool on) { zwjJoins_ = on; }
 
   void feed(std::string_view bytes);
   // resize is the window changing size: what the cells held is left to the program to redraw.
@@ -43,7 +47,7 @@ class VTEmulator {
   int cols() const { return cols_; }
   int rows() const { return rows_; }
   const Cell& at(int x, int y) const { return cells_[y * cols_ + x]; }
-  // row is one row as UTF-8, right halves left out.
+  // row is one row as UTF-8, right halves left out, each cell with what joined it.
   std::string row(int y) const;
 
   int cursorX() const { return x_; }
@@ -75,7 +79,11 @@ class VTEmulator {
   std::vector<Cell> cells_;
   int x_ = 0, y_ = 0;
   bool wrapNext_ = false;  // the last column was written: the next character wraps
-  Cell pen_;               // the current rendition (its r unused)
+  // The cell written last, while the cursor has not been moved since: what joins goes there.
+  int lastX_ = -1, lastY_ = -1;
+  bool afterJoiner_ = false;
+  bool zwjJoins_ = false;
+  Cell pen_;  // the current rendition (its r unused)
   std::set<int> modes_{25};
   bool keypad_ = false;
   int shape_ = 0;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "base/utf8.h"
 #include "fake_tty.h"
 #include "screen/screen.h"
 
@@ -21,9 +22,17 @@ const std::string urxvtAnswers = "\33[?1036;0$y\33[?1039;0$y\33[?1;2c";  // rxvt
 // A field by field account of the answers, so that a failing case shows what differs.
 std::string account(const termAnswers& a) {
   auto opt = [](const std::optional<int>& v) { return v ? std::to_string(*v) : "-"; };
-  return std::string(a.attributes ? "DA" : "no DA") + " kitty " + opt(a.kittyFlags) + " cursor " +
-         opt(a.cursorStyle) + " 1036 " + opt(a.metaEsc) + " 1039 " + opt(a.altEsc) + " otherKeys " +
-         opt(a.otherKeys) + " colours " + std::to_string(a.colors);
+  std::string s = std::string(a.attributes ? "DA" : "no DA") + " kitty " + opt(a.kittyFlags) +
+                  " cursor " + opt(a.cursorStyle) + " 1036 " + opt(a.metaEsc) + " 1039 " +
+                  opt(a.altEsc) + " otherKeys " + opt(a.otherKeys) + " colours " +
+                  std::to_string(a.colors);
+  if (a.graphemes) s += " 2027 " + opt(a.graphemes);
+  if (!a.probed.empty()) {
+    s += " probed";
+    for (int w : a.probed)
+      s += " " + std::to_string(w);
+  }
+  return s;
 }
 
 TEST(AnswerReader, TakesTheAnswersApartFromTheKeys) {
@@ -57,6 +66,12 @@ TEST(AnswerReader, TakesTheAnswersApartFromTheKeys) {
        "no DA kitty - cursor - 1036 - 1039 - otherKeys - colours 0", "\33[?u2\33[>5;1m\33[?1036$y"},
       {"a cut sequence at the end is typed", "x\33[1;",
        "no DA kitty - cursor - 1036 - 1039 - otherKeys - colours 0", "x\33[1;"},
+      {"tmux: the probe clusters measured, grapheme cluster mode unknown",
+       "\33[24;3R\33[24;2R\33[24;5R\33[24;3R\33[?1;2c",
+       "DA kitty - cursor - 1036 - 1039 - otherKeys - colours 0 probed 2 1 4 2", ""},
+      {"grapheme cluster mode reported reset, and a Shift+F3 after the probes",
+       "\33[?2027;2$y\33[1;3R\33[1;3R\33[1;3R\33[1;2R\33[1;2R\33[?62c",
+       "DA kitty - cursor - 1036 - 1039 - otherKeys - colours 0 2027 2 probed 2 2 2 1", "\33[1;2R"},
   };
   for (const auto& c : cases) {
     // Whole, and a byte at a time: an answer cut anywhere is put together again.
@@ -74,6 +89,37 @@ TEST(AnswerReader, TakesTheAnswersApartFromTheKeys) {
       EXPECT_EQ(r.result().typed, c.typed) << c.name << ", " << how;
     }
   }
+}
+
+TEST(LayoutFrom, TheTerminalsModeElseWhatTheProbesTook) {
+  auto answered = [](std::optional<int> mode, std::vector<int> probed) {
+    termAnswers a;
+    a.attributes = true;
+    a.graphemes = mode;
+    a.probed = std::move(probed);
+    return a;
+  };
+  using L = base::unicode::clusterLayout;
+  struct {
+    const char* name;
+    termAnswers a;
+    L want;
+  } cases[] = {
+      {"nothing said: xterm's way", answered(std::nullopt, {}), L{}},
+      {"xterm", answered(0, {4, 1, 4, 2}), L{}},
+      {"tmux", answered(std::nullopt, {2, 1, 4, 2}), L{.zwjJoins = true}},
+      {"a terminal that joins every emoji sequence", answered(std::nullopt, {2, 2, 2, 2}),
+       L{.zwjJoins = true, .vs16Wide = true, .modifierJoins = true}},
+      {"a cluster in one cell without the mode", answered(4, {2, 2, 2, 1}),
+       L{.zwjJoins = true, .vs16Wide = true, .modifierJoins = true, .firstOnly = true}},
+      {"grapheme cluster mode reset, the screen sets it", answered(2, {4, 1, 4, 2}),
+       L{.vs16Wide = true, .firstOnly = true}},
+      {"grapheme cluster mode set for good", answered(3, {}),
+       L{.vs16Wide = true, .firstOnly = true}},
+      {"some probes unanswered", answered(std::nullopt, {2}), L{.zwjJoins = true}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(layoutFrom(c.a), c.want) << c.name;
 }
 
 TEST(AnswerReader, AfterTheDeviceAttributesAllIsTyped) {
@@ -100,6 +146,21 @@ TEST(Probe, AsksOnceAndStopsAtTheDeviceAttributes) {
   EXPECT_TRUE(r.answers.attributes);
   EXPECT_EQ(r.answers.metaEsc, 2);
   EXPECT_EQ(r.typed, "k");
+}
+
+// The clusters the layout is read from are the ones drawn, in that order, each from the start of
+// a row and followed by the question for the cursor's position, on the alternate screen.
+TEST(Probe, DrawsTheProbeClustersInOrder) {
+  const std::string_view q = probeQueries;
+  std::size_t at = q.find("\33[?1049h");
+  ASSERT_NE(at, std::string_view::npos);
+  for (std::u32string_view probe : clusterProbes) {
+    const std::string drawn = "\r" + base::utf8::encode(probe) + "\33[6n";
+    const std::size_t next = q.find(drawn, at);
+    ASSERT_NE(next, std::string_view::npos) << drawn;
+    at = next + drawn.size();
+  }
+  EXPECT_EQ(q.substr(at, 12), "\r\33[K\33[?1049l");
 }
 
 TEST(Probe, ATerminalThatAnswersNothingCostsTheLimitOnce) {

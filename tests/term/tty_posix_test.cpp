@@ -313,6 +313,8 @@ TEST(Open, SetsAndGivesBackTheTerminalsModes) {
   const std::string kitty =
       "\33[?0u\33P1$r1 q\33\\\33[?1036;0$y\33[?1039;0$y\33P1$r38:2:1:2:3m\33\\\33[?62;c";
   const std::string urxvt = "\33[?1036;0$y\33[?1039;0$y\33[?1;2c";
+  const std::string tmux = "\33[24;3R\33[24;2R\33[24;5R\33[24;3R\33[?1;2c";
+  const std::string foot = "\33[?2027;2$y\33[1;3R\33[1;3R\33[1;3R\33[1;2R\33[?62c";
   struct Case {
     const char* name;
     const char* term;
@@ -320,6 +322,7 @@ TEST(Open, SetsAndGivesBackTheTerminalsModes) {
     bool exact;
     std::intptr_t colors;
     std::string on, off;
+    base::unicode::clusterLayout clusters{};
   } cases[] = {
       {"xterm", "xterm", "x" + xterm + "y", true, screen::ColorsDirect,
        "\33[>4;2m\33[?1036h\33[?1039h", "\33[2 q\33[?25h\33[>4;0m\33[?1036l\33[?1039l"},
@@ -331,6 +334,22 @@ TEST(Open, SetsAndGivesBackTheTerminalsModes) {
        "\33[>4;2m\33[?1036h\33[?1039h", "\33[0 q\33[?25h\33[>4m\33[?1036l\33[?1039l"},
       {"no answer at all", "screen", "xy", false, 16, "\33[>4;2m\33[?1036h\33[?1039h",
        "\33[0 q\33[?25h\33[>4m\33[?1036l\33[?1039l"},
+      {"tmux: an emoji sequence laid out as one",
+       "tmux-256color",
+       "x" + tmux + "y",
+       false,
+       screen::Colors256,
+       "\33[>4;2m\33[?1036h\33[?1039h",
+       "\33[0 q\33[?25h\33[>4m\33[?1036l\33[?1039l",
+       {.zwjJoins = true}},
+      {"grapheme cluster mode, set while open",
+       "foot",
+       "x" + foot + "y",
+       false,
+       16,
+       "\33[>4;2m\33[?1036h\33[?1039h\33[?2027h",
+       "\33[0 q\33[?25h\33[>4m\33[?1036l\33[?1039l\33[?2027l",
+       {.vs16Wide = true, .firstOnly = true}},
   };
   for (const auto& c : cases) {
     Pty pty;
@@ -342,6 +361,7 @@ TEST(Open, SetsAndGivesBackTheTerminalsModes) {
       if (!s) return 1;
       if ((*s)->Caps().ExactKeys != c.exact) return 2;
       if ((*s)->Caps().Colors != c.colors) return 3;
+      if ((*s)->Caps().Clusters != c.clusters) return 7;
       (*s)->ShowCursor(0, 0, screen::CursorBlock);
       if (!(*s)->Flush()) return 4;
       for (char want : {'x', 'y'}) {

@@ -21,7 +21,21 @@ int indexOf(const Line& line, int col, int tabStop) {
   return colIndex(line, col, tabStop).first;
 }
 
+// Whether `added` put at index i would become part of the character before it (a mark after a
+// letter), rather than a character of its own.
+bool joinsBefore(const Line& line, std::size_t i, const Line& added) {
+  if (i == 0) return false;
+  const std::size_t from = clusterStart(line, i - 1);
+  return !atBoundary(Line::concat({line.slice(from, i), added}), i - from);
+}
+
 }  // namespace
+
+// After an edit at the cursor, the cursor stays, unless what came up to it is a mark that joins
+// the character before it: then it stands at that character's start.
+void Editor::keepOutsideCharacters() {
+  if (const int at = view.snap(doc, view.cy, view.cx); at != view.cx) view.toColumn(at);
+}
 
 Line Editor::padTo(int row, int col) {
   Line line = doc.line(row);
@@ -47,7 +61,10 @@ void Editor::typeRune(char32_t r) {
   const Line line = padTo(view.cy, view.cx);
   const std::size_t i = indexOf(line, view.cx, view.tabStop);
   const Line one(std::u32string_view(&r, 1));
-  const std::size_t after = over && !replaced && i < line.size() ? i + 1 : i;
+  // Overtyping replaces the whole character under the cursor, marks and all; a mark typed joins
+  // the character before it, so it is added rather than put in the next one's place.
+  const std::size_t after =
+      over && !replaced && i < line.size() && !joinsBefore(line, i, one) ? clusterEnd(line, i) : i;
   const Line next = Line::concat({line.slice(0, i), one, line.slice(after)});
   doc.setLine(view.cy, next);
   view.toColumn(indexCol(next, static_cast<int>(i) + 1, view.tabStop));
@@ -64,6 +81,7 @@ void Editor::enter() {
   const std::size_t n = std::min(a, s);
   doc.splitLine(view.cy, line.slice(0, a), {Line::concat({spaces(n), line.slice(a)})});
   view.place(static_cast<int>(n), view.cy + 1);
+  keepOutsideCharacters();  // a mark carried down lands on the last space of the indentation
 }
 
 void Editor::splitHere() {
@@ -84,14 +102,23 @@ void Editor::backspace() {
       view.toColumn(view.cx - 1);
       return;
     }
-    const auto [i, s] = colIndex(line, view.cx - 1, view.tabStop);
-    doc.setLine(view.cy, Line::concat({line.slice(0, i), line.slice(i + 1)}));
-    view.toColumn(s);
+    // The last code point of the character before the cursor goes, so that a wrong accent typed
+    // last is taken back alone; the cursor stays after what is left of that character. A cursor
+    // inside a character (a tab, or a wide character scrolled into) takes from that character.
+    const auto [i, s] = colIndex(line, view.cx, view.tabStop);
+    const std::size_t end =
+        s < view.cx ? clusterEnd(line, static_cast<std::size_t>(i)) : static_cast<std::size_t>(i);
+    const Line next = Line::concat({line.slice(0, end - 1), line.slice(end)});
+    doc.setLine(view.cy, next);
+    view.toColumn(indexCol(next, static_cast<int>(end) - 1, view.tabStop));
   } else {
     if (view.cy == 0) return;
     const Line above = doc.line(view.cy - 1);
-    doc.joinLines(view.cy - 1, Line::concat({above, doc.line(view.cy)}));
-    view.place(lineWidth(above, view.tabStop), view.cy - 1);
+    const Line joined = Line::concat({above, doc.line(view.cy)});
+    doc.joinLines(view.cy - 1, joined);
+    // After the old end of the line above, or after the character it ends in when that takes in
+    // a mark from the line below.
+    view.place(indexCol(joined, static_cast<int>(above.size()), view.tabStop), view.cy - 1);
   }
 }
 
@@ -104,12 +131,13 @@ void Editor::del() {
   const Line line = doc.line(view.cy);
   const std::size_t i = indexOf(line, view.cx, view.tabStop);
   if (i < line.size()) {
-    doc.setLine(view.cy, Line::concat({line.slice(0, i), line.slice(i + 1)}));
+    doc.setLine(view.cy, Line::concat({line.slice(0, i), line.slice(clusterEnd(line, i))}));
   } else {
     if (view.cy == doc.lines() - 1) return;
     const Line padded = padTo(view.cy, view.cx);
     doc.joinLines(view.cy, Line::concat({padded, doc.line(view.cy + 1)}));
   }
+  keepOutsideCharacters();
 }
 
 void Editor::cutLine() {
@@ -141,11 +169,12 @@ void Editor::deleteWordRest() {
   const std::size_t i = indexOf(line, view.cx, view.tabStop);
   std::size_t j = i;
   while (j < n && isWord(line[j]))
-    ++j;
-  if (j == i && i < n) ++j;
-  while (j < n && line[j] == U' ')
+    j = clusterEnd(line, j);
+  if (j == i && i < n) j = clusterEnd(line, i);
+  while (j < n && line[j] == U' ' && atBoundary(line, j + 1))
     ++j;
   doc.setLine(view.cy, Line::concat({line.slice(0, i), line.slice(j)}));
+  keepOutsideCharacters();
 }
 
 bool Editor::tabChars() const {
@@ -163,8 +192,9 @@ void Editor::tab() {
   }
   const int n = tabWidth(view.cx, view.tabStop);
   if (over) {
-    // Overtype Tab only moves: the text, and so the modified state, stay as they are.
-    view.toColumn(view.cx + n);
+    // Overtype Tab only moves: the text, and so the modified state, stay as they are. A wide
+    // character across the tab stop is passed whole.
+    view.toColumn(view.snapAfter(doc, view.cy, view.cx + n));
     return;
   }
   if (tabChars()) return typeRune(U'\t');
@@ -219,7 +249,13 @@ void Editor::indent(int dir) {
     view.select(follow(view.ax), view.ay, follow(view.cx), view.cy);
     return;
   }
-  if (!whole) view.toColumn(std::max(view.cx + dir * t, 0));
+  // The cursor moves by a tab stop, but never into a character. Over whole lines it stays, at the
+  // start of a tab indentation put under it.
+  if (!whole) {
+    view.toColumn(view.snap(doc, view.cy, std::max(view.cx + dir * t, 0)));
+  } else {
+    view.toColumn(view.snap(doc, view.cy, view.cx));
+  }
 }
 
 void Editor::insertText(std::u32string_view text) {
@@ -242,8 +278,11 @@ void Editor::insertText(std::u32string_view text) {
     if (nl == std::u32string_view::npos) break;
     start = nl + 1;
   }
-  const int w = lineWidth(segs.back(), view.tabStop);
+  // The cursor goes after the inserted text, and after the character it ends in when that takes
+  // in what followed (a pasted letter before a mark).
+  const int end = static_cast<int>(segs.back().size());
   segs.back() = Line::concat({segs.back(), line.slice(i)});
+  const int w = indexCol(segs.back(), end, view.tabStop);
   const int k = static_cast<int>(segs.size()) - 1;
   doc.splitLine(view.cy, segs[0], std::vector<Line>(segs.begin() + 1, segs.end()));
   view.place(w, view.cy + k);

@@ -119,10 +119,10 @@ void pgDnKey(Editor& e, Mod m) {
   e.view.page(e.doc, 1, shifted(m));
 }
 void ctrlPgUpKey(Editor& e, Mod) {
-  e.view.scrollSide(-1);
+  e.view.scrollSide(e.doc, -1);
 }
 void ctrlPgDnKey(Editor& e, Mod) {
-  e.view.scrollSide(1);
+  e.view.scrollSide(e.doc, 1);
 }
 void insKey(Editor& e, Mod m) {
   shifted(m) ? e.Paste() : void(e.over = !e.over);

@@ -26,8 +26,11 @@ void Editor::deleteSel() {
     const auto [a, e] = view.selCols();
     const std::size_t i = colIndex(line, a, view.tabStop).first;
     const std::size_t j = colIndex(line, e, view.tabStop).first;
-    doc.setLine(view.cy, Line::concat({line.slice(0, i), line.slice(j)}));
-    view.place(a, view.cy);
+    const Line next = Line::concat({line.slice(0, i), line.slice(j)});
+    doc.setLine(view.cy, next);
+    // Where the selection began, or after the character there when it takes in a mark that
+    // followed the selection.
+    view.place(std::max(a, indexCol(next, static_cast<int>(i), view.tabStop)), view.cy);
   }
 }
 

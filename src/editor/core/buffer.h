@@ -27,15 +27,16 @@
 
 namespace editor {
 
-// What the column code (text.cpp) remembers about one piece of a long line, for the tab stop it
-// was computed for: the width before the piece's first tab, whether it has one, and the advance
-// from the tab stop that first tab reaches to the piece's end. Those compose piece by piece
-// whatever column a piece starts at, so a column in a long line costs a walk over the pieces'
-// summaries and a scan inside one piece. Pieces are shared between lines on several threads, so
-// the summary is filled under its lock.
+// What the column code (text.cpp) remembers about one piece of a long line, for the tab stop and
+// the layout of clusters it was computed for: the width before the piece's first tab, whether it
+// has one, and the advance from the tab stop that first tab reaches to the piece's end. Those
+// compose piece by piece whatever column a piece starts at, so a column in a long line costs a walk
+// over the pieces' summaries and a scan inside one piece. Pieces are shared between lines on
+// several threads, so the summary is filled under its lock.
 struct PieceColumns {
   std::mutex lock;
   int tabStop = 0;  // 0: not computed yet
+  int layout = 0;
   long before = 0;
   bool hasTab = false;
   long after = 0;

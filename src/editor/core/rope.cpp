@@ -6,9 +6,36 @@
 // may be read on any thread that holds it.
 #include <algorithm>
 
+#include "base/grapheme.h"
 #include "editor/core/buffer.h"
 
 namespace editor {
+
+namespace {
+
+// Whether one cluster ends with the flat line a and the next begins with b, whatever came before.
+bool certainSeam(const Line& a, const Line& b) {
+  if (a.elem() == 1 && b.elem() == 1) return true;  // below U+0100: clusters of one code point
+  return base::unicode::certainBreak(base::unicode::infoOf(a[a.size() - 1]),
+                                     base::unicode::infoOf(b[0]));
+}
+
+// Where to cut a flat line near `at` (at or a little before it): at a seam between clusters, so
+// that no cluster runs from one piece into the next and the column summaries of the pieces add
+// up; `at` itself where there is none near, in a run of marks a few hundred long.
+std::size_t seamNear(const Line& flat, std::size_t at) {
+  constexpr std::size_t reach = 256;
+  if (flat.elem() == 1) return at;  // below U+0100 every code point is a cluster of its own
+  for (std::size_t k = at; k > 0 && k + reach > at; --k) {
+    if (base::unicode::certainBreak(base::unicode::infoOf(flat[k - 1]),
+                                    base::unicode::infoOf(flat[k]))) {
+      return k;
+    }
+  }
+  return at;
+}
+
+}  // namespace
 
 struct Line::Rope {
   std::vector<Line> text;  // flat, none empty
@@ -28,14 +55,18 @@ struct Line::Rope {
         parts.push_back({r.text[k], r.cols[k]});
       return;
     }
-    for (std::size_t from = 0; from < l.size(); from += pieceMax)
-      parts.push_back({l.slice(from, from + pieceMax), nullptr});
+    for (std::size_t from = 0; from < l.size();) {
+      const std::size_t to = l.size() - from <= pieceMax ? l.size() : seamNear(l, from + pieceMax);
+      parts.push_back({l.slice(from, to), nullptr});
+      from = to;
+    }
   }
 
   // The parts as one line. A short result is flat: the one part itself when `share` allows it,
   // else a copy. A long one is a rope in which every piece shorter than pieceMin has been merged
   // with the one before it, so the number of pieces stays near size / pieceMin whatever the
-  // history of edits.
+  // history of edits, and so has every piece that would begin inside a cluster (a mark put after
+  // a letter at the end of the piece before).
   static Line build(std::vector<Part> parts, bool share) {
     std::size_t n = 0;
     for (const Part& p : parts)
@@ -56,7 +87,8 @@ struct Line::Rope {
     for (Part& p : parts) {
       const std::size_t m = p.text.size();
       if (m == 0) continue;
-      if (!r->text.empty() && (r->text.back().size() < pieceMin || m < pieceMin)) {
+      if (!r->text.empty() && (r->text.back().size() < pieceMin || m < pieceMin ||
+                               !certainSeam(r->text.back(), p.text))) {
         const Line both[2] = {r->text.back(), p.text};
         const Line joined = joinFlat(both);
         r->cols.back() = nullptr;
@@ -64,8 +96,8 @@ struct Line::Rope {
           r->text.back() = joined;
           continue;
         }
-        // Two halves of at least pieceMax / 2 each.
-        const std::size_t half = joined.size() / 2;
+        // Two halves of nearly pieceMax / 2 or more each.
+        const std::size_t half = seamNear(joined, joined.size() / 2);
         r->text.back() = joined.slice(0, half);
         r->text.push_back(joined.slice(half));
         r->cols.push_back(nullptr);

@@ -59,9 +59,11 @@ class matcher {
       for (std::size_t k = 0; k < n; ++k) {
         if (fold(l[i + k]) != text_[k]) return false;
       }
+      // A match is made of whole characters: "e" is not found in an "e" that carries an accent.
+      if (!atBoundary(l, i) || !atBoundary(l, i + n)) return false;
     }
     if (wholeWord_) {
-      if (i > 0 && isWord(l[i - 1])) return false;
+      if (i > 0 && isWord(l[clusterStart(l, i - 1)])) return false;
       if (i + n < l.size() && isWord(l[i + n])) return false;
     }
     return true;
@@ -255,18 +257,20 @@ std::string wordAt(const Document& d, const View& v) {
   if (v.hasSel() && !v.lineSel(d)) return base::utf8::encodeRaw(v.selText(d).first);
   const Line line = d.line(v.cy);
   const int len = static_cast<int>(line.size());
-  int i = std::min(colIndex(line, v.cx, v.tabStop).first, len);
-  if (i == len || !isWord(line[i])) {
-    while (i > 0 && !isWord(line[i - 1]))
-      --i;
+  // Character by character, a letter with its marks being one.
+  auto before = [&](std::size_t k) { return clusterStart(line, k - 1); };
+  std::size_t i = static_cast<std::size_t>(std::min(colIndex(line, v.cx, v.tabStop).first, len));
+  if (i == line.size() || !isWord(line[i])) {
+    while (i > 0 && !isWord(line[before(i)]))
+      i = before(i);
     if (i == 0) return {};
-    --i;
+    i = before(i);
   }
-  int from = i, to = i + 1;
-  while (from > 0 && isWord(line[from - 1]))
-    --from;
-  while (to < len && isWord(line[to]))
-    ++to;
+  std::size_t from = i, to = clusterEnd(line, i);
+  while (from > 0 && isWord(line[before(from)]))
+    from = before(from);
+  while (to < line.size() && isWord(line[to]))
+    to = clusterEnd(line, to);
   return base::utf8::encodeRaw(line.runes(from, to));
 }
 

@@ -16,8 +16,10 @@ void View::move(const Document& d, int x, int y, bool extend) {
     ax = cx;
     ay = cy;
   }
-  cx = std::max(x, 0);
   cy = std::clamp(y, 0, d.lines() - 1);
+  // Whatever column a command aims at (a bookmark the text has moved under, a click on the
+  // scroll bar), the cursor stands at the start of a character, never inside one.
+  cx = snap(d, cy, std::max(x, 0));
   show();
 }
 
@@ -58,48 +60,65 @@ int View::snap(const Document& d, int row, int col) const {
   return i >= static_cast<int>(line.size()) ? col : start;
 }
 
+int View::snapAfter(const Document& d, int row, int col) const {
+  const Line line = d.line(row);
+  const auto [i, start] = colIndex(line, col, tabStop);
+  if (i >= static_cast<int>(line.size()) || start == col) return col;
+  return indexCol(line, static_cast<int>(clusterEnd(line, static_cast<std::size_t>(i))), tabStop);
+}
+
 int View::right(const Document& d) const {
   const Line line = d.line(cy);
   const auto [i, start] = colIndex(line, cx, tabStop);
   if (i >= static_cast<int>(line.size())) return cx + 1;
-  return start + width(line[i], start, tabStop);
+  return indexCol(line, static_cast<int>(clusterEnd(line, static_cast<std::size_t>(i))), tabStop);
 }
 
 int View::charLeft(const Document& d) const {
   return cx <= 0 ? 0 : snap(d, cy, cx - 1);
 }
 
+namespace {
+
+// Words are made of clusters: a letter with its marks is one character of a word, whatever the
+// marks are.
+std::size_t before(const Line& line, std::size_t a) {
+  return clusterStart(line, a - 1);
+}
+
+}  // namespace
+
 std::pair<int, int> View::wordLeft(const Document& d) const {
   int row = cy;
   Line line = d.line(row);
-  int a = colIndex(line, cx, tabStop).first;
+  std::size_t a = static_cast<std::size_t>(colIndex(line, cx, tabStop).first);
   for (;;) {
-    while (a > 0 && !isWord(line[a - 1]))
-      --a;
+    while (a > 0 && !isWord(line[before(line, a)]))
+      a = before(line, a);
     if (a > 0) break;
     if (row == 0) return {0, 0};
     line = d.line(--row);
-    a = static_cast<int>(line.size());
+    a = line.size();
   }
-  while (a > 0 && isWord(line[a - 1]))
-    --a;
-  return {indexCol(line, a, tabStop), row};
+  while (a > 0 && isWord(line[before(line, a)]))
+    a = before(line, a);
+  return {indexCol(line, static_cast<int>(a), tabStop), row};
 }
 
 std::pair<int, int> View::wordRight(const Document& d) const {
   int row = cy;
   Line line = d.line(row);
-  int n = static_cast<int>(line.size());
-  int i = colIndex(line, cx, tabStop).first;
+  std::size_t n = line.size();
+  std::size_t i = static_cast<std::size_t>(colIndex(line, cx, tabStop).first);
   while (i < n && isWord(line[i]))
-    ++i;
+    i = clusterEnd(line, i);
   for (;;) {
     while (i < n && !isWord(line[i]))
-      ++i;
-    if (i < n) return {indexCol(line, i, tabStop), row};
+      i = clusterEnd(line, i);
+    if (i < n) return {indexCol(line, static_cast<int>(i), tabStop), row};
     if (row == d.lines() - 1) return {lineWidth(line, tabStop), row};
     line = d.line(++row);
-    n = static_cast<int>(line.size());
+    n = line.size();
     i = 0;
   }
 }
@@ -110,12 +129,13 @@ int View::firstNonBlank(const Document& d, int row) const {
   int i = 0;
   while (i < n && (line[i] == U' ' || line[i] == U'\t'))
     ++i;
-  return indexCol(line, i, tabStop);
+  // A mark on the last blank makes that blank a character of its own.
+  return indexCol(line, static_cast<int>(clusterStart(line, static_cast<std::size_t>(i))), tabStop);
 }
 
 void View::vertical(const Document& d, int dy, bool extend) {
   const int row = std::clamp(cy + dy, 0, d.lines() - 1);
-  move(d, snap(d, row, want), row, extend);
+  move(d, want, row, extend);
 }
 
 void View::page(const Document& d, int dir, bool extend) {
@@ -133,10 +153,10 @@ void View::scroll(const Document& d, int dy) {
   sel = false;
 }
 
-void View::scrollSide(int dir) {
+void View::scrollSide(const Document& d, int dir) {
   const int dist = dir * std::max(winW, 1);
   left = std::max(left + dist, 0);
-  cx = std::max(cx + dist, 0);
+  cx = snap(d, cy, std::max(cx + dist, 0));
   want = cx;
   sel = false;
   show();

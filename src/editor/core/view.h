@@ -26,9 +26,10 @@ struct mark {
 class View {
  public:
   // ---- The cursor and the scroll (core/view.cpp) --------------------------------------------
-  // move puts the cursor at (x, y), within the document's lines; extend keeps (or starts) the
-  // selection, anchored where the cursor was. `want` is left to the caller: vertical moves keep
-  // it, and jump is move for every other command, aiming vertical moves at the column reached.
+  // move puts the cursor at (x, y), within the document's lines and at the start of the character
+  // x falls in; extend keeps (or starts) the selection, anchored where the cursor was. `want` is
+  // left to the caller: vertical moves keep it, and jump is move for every other command, aiming
+  // vertical moves at the column reached.
   void move(const Document& d, int x, int y, bool extend);
   void jump(const Document& d, int x, int y, bool extend);
   // place puts the cursor at (x, y) as given, aiming vertical moves at x, with nothing selected.
@@ -52,7 +53,8 @@ class View {
   }
   // reset: the start of a new document, with nothing selected and no bookmarks.
   void reset();
-  int snap(const Document& d, int row, int col) const;  // col, or the start of its character
+  int snap(const Document& d, int row, int col) const;       // col, or the start of its character
+  int snapAfter(const Document& d, int row, int col) const;  // col, or the end of its character
   int right(const Document& d) const;     // the column one character to the right of the cursor
   int charLeft(const Document& d) const;  // the column one character to the left of the cursor
   std::pair<int, int> wordLeft(const Document& d) const;   // (column, line)
@@ -61,7 +63,7 @@ class View {
   void vertical(const Document& d, int dy, bool extend);
   void page(const Document& d, int dir, bool extend);
   void scroll(const Document& d, int dy);
-  void scrollSide(int dir);
+  void scrollSide(const Document& d, int dir);
 
   // ---- The selection (core/view.cpp) --------------------------------------------------------
   // Its one end is the anchor (ax, ay), the other the cursor: a run of characters within one

@@ -45,15 +45,30 @@ void Editor::setCell(int x, int y, screen::Cell c) {
 
 int Editor::put(int x, int y, std::u32string_view text, role r) {
   const screen::Cell style = ui.theme.cell(r);
-  screen::Cell c = style;
-  for (char32_t ch : text) {
-    if (x >= ui.cols) break;
-    c.R = static_cast<std::int32_t>(strayGlyph(ch));  // Find's field may hold the document's
-    setCell(x, y, c);
-    if (runeWidth(ch) == 2 && x + 1 < ui.cols) {
-      setCell(++x, y, style);  // R 0: the right half of the character
+  // Character by character, a letter and its marks in one cell. Below U+0300 nothing joins (but
+  // a CR to a line feed, which no text drawn holds).
+  for (std::size_t i = 0; i < text.size() && x < ui.cols;) {
+    if (text[i] < 0x300 && (i + 1 == text.size() || text[i + 1] < 0x300)) {
+      screen::Cell c = style;
+      c.R = static_cast<std::int32_t>(text[i++]);
+      setCell(x++, y, c);
+      continue;
     }
+    base::unicode::segmenter seg;
+    seg.starts(text[i]);
+    std::size_t j = i + 1;
+    while (j < text.size() && !seg.starts(text[j]))
+      ++j;
+    const std::u32string_view ch = text.substr(i, j - i);
+    screen::Cell c = style;
+    // Find's field may hold the document's stray bytes, each a character of its own.
+    c.R = ch.size() == 1 ? static_cast<std::int32_t>(strayGlyph(ch[0])) : screen::Cluster(ch);
+    setCell(x, y, c);
+    // R 0: the columns the character covers after its first.
+    for (int k = clusterWidth(ch); k > 1 && x + 1 < ui.cols; --k)
+      setCell(++x, y, style);
     ++x;
+    i = j;
   }
   return x;
 }
@@ -115,11 +130,12 @@ void Editor::dim(int x, int y) {
 
 namespace {
 
-// The character a screen cell of the text area shows, and whether the cell is the second column
-// of a double-width character.
+// The character a screen cell of the text area shows (as a cell holds it), how wide it is, and
+// how far into it the cell lies.
 struct covered {
-  char32_t r = ' ';
-  bool rightHalf = false;
+  std::int32_t r = ' ';
+  int width = 1;
+  int offset = 0;
 };
 
 covered coveredAt(const Editor& e, int x, int y) {
@@ -132,18 +148,22 @@ covered coveredAt(const Editor& e, int x, int y) {
   if (i >= static_cast<int>(line.size())) return {};
   const char32_t r = line[i];
   if (r == 0 || r == '\t') return {};
-  return {glyph(r), col != start};
+  clusterWalk walk(line, static_cast<std::size_t>(i), start, e.view.tabStop);
+  clusterWalk::cluster k;
+  walk.next(k);
+  if (k.to == k.from + 1) return {static_cast<std::int32_t>(glyph(r)), k.width, col - start};
+  return {screen::Cluster(line.runes(k.from, k.to)), k.width, col - start};
 }
 
 }  // namespace
 
-char32_t Editor::shown(int x, int y) const {
+std::int32_t Editor::shown(int x, int y) const {
   return coveredAt(*this, x, y).r;
 }
 
-// dimRun shows the document through the shadow. A double-width character needs both of its
-// cells: one whose left half lies in the run is drawn whole, one cut by the run's left end
-// shows as a space.
+// dimRun shows the document through the shadow. A wide character needs all of its cells: one
+// whose first column lies in the run is drawn whole, one cut by the run's left end shows as a
+// space.
 void Editor::dimRun(int x0, int x1, int y) {
   if (y < 0 || y >= ui.rows) return;
   x0 = std::max(x0, 0);
@@ -152,9 +172,15 @@ void Editor::dimRun(int x0, int x1, int y) {
   for (int x = x0; x <= x1; ++x) {
     const covered under = coveredAt(*this, x, y);
     screen::Cell c = style;
-    c.R = static_cast<std::int32_t>(under.rightHalf ? U' ' : under.r);
+    if (under.offset > 0 || x + under.width > ui.cols) {
+      c.R = ' ';
+      setCell(x, y, c);
+      continue;
+    }
+    c.R = under.r;
     setCell(x, y, c);
-    if (!under.rightHalf && runeWidth(under.r) == 2 && x + 1 < ui.cols) setCell(++x, y, style);
+    for (int k = 1; k < under.width; ++k)
+      setCell(++x, y, style);
   }
 }
 

@@ -96,15 +96,17 @@ std::pair<int, int> Editor::unitAt(int row, int col) const {
   if (i >= n) return {col, col};
   auto kind = [](char32_t r) { return isWord(r) ? 0 : r == U' ' || r == U'\t' ? 1 : 2; };
   const int k = kind(l[i]);
-  int from = i, to = i + 1;
+  // Characters as clusters: a letter's marks are part of it, whatever their own class.
+  std::size_t from = static_cast<std::size_t>(i), to = clusterEnd(l, from);
   // Punctuation goes one character at a time: in "f()" a double click on "(" takes it alone.
   if (k != 2) {
-    while (from > 0 && kind(l[from - 1]) == k)
-      --from;
-    while (to < n && kind(l[to]) == k)
-      ++to;
+    while (from > 0 && kind(l[clusterStart(l, from - 1)]) == k)
+      from = clusterStart(l, from - 1);
+    while (to < static_cast<std::size_t>(n) && kind(l[to]) == k)
+      to = clusterEnd(l, to);
   }
-  return {indexCol(l, from, view.tabStop), indexCol(l, to, view.tabStop)};
+  return {indexCol(l, static_cast<int>(from), view.tabStop),
+          indexCol(l, static_cast<int>(to), view.tabStop)};
 }
 
 void Editor::selectLines(int anchor, int target) {
@@ -198,7 +200,7 @@ void Editor::pressScrollBar(int x, int y) {
     } else if (const int thumb = 2 + hThumb(); x == thumb) {
       drag = dragHThumb;
     } else {
-      view.scrollSide(x < thumb ? -1 : 1);
+      view.scrollSide(doc, x < thumb ? -1 : 1);
     }
   }
 }

@@ -79,8 +79,9 @@ char32_t displayForm(char32_t r) {
 
 }  // namespace
 
-// drawLine builds cells only for the columns the window shows (from the character that covers
-// column `left`), so a long line costs one walk to that column and no more.
+// drawLine draws the characters the window shows (from the one that covers column `left`), so a
+// long line costs one walk to that column and no more. A character is drawn whole or not at all:
+// one cut by either edge of the window shows as spaces.
 void Editor::drawLine(int i, const shownSel& s) {
   const int row = view.top + i;
   const int y = i + 2;
@@ -94,49 +95,36 @@ void Editor::drawLine(int i, const shownSel& s) {
 
   const Line line = doc.line(row);
   const int end = view.left + view.winW;
-  const auto [first, start] = colIndex(line, view.left, view.tabStop);
-  std::u32string cells;  // column start + n holds cells[n]
-  cells.reserve(view.winW + 2);
-  int col = start;
-  for (std::size_t k = first; k < line.size() && col <= end; ++k) {
-    const char32_t r = line[k];
-    const int w = width(r, col, view.tabStop);
-    if (r == '\t') {
-      cells.append(w, U' ');
-    } else {
-      cells.push_back(displayForm(r));
-      if (w == 2) cells.push_back(0);
-    }
-    col += w;
-  }
-
   const screen::Cell text = ui.theme.cell(roleText);
   const screen::Cell selected = ui.theme.cell(roleSelection);
-  const int n = static_cast<int>(cells.size());
-  for (int j = 0; j < view.winW; ++j) {
-    const int k = view.left + j;
-    const int at = k - start;
-    screen::Cell c = k >= lo && k < hi ? selected : text;
-    const char32_t r = at < n ? cells[at] : U' ';
-    if (r == 0) {
-      if (j > 0) continue;  // drawn with its character
-      c.R = ' ';            // its character lies left of the window
-      setCell(j + 1, y, c);
+  auto styleAt = [&](int k) { return k >= lo && k < hi ? selected : text; };
+  auto blank = [&](int k) {
+    screen::Cell c = styleAt(k);
+    c.R = ' ';
+    setCell(k - view.left + 1, y, c);
+  };
+  const auto [first, start] = colIndex(line, view.left, view.tabStop);
+  clusterWalk walk(line, static_cast<std::size_t>(first), start, view.tabStop);
+  clusterWalk::cluster k;
+  int col = view.left;  // the first column not drawn yet
+  while (col < end && walk.next(k)) {
+    const int to = std::min(k.col + k.width, end);
+    if (line[k.from] == U'\t' || k.col < view.left || k.col + k.width > end) {
+      for (; col < to; ++col)
+        blank(col);
       continue;
     }
-    const bool wide = at + 1 < n && cells[at + 1] == 0;
-    if (wide && j + 1 == view.winW) {
-      c.R = ' ';  // it would straddle the frame
-      setCell(j + 1, y, c);
-      continue;
-    }
-    c.R = static_cast<std::int32_t>(r);
-    setCell(j + 1, y, c);
-    if (wide) {
-      c.R = 0;
-      setCell(j + 2, y, c);
-    }
+    screen::Cell c = styleAt(k.col);
+    c.R = k.to == k.from + 1 ? static_cast<std::int32_t>(displayForm(line[k.from]))
+                             : screen::Cluster(line.runes(k.from, k.to));
+    setCell(col - view.left + 1, y, c);
+    // The columns it covers, in its style.
+    c.R = 0;
+    for (++col; col < to; ++col)
+      setCell(col - view.left + 1, y, c);
   }
+  for (; col < end; ++col)
+    blank(col);
 }
 
 std::pair<int, int> Editor::textAt(int x, int y) const {

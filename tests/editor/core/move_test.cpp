@@ -70,6 +70,26 @@ TEST(Move, CursorMoves) {
       {"word left passes lines without words", "a\n--\n\n|x", {wordLeft}, "|a\n--\n\nx"},
       {"underscore and digits make one word", "|_x1 y", {wordRight}, "_x1 |y"},
       {"letters of any script make one word", "|\u00E9\u0436-y", {wordRight}, "\u00E9\u0436-|y"},
+      {"right steps over a letter and its accent", "|E\u0301x", {right}, "E\u0301|x"},
+      {"a Vietnamese letter is one step", "Ti|e\u0302\u0301ng", {right}, "Tie\u0302\u0301|ng"},
+      {"left steps back over the whole letter", "E\u0301|x", {left}, "|E\u0301x"},
+      {"Devanagari by its clusters",
+       "|\u0915\u094D\u0937\u093F",
+       {right, right},
+       "\u0915\u094D\u0937\u093F|"},
+      {"right over a flag",
+       "|\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA",
+       {right},
+       "\U0001F1EB\U0001F1F7|\U0001F1E9\U0001F1EA"},
+      {"down into a cluster snaps to its start",
+       "a|bc\n\u0915\u093Fx",
+       {down},
+       "abc\n|\u0915\u093Fx"},
+      {"word right over a word with decomposed accents",
+       "|E\u0301le\u0300ve x",
+       {wordRight},
+       "E\u0301le\u0300ve |x"},
+      {"word left to its start", "E\u0301le\u0300ve| x", {wordLeft}, "|E\u0301le\u0300ve x"},
       {"shift starts a selection at the cursor", "ab|cdef", {shiftRight, shiftRight}, "ab^cd|ef"},
       {"a plain move ends it", "ab^cd|ef", {right}, "abcde|f"},
       {"shift down from column 0", "a\n|b\nc", {shiftDown}, "a\n^b\n|c"},
@@ -161,12 +181,12 @@ TEST(Move, ScrollSideMovesViewAndCursorByAWindowWidth) {
   auto e = Editor::New(nullptr, nullptr, {});
   e->SetText("abc");
   e->view.move(e->doc, 5, 0, false);
-  e->view.scrollSide(1);
+  e->view.scrollSide(e->doc, 1);
   EXPECT_EQ(e->view.left, 78);
   EXPECT_EQ(e->view.cx, 83);
   EXPECT_EQ(e->view.want, 83);
-  e->view.scrollSide(-1);
-  e->view.scrollSide(-1);
+  e->view.scrollSide(e->doc, -1);
+  e->view.scrollSide(e->doc, -1);
   EXPECT_EQ(e->view.left, 0);
   EXPECT_EQ(e->view.cx, 0);
 }

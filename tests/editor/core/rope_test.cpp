@@ -249,6 +249,38 @@ TEST(Rope, ColumnsFollowTheTabStopAndPieceEdges) {
   }
 }
 
+// Pieces meet between characters: a cut that would fall among the code points of one (an accent
+// after its letter, inside an emoji sequence) moves to a boundary, so that the pieces' columns add
+// up. Where no boundary is near (a run of a thousand marks) the line is walked whole instead, and
+// its columns are the same.
+TEST(Rope, PiecesMeetBetweenCharacters) {
+  const std::u32string_view clusters[] = {U"e\u0301",      U"a",  U"\U0001F468\u200D\U0001F469",
+                                          U"\u0915\u093F", U"\t", U"\u65E5"};
+  std::mt19937 rng(5);
+  std::u32string s;
+  while (s.size() < 3 * Line::pieceMax)
+    s += clusters[rng() % std::size(clusters)];
+  std::u32string marks = s;
+  marks.insert(Line::pieceMax + 7, std::u32string(1000, U'\u0301'));
+  for (const std::u32string& text : {s, marks}) {
+    const Line flat(text);
+    // A flat line cut into pieces, and an edit's seam just before a mark.
+    std::size_t cut = Line::pieceMax + 1;
+    while (text[cut] != U'\u0301')
+      ++cut;
+    const Line rope = Line::concat({flat.slice(0, cut), flat.slice(cut)});
+    ASSERT_TRUE(rope.rope());
+    for (std::size_t k = 1; k < rope.pieceCount() && &text == &s; ++k)
+      EXPECT_TRUE(atBoundary(rope, rope.piece(k).start)) << "seam " << k;
+    for (std::size_t i = 0; i < text.size(); i += 9973) {
+      const int col = indexCol(flat, static_cast<int>(i), 8);
+      ASSERT_EQ(indexCol(rope, static_cast<int>(i), 8), col) << i;
+      ASSERT_EQ(colIndex(rope, col, 8), colIndex(flat, col, 8)) << i;
+    }
+    EXPECT_EQ(lineWidth(rope, 8), lineWidth(flat, 8));
+  }
+}
+
 TEST(Rope, WritingGivesTheTextAsOneLine) {
   std::mt19937 rng(11);
   const std::u32string s = randomText(rng, 3 * Line::ropeMin);

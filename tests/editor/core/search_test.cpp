@@ -23,6 +23,8 @@ TEST(WordAt, OffersTheWordAtOrBeforeTheCursor) {
       {"", 0, ""},
       {"x_1 y", 1, "x_1"},
       {"a\t\xe6\x97\xa5\xe6\x9c\xac!", 9, "\xe6\x97\xa5\xe6\x9c\xac"},  // inside a wide character
+      {"x E\u0301le\u0300ve", 2, "E\u0301le\u0300ve"},     // accents as marks of their letters
+      {"x E\u0301le\u0300ve, y", 8, "E\u0301le\u0300ve"},  // after it
   };
   for (const auto& c : cases) {
     Doc d(c.line, c.cx);
@@ -63,6 +65,12 @@ TEST(Search, MatchesUnderTheOptions) {
       {"abc", "abcd", false, false, -1},
       {"ab\xc4\xb0z", "iz", false, false, 2},     // U+0130 lower-cases to i
       {"aKz", "\xe2\x84\xaaz", false, false, 1},  // and the Kelvin sign to k
+      // Matches of whole characters: a letter is not found under its accent, nor an accent alone.
+      {"cafe\u0301 cafe", "cafe", false, false, 6},
+      {"cafe\u0301 cafe\u0301", "e\u0301", false, false, 3},
+      {"e\u0301x", "\u0301", false, false, -1},
+      {"E\u0301le\u0300ve", "LE\u0300VE", false, false, 2},
+      {"e\u0301ab ab", "ab", false, true, 5},  // an accented letter before is a word character
   };
   for (const auto& c : cases) {
     Doc d("start\n" + c.line);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace editor {
 namespace {
 
@@ -59,6 +61,22 @@ TEST(Text, ColumnMappings) {
       {U"\t\t", 4, 8, {{3, {0, 0}}, {4, {1, 4}}, {8, {2, 8}}}, {{1, 4}}},
       {U"\u65E5\u672C", 8, 4, {{1, {0, 0}}, {2, {1, 2}}, {3, {1, 2}}, {4, {2, 4}}}, {{1, 2}}},
       {U"", 8, 0, {{0, {0, 0}}, {5, {0, 0}}}, {{3, 0}}},
+      // Characters of several code points: a column inside one maps to its start, an index
+      // inside one to the column after it.
+      {U"e\u0301x", 8, 2, {{0, {0, 0}}, {1, {2, 1}}, {2, {3, 2}}}, {{1, 1}, {2, 1}, {3, 2}}},
+      {U"\u0915\u093Fx", 8, 3, {{1, {0, 0}}, {2, {2, 2}}}, {{1, 2}, {2, 2}}},
+      {U"\U0001F468\u200D\U0001F469\u200D\U0001F467a",
+       8,
+       7,
+       {{3, {0, 0}}, {5, {0, 0}}, {6, {5, 6}}},
+       {{2, 6}, {5, 6}}},
+      {U"\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA",
+       8,
+       4,
+       {{1, {0, 0}}, {2, {2, 2}}, {3, {2, 2}}},
+       {{1, 2}, {3, 4}}},
+      {U"\t\u0301\u0302a", 8, 10, {{8, {1, 8}}, {9, {3, 9}}}, {{2, 9}, {3, 9}}},
+      {U"\u1112\u1161\u11ABx", 4, 3, {{1, {0, 0}}, {2, {3, 2}}}, {{1, 2}}},
   };
   for (const auto& c : cases) {
     const Line narrow(c.line);
@@ -72,6 +90,58 @@ TEST(Text, ColumnMappings) {
         EXPECT_EQ(indexCol(l, i, c.tabStop), col) << i;
     }
   }
+}
+
+TEST(Text, WhereClustersBeginAndEnd) {
+  struct Case {
+    const char* name;
+    std::u32string line;
+    std::vector<std::size_t> starts;  // the index of each cluster's first code point
+  };
+  const Case cases[] = {
+      {"letters and marks", U"e\u0301\u0302xy\u0301", {0, 3, 4}},
+      {"flags taken in pairs", U"\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA\U0001F1EB", {0, 2, 4}},
+      {"an emoji sequence", U"a\U0001F469\u200D\U0001F469\u2764\uFE0F", {0, 1, 4}},
+      {"a mark after a tab stands alone", U"\t\u0301", {0, 1}},
+  };
+  for (const auto& c : cases) {
+    const Line narrow(c.line);
+    const Line wide = Line::concat({narrow, Line(U"\U0001F600")}).slice(0, c.line.size());
+    for (const Line& l : {narrow, wide}) {
+      for (std::size_t i = 0; i <= l.size(); ++i) {
+        const auto next = std::upper_bound(c.starts.begin(), c.starts.end(), i);
+        const std::size_t start = i == l.size() ? l.size() : *(next - 1);
+        const std::size_t end = next == c.starts.end() ? l.size() : *next;
+        const bool boundary = i == l.size() || start == i;
+        EXPECT_EQ(atBoundary(l, i), boundary) << c.name << " at " << i;
+        EXPECT_EQ(clusterStart(l, i), start) << c.name << " at " << i;
+        EXPECT_EQ(clusterEnd(l, i), i == l.size() ? l.size() : end) << c.name << " at " << i;
+      }
+    }
+  }
+}
+
+// The columns follow the terminal: under tmux's layout an emoji family is one wide character, in
+// grapheme cluster mode a spacing vowel sign adds nothing to its consonant.
+TEST(Text, ColumnsFollowTheLayout) {
+  const Line family(U"\U0001F468\u200D\U0001F469\u200D\U0001F467a");
+  const Line ki(U"\u0915\u093Fa");
+  struct Case {
+    const char* name;
+    base::unicode::clusterLayout how;
+    int family, ki;
+  } cases[] = {
+      {"xterm", {}, 7, 3},
+      {"tmux", {.zwjJoins = true}, 3, 3},
+      {"grapheme cluster mode", {.vs16Wide = true, .firstOnly = true}, 3, 2},
+  };
+  for (const auto& c : cases) {
+    setClusterLayout(c.how);
+    EXPECT_EQ(lineWidth(family, 8), c.family) << c.name;
+    EXPECT_EQ(colIndex(family, c.family - 1, 8), std::pair(5, c.family - 1)) << c.name;
+    EXPECT_EQ(lineWidth(ki, 8), c.ki) << c.name;
+  }
+  setClusterLayout({});
 }
 
 TEST(Text, WordCharacters) {

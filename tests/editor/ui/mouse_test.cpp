@@ -224,6 +224,8 @@ TEST_F(Mouse, DoubleClickSelectsTheWordUnderThePointer) {
       {"a comma beside a word", "hello, world", 6, ","},
       {"a run of blanks", "a \t b", 3, " \t "},
       {"letters with accents", "héllo wörld", 3, "héllo"},
+      {"accents as marks of their letters", "x E\u0301le\u0300ve y", 5, "E\u0301le\u0300ve"},
+      {"a mark on a comma goes with the comma", "a,\u0301b", 2, ",\u0301"},
       {"digits and underscores", "x = foo_bar2(1)", 7, "foo_bar2"},
       {"wide characters, on a right half", "日本語 text", 4, "日本語"},
       {"past the end of the line", "word", 10, ""},

@@ -226,6 +226,34 @@ TEST(Window, WideCharactersAtTheEdges) {
   EXPECT_EQ(d.scr.row(3), "│................語│");
 }
 
+// A character of several code points fills as many cells as it is wide: its first code point and
+// the rest in the first cell, cells of 0 after it. Cut by either edge it shows as spaces.
+TEST(Window, ClustersAtTheEdges) {
+  const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";  // 6 columns
+  Drawn d(20, 6, "E\u0301x" + family + "y\n" + std::string(17, '.') + "\u0915\u093F");
+  d.e->settings.scrollBars = false;
+  d.e->draw();
+  EXPECT_EQ(d.scr.row(2), "│E\u0301x" + family + "y" + std::string(9, ' ') + "│");
+  EXPECT_EQ(d.scr.cell(1, 2).R, Cluster(U"E\u0301"));
+  EXPECT_EQ(d.scr.cell(3, 2).R, Cluster(U"\U0001F468\u200D\U0001F469\u200D\U0001F467"));
+  for (int x = 4; x < 9; ++x)
+    EXPECT_EQ(d.scr.cell(x, 2).R, 0) << x;
+  EXPECT_EQ(d.scr.row(3), "│................. │");  // no room for the spacing sign beside it
+  d.e->view.scrollTo(0, 3);                         // the family cut by the left edge
+  d.e->draw();
+  EXPECT_EQ(d.scr.row(2), "│     y" + std::string(12, ' ') + "│");
+  EXPECT_EQ(d.scr.row(3), "│..............\u0915\u093F  │");
+}
+
+TEST(Window, ShadowOverClusters) {
+  Drawn d(20, 8, "aE\u0301x");
+  d.e->dimRun(1, 3, 2);
+  Cell accented = d.e->styled(U'E', roleShadow);
+  accented.R = Cluster(U"E\u0301");
+  EXPECT_EQ(d.scr.cell(2, 2), accented);
+  EXPECT_EQ(d.scr.cell(3, 2), d.e->styled(U'x', roleShadow));
+}
+
 TEST(Draw, PutWideCharacters) {
   Drawn d(20, 6);
   EXPECT_EQ(d.e->put(2, 0, U"日本", roleMenu), 6);
@@ -233,6 +261,15 @@ TEST(Draw, PutWideCharacters) {
   EXPECT_EQ(d.scr.row(0).substr(0, 10), "  日本  ");
   EXPECT_EQ(d.e->put(19, 1, U"日本", roleMenu), 20);  // no room for its right half
   EXPECT_EQ(d.scr.cell(19, 1).R, U'日');
+}
+
+TEST(Draw, PutClusters) {
+  Drawn d(20, 6);
+  EXPECT_EQ(d.e->put(2, 0, U"E\u0301x\u0915\u093F!", roleMenu), 7);
+  EXPECT_EQ(d.scr.cell(2, 0).R, Cluster(U"E\u0301"));
+  EXPECT_EQ(d.scr.cell(3, 0).R, U'x');
+  EXPECT_EQ(d.scr.cell(5, 0), d.e->styled(0, roleMenu));  // the second column of कि
+  EXPECT_EQ(d.scr.cell(6, 0).R, U'!');
 }
 
 TEST(Window, ShadowOverWideCharacters) {
