@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "support/child_says.h"
 #include "support/temp_dir.h"
 
 namespace testsupport {
@@ -43,44 +44,12 @@ inline std::optional<int> asOtherUser(const std::function<int()>& f) {
 // user, say).
 inline std::optional<std::string> asOtherUserSays(const std::function<std::string()>& f) {
   if (::geteuid() != 0) return std::nullopt;
-  int fds[2];
-  if (::pipe(fds) != 0) return "(no pipe to the other user's child)";
-  const pid_t child = ::fork();
-  if (child < 0) {
-    ::close(fds[0]);
-    ::close(fds[1]);
-    return "(the other user's child could not be started)";
-  }
-  if (child == 0) {
-    ::close(fds[0]);
-    if (::setgroups(0, nullptr) != 0 || ::setgid(otherGid) != 0 || ::setuid(otherUid) != 0) {
-      ::_exit(120);
-    }
-    const std::string said = f();
-    for (std::size_t at = 0; at < said.size();) {
-      const ssize_t n = ::write(fds[1], said.data() + at, said.size() - at);
-      if (n <= 0) ::_exit(1);
-      at += static_cast<std::size_t>(n);
-    }
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string said;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) != 0;) {
-    if (n > 0)
-      said.append(buf, static_cast<std::size_t>(n));
-    else if (errno != EINTR)
-      break;
-  }
-  ::close(fds[0]);
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
-    return "(the other user's child did not end normally)";
-  }
-  if (WEXITSTATUS(status) == 120) return std::nullopt;
-  if (WEXITSTATUS(status) != 0) return "(the other user's child lost its answer)";
-  return said;
+  return childSays(
+      "the other user's child",
+      [] {
+        return ::setgroups(0, nullptr) == 0 && ::setgid(otherGid) == 0 && ::setuid(otherUid) == 0;
+      },
+      f);
 }
 
 // unprivileged gives the text f returns where permission bits stop it: here when this process is

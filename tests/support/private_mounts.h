@@ -16,52 +16,22 @@
 #include <optional>
 #include <string>
 
+#include "support/child_says.h"
+
 namespace testsupport {
 
 // inPrivateMounts gives the text f returns, run in the child; none when this system does not let
 // the test mount.
 inline std::optional<std::string> inPrivateMounts(const std::function<std::string()>& f) {
   if (::geteuid() != 0) return std::nullopt;
-  int fds[2];
-  if (::pipe(fds) != 0) return "(no pipe to the child with mounts of its own)";
-  const pid_t child = ::fork();
-  if (child < 0) {
-    ::close(fds[0]);
-    ::close(fds[1]);
-    return "(the child with mounts of its own could not be started)";
-  }
-  if (child == 0) {
-    ::close(fds[0]);
-    // Private all the way down, so that nothing mounted here shows in the test's own namespace.
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      ::_exit(120);
-    }
-    const std::string said = f();
-    for (std::size_t at = 0; at < said.size();) {
-      const ssize_t n = ::write(fds[1], said.data() + at, said.size() - at);
-      if (n <= 0) ::_exit(1);
-      at += static_cast<std::size_t>(n);
-    }
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string said;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) != 0;) {
-    if (n > 0)
-      said.append(buf, static_cast<std::size_t>(n));
-    else if (errno != EINTR)
-      break;
-  }
-  ::close(fds[0]);
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
-    return "(the child with mounts of its own did not end normally)";
-  }
-  if (WEXITSTATUS(status) == 120) return std::nullopt;
-  if (WEXITSTATUS(status) != 0) return "(the child with mounts of its own lost its answer)";
-  return said;
+  // Private all the way down, so that nothing mounted here shows in the test's own namespace.
+  return childSays(
+      "the child with mounts of its own",
+      [] {
+        return ::unshare(CLONE_NEWNS) == 0 &&
+               ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+      },
+      f);
 }
 
 // The mounts a child of inPrivateMounts makes: empty, or what went wrong.
