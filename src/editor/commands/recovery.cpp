@@ -313,9 +313,7 @@ void Editor::offerRecovery() {
   for (const copyInfo& c : offer.others) {
     std::string who = "This file is open in another editor";
     if (c.process > 0) who += " (process " + std::to_string(c.process) + ")";
-    recoveryBox({who + ".", "Its changes are its own: what you change here is kept",
-                 "in a copy of its own."},
-                false);
+    recoveryBox({who + ".", "Its unsaved changes and yours are kept apart."}, false);
   }
   offer.others.clear();
   for (const auto& note : offer.notes)

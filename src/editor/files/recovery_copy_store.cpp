@@ -785,8 +785,14 @@ base::Result<std::vector<copyInfo>> OSFiles::RecoveryCopies() {
             if (auto h = parseHead(*j); h && h->kind == baseKind::copy) from = s.baseFile(h->gen);
           }
         }
-        if (ownFile(from)) {
-          if (auto head = readHead(from, 4096)) c.firstLine = firstLineOf(*head);
+        // The trailer is no part of the text: a file read whole ends before it.
+        constexpr std::size_t headMax = 4096;
+        if (auto head = ownFile(from) ? readHead(from, headMax + trailerSize)
+                                      : base::Result<std::string>(std::string())) {
+          head->resize(head->size() < headMax + trailerSize
+                           ? head->size() - std::min(head->size(), trailerSize)
+                           : headMax);
+          c.firstLine = firstLineOf(*head);
         }
       }
       out.push_back(std::move(c));

@@ -246,7 +246,7 @@ TEST_F(RecoveryStoreTest, UntitledDocumentsHaveCopiesOfTheirOwn) {
   EXPECT_NE(first, second);
   EXPECT_EQ(untitledCopyId(first).substr(0, 17), "untitled-00000001");
   ASSERT_TRUE(files.SaveRecovery(first, "\xEF\xBB\xBFShopping list\r\nmilk\r\n"));
-  ASSERT_TRUE(files.SaveRecovery(second, std::string(200, 'w') + "\n"));
+  ASSERT_TRUE(files.SaveRecovery(second, std::string(200, 'w')));
   EXPECT_EQ(files.LoadRecovery(first).value_or("?"), "\xEF\xBB\xBFShopping list\r\nmilk\r\n");
   auto listed = other.RecoveryCopies();
   ASSERT_TRUE(listed);
