@@ -4,10 +4,9 @@
 . "$(dirname "$0")/lib.sh"
 
 notSaved="edit: the changes were not saved: edit /RECOVER notes.txt gets them back"
-copy_text() { cat "$XDG_CACHE_HOME"/scribbly/recovery/*.ter 2>/dev/null; }
 reset_files() {
   stop_tmux
-  rm -rf "$XDG_CACHE_HOME/scribbly/recovery" "$WORK/stty-after"
+  rm -rf "$RECOVERY" "$WORK/stty-after"
   printf 'alpha\nbeta\n' >"$WORK/notes.txt"
 }
 
@@ -92,7 +91,7 @@ done
 # Job control: a stop (SIGTSTP from the shell's kill) gives the terminal back to the shell, and
 # fg takes it again and redraws the whole screen. Run from an interactive shell, as a user would.
 reset_files
-new_session "env -i PATH='$PATH' HOME='$HOME' XDG_CACHE_HOME='$XDG_CACHE_HOME' \
+new_session "env -i PATH='$PATH' HOME='$HOME' XDG_CACHE_HOME='$XDG_CACHE_HOME' XDG_STATE_HOME='$XDG_STATE_HOME' \
   XDG_CONFIG_HOME='$XDG_CONFIG_HOME' TERM=xterm-256color PS1='prompt$ ' bash --norc -i"
 wait_for 'prompt$'
 keys "cd '$WORK' && '$EDIT' notes.txt" Enter

@@ -16,12 +16,25 @@
 #include <ctime>
 
 #include "editor/editor.h"
+#include "editor/files/names.h"
 #include "editor/files/recovery_copy.h"
 #include "editor/files/wording.h"
 
 namespace editor {
 
 namespace {
+
+// A message box's lines hold at most this many columns, in a window of 80.
+constexpr int boxLine = 72;
+
+// The first line of the boxes about a damaged copy: the file's path, shortened to fit.
+std::string damagedLine(const std::string& path) {
+  const std::string before = "The recovery copy of ", after = " is damaged:";
+  return before +
+         shorten(path.empty() ? "an untitled file" : path,
+                 boxLine - static_cast<int>(before.size() + after.size()) + 4) +
+         after;
+}
 
 // When a copy was written, as the offer says it: "today at 10:32", "on 2024-05-12 at 10:32".
 std::string whenWritten(std::chrono::system_clock::time_point t) {
@@ -291,8 +304,10 @@ void Editor::checkRecovery() {
     if (got->damage && got->unread == 0) {
       // Never offered, never written over: kept where the user can look at it.
       auto kept = store->SetAside(c.id);
-      std::vector<std::string> note{*got->damage + "."};
-      if (kept && !kept->empty()) note.push_back("It is kept as " + *kept + ".");
+      std::vector<std::string> note{damagedLine(c.path), *got->damage + "."};
+      if (kept && !kept->empty()) {
+        note.push_back("It is kept as " + shorten(*kept, boxLine - 15 + 4) + ".");
+      }
       offer.notes.push_back(std::move(note));
       continue;
     }
@@ -325,7 +340,7 @@ void Editor::offerRecovery() {
     const pendingCopy& c = left[i];
     std::vector<std::string> lines;
     if (c.unread > 0) {
-      lines = {c.damage + ".", "Recover the changes before them?"};
+      lines = {damagedLine(c.info.path), c.damage + ".", "Recover the changes before them?"};
     } else {
       std::string when = "The copy was written " + whenWritten(c.info.written);
       if (left.size() > 1) {
@@ -373,7 +388,9 @@ base::Status Editor::takeCopy(const pendingCopy& c) {
     }
     return std::unexpected(got.error());
   }
-  if (got->damage && got->unread == 0) return base::fail(*got->damage);
+  if (got->damage && got->unread == 0) {
+    return base::fail(damageText(c.info.path.empty() ? c.info.id : c.info.path, *got->damage));
+  }
   decoded d = decodeFile(std::move(got->bytes));
   SetText(std::move(d.text));
   doc.file.fmt = d.fmt;
@@ -410,7 +427,10 @@ base::Status Editor::recoverPending(const std::string& id) {
       }
       return base::fail(who + ", whose changes are its own");
     }
-    if (!offer.notes.empty()) return base::fail(offer.notes[0][0]);
+    if (!offer.notes.empty()) {
+      return base::fail(
+          damageText(what, offer.notes[0][1].substr(0, offer.notes[0][1].size() - 1)));
+    }
     return base::fail("No changes to recover for " + what);
   }
   const pendingCopy c = *it;
@@ -446,7 +466,7 @@ base::Status Editor::Recover(const std::string& name) {
       newFile();
       auto got = store->LoadCopy(c.id, nullptr);
       if (!got) return std::unexpected(got.error());
-      if (got->damage && got->unread == 0) return base::fail(*got->damage);
+      if (got->damage && got->unread == 0) return base::fail(damageText(c.id, *got->damage));
       offer.pending.push_back({c, got->unread, got->damage.value_or("")});
       return recoverPending(c.id);
     }

@@ -72,14 +72,20 @@ struct copyInfo {
   std::string file;      // the copy's own file, for a user to look at
 };
 
-// loadedCopy is what LoadCopy read. A damaged copy says what is wrong in `damage`: when `unread`
-// is above 0, damage cut its journal short and `bytes` holds the text before the changes it could
-// not read; otherwise nothing of it can be used.
+// loadedCopy is what LoadCopy read. A damaged copy says what is wrong with it in `damage` ("its
+// copy is cut short or was changed"): when `unread` is above 0, damage cut its journal short and
+// `bytes` holds the text before the changes it could not read; otherwise nothing of it can be
+// used.
 struct loadedCopy {
   std::string bytes;
   std::optional<std::string> damage;
   std::uint64_t unread = 0;
 };
+
+// damageText: the sentence that reports a damaged copy of the document shown as `shown`.
+inline std::string damageText(std::string_view shown, std::string_view why) {
+  return "The recovery copy of " + std::string(shown) + " is damaged: " + std::string(why);
+}
 
 // The name under which the copy of an untitled document is kept in place of a path: no file has
 // it, since no path holds a NUL character.

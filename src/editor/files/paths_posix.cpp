@@ -56,7 +56,7 @@ base::Status secureFolder(const std::string& path) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return failOS("stat", path);
   if (S_ISLNK(st.st_mode)) {
-    return base::fail("the folder " + path + " is a symbolic link, which is not followed");
+    return base::fail(path + ": a symbolic link, not followed");
   }
   if (!S_ISDIR(st.st_mode)) return base::fail(path + " is not a folder");
   if (st.st_uid != ::geteuid()) {

@@ -435,12 +435,11 @@ long pidOf(std::string_view mark) {
 }
 
 // The copy a set holds: the document's bytes, or the damage that keeps them from being read.
-loadedCopy damagedCopy(const std::string& shown, const std::string& why) {
-  return loadedCopy{{}, "The recovery copy of " + shown + " is damaged: " + why, 0};
+loadedCopy damagedCopy(const std::string& why) {
+  return loadedCopy{{}, why, 0};
 }
 
-base::Result<loadedCopy> readSet(const slot& s, const std::string& shown,
-                                 const readProgress* told) {
+base::Result<loadedCopy> readSet(const slot& s, const readProgress* told) {
   const bool legacy = legacyStem(splitAside(s.stem).first);
   std::optional<std::string> whole;
   std::optional<trailed> cut;
@@ -459,30 +458,30 @@ base::Result<loadedCopy> readSet(const slot& s, const std::string& shown,
     head = parseHead(*journal);
   }
   if (legacy) {
-    if (!whole) return damagedCopy(shown, "its copy file is missing");
+    if (!whole) return damagedCopy("its copy file is missing");
     if (!journal) return loadedCopy{std::move(*whole), std::nullopt, 0};
     auto r = replayJournal(*whole, *journal);
-    if (!r) return damagedCopy(shown, r.error().text);
+    if (!r) return damagedCopy(r.error().text);
     return loadedCopy{std::move(r->bytes), std::nullopt, 0};
   }
   // Of a whole copy and a journal, the one begun later.
   const bool useWhole = cut && (!head || cut->seq > head->seq);
   if (useWhole) return loadedCopy{std::string(cut->content), std::nullopt, 0};
   if (!head) {
-    return damagedCopy(shown, journal ? "its journal's header cannot be read"
-                                      : "its copy is cut short or was changed");
+    return damagedCopy(journal ? "its journal's header cannot be read"
+                               : "its copy is cut short or was changed");
   }
   std::string baseBytes;
   if (head->kind == baseKind::copy) {
     auto bytes = readOwn(s.baseFile(head->gen), noLimit, told);
     if (!bytes) {
       if (bytes.error().kind == base::ErrorKind::NotExist) {
-        return damagedCopy(shown, "the base of its journal is missing");
+        return damagedCopy("the base of its journal is missing");
       }
       return std::unexpected(bytes.error());
     }
     auto base = splitTrailer(*bytes, false);
-    if (!base) return damagedCopy(shown, "the base of its journal is cut short or was changed");
+    if (!base) return damagedCopy("the base of its journal is cut short or was changed");
     bytes->resize(base->content.size());
     baseBytes = std::move(*bytes);
   } else {
@@ -491,7 +490,7 @@ base::Result<loadedCopy> readSet(const slot& s, const std::string& shown,
     auto info = reader.Stat(head->file.path);
     if (!info) {
       if (info.error().kind == base::ErrorKind::NotExist) {
-        return damagedCopy(shown, "the file it was made on is gone");
+        return damagedCopy("the file it was made on is gone");
       }
       return std::unexpected(info.error());
     }
@@ -499,7 +498,7 @@ base::Result<loadedCopy> readSet(const slot& s, const std::string& shown,
         std::chrono::duration_cast<std::chrono::nanoseconds>(info->ModTime.time_since_epoch())
             .count();
     if (static_cast<std::uint64_t>(info->Size) != head->file.size || mtime != head->file.mtime) {
-      return damagedCopy(shown, "the file it was made on has changed since");
+      return damagedCopy("the file it was made on has changed since");
     }
     auto bytes =
         told ? reader.ReadFileTold(head->file.path, *told) : reader.ReadFile(head->file.path);
@@ -508,11 +507,10 @@ base::Result<loadedCopy> readSet(const slot& s, const std::string& shown,
     baseBytes = fileBytes(std::move(d.text), head->fmt);
   }
   auto r = replayJournal(baseBytes, *journal);
-  if (!r) return damagedCopy(shown, r.error().text);
+  if (!r) return damagedCopy(r.error().text);
   loadedCopy out{std::move(r->bytes), std::nullopt, r->unread};
   if (r->unread > 0) {
-    out.damage = "The recovery copy of " + shown + " is damaged: " +
-                 (r->unread == 1 ? std::string("the last change")
+    out.damage = (r->unread == 1 ? std::string("the last change")
                                  : std::to_string(r->unread) + " later changes") +
                  " could not be read";
   }
@@ -846,9 +844,9 @@ base::Result<loadedCopy> OSFiles::LoadCopy(const std::string& id, const readProg
   if (!s) return std::unexpected(noCopy(id));
   const auto name = readName(*s);
   if (!name) {
-    return damagedCopy("a document", "its name file cannot be read");
+    return damagedCopy("its name file cannot be read");
   }
-  return readSet(*s, name->path.empty() ? "an untitled document" : name->path, told);
+  return readSet(*s, told);
 }
 
 base::Status OSFiles::RemoveCopy(const std::string& id) {
@@ -935,7 +933,8 @@ base::Result<std::string> OSFiles::LoadRecoveryTold(const std::string& path,
   }
   auto got = LoadCopy(id, told ? &told : nullptr);
   if (!got) return std::unexpected(got.error());
-  if (got->damage) return base::fail(*got->damage);
+  if (got->damage)
+    return base::fail(damageText(p->abs.empty() ? "an untitled document" : p->abs, *got->damage));
   return std::move(got->bytes);
 }
 

@@ -13,7 +13,7 @@ base::Status ownFolder(const std::string& path) {
   const DWORD a = ::GetFileAttributesW(wide(path).c_str());
   if (a == INVALID_FILE_ATTRIBUTES) return failOS("stat", path, ::GetLastError());
   if (a & FILE_ATTRIBUTE_REPARSE_POINT) {
-    return base::fail("the folder " + path + " is a link, which is not followed");
+    return base::fail(path + ": a link, not followed");
   }
   if (!(a & FILE_ATTRIBUTE_DIRECTORY)) return base::fail(path + " is not a folder");
   return base::ok;

@@ -153,10 +153,10 @@ TEST_F(RecoveryStoreTest, ALinkedFolderIsRefused) {
   auto saved = files.SaveRecovery("/x/a.txt", "x");
   ASSERT_FALSE(saved);
   EXPECT_EQ(saved.error().text,
-            "the folder " + dir / "state/recovery" + " is a symbolic link, which is not followed");
+            dir / "state/recovery" + ": a symbolic link, not followed");
   auto listed = files.RecoveryCopies();
   ASSERT_FALSE(listed);
-  EXPECT_THAT(listed.error().text, HasSubstr("is a symbolic link"));
+  EXPECT_EQ(listed.error().text, saved.error().text);
   EXPECT_EQ(modeOf(dir / "elsewhere"), 0755);
   EXPECT_THAT(dir.names("elsewhere"), ElementsAre("planted.path"));
 }
@@ -289,9 +289,7 @@ TEST_F(RecoveryStoreTest, ADamagedWholeCopyIsReportedAndSetAside) {
     write(flipped);
     auto got = files.LoadCopy(id, nullptr);
     ASSERT_TRUE(got && got->damage) << "byte " << at;
-    EXPECT_EQ(*got->damage,
-              "The recovery copy of /x/a.txt is damaged: its copy is cut short or "
-              "was changed");
+    EXPECT_EQ(*got->damage, "its copy is cut short or was changed");
   }
   auto kept = other.SetAside(id);
   ASSERT_TRUE(kept);
