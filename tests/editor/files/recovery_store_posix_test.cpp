@@ -152,8 +152,7 @@ TEST_F(RecoveryStoreTest, ALinkedFolderIsRefused) {
   dir.put("elsewhere/planted.path", "");
   auto saved = files.SaveRecovery("/x/a.txt", "x");
   ASSERT_FALSE(saved);
-  EXPECT_EQ(saved.error().text,
-            dir / "state/recovery" + ": a symbolic link, not followed");
+  EXPECT_EQ(saved.error().text, dir / "state/recovery" + ": a symbolic link, not followed");
   auto listed = files.RecoveryCopies();
   ASSERT_FALSE(listed);
   EXPECT_EQ(listed.error().text, saved.error().text);
