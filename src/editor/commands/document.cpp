@@ -226,6 +226,9 @@ bool Editor::saveTo(const std::string& path) {
     return false;
   }
   if (doc.file.name.empty() && doc.file.fmt == format{}) doc.file.fmt = newFormat();
+  // A copy being written in the background ends first: a save in place keeps its own copy of the
+  // text, which must not meet this one half-way.
+  collectCopy(true);
   if (changedOnDisk(path)) {
     const answer said =
         ask({"The file was changed since it was loaded. Save it now?"}, choices::yesNoCancel);

@@ -130,7 +130,9 @@ bool Editor::startCopy(bool base) {
 }
 
 void Editor::saveRecovery(bool force, bool due) {
-  collectCopy(force);
+  // Not waited for yet, even at the end: a record may hold the changes at once, and a base being
+  // written then only has to end.
+  collectCopy(false);
   RecoveryStore* store = recoveryStore();
   if (!store || !doc.dirty) return;
   const std::string name = copyName();
@@ -169,17 +171,19 @@ void Editor::saveRecovery(bool force, bool due) {
     if (!appended) return fail(appended.error());
     if (*appended) {
       doc.trail = std::move(*appended);
-      copied(doc.undo.state, now);
+      copied(doc.undo.state, std::chrono::system_clock::now());
       if (!force && !doc.copying && baseWanted(*doc.trail, now)) startCopy(true);
       return;
     }
     // No journal can take the change before a base is written: one under way will catch up.
     if (doc.copying && !force) return;
     collectCopy(true);
+    if (doc.undo.state == doc.rec.state) return;
     if (!force && startCopy(true)) return;
   } else if (doc.copying) {
     if (!force) return;
     collectCopy(true);
+    if (doc.undo.state == doc.rec.state) return;
   } else if (large && !force && startCopy(false)) {
     return;
   }
@@ -187,7 +191,7 @@ void Editor::saveRecovery(bool force, bool due) {
   auto wrote = writeCopy(store, doc.trail, name, doc.buf->lines(), doc.file.fmt, large, doc.disk);
   if (!wrote) return fail(wrote.error());
   doc.trail = std::move(*wrote);
-  copied(doc.undo.state, now);
+  copied(doc.undo.state, std::chrono::system_clock::now());
 }
 
 void Editor::copyFailed(const base::Error& err) {

@@ -439,6 +439,55 @@ loadedCopy damagedCopy(const std::string& why) {
   return loadedCopy{{}, why, 0};
 }
 
+// The text a set's journal holds.
+base::Result<loadedCopy> readJournal(const slot& s, const journalHead& head,
+                                     const std::string& journal, const readProgress* told) {
+  std::string baseBytes;
+  if (head.kind == baseKind::copy) {
+    auto bytes = readOwn(s.baseFile(head.gen), noLimit, told);
+    if (!bytes) {
+      if (bytes.error().kind == base::ErrorKind::NotExist) {
+        return damagedCopy("the base of its journal is missing");
+      }
+      return std::unexpected(bytes.error());
+    }
+    auto base = splitTrailer(*bytes, false);
+    if (!base) return damagedCopy("the base of its journal is cut short or was changed");
+    bytes->resize(base->content.size());
+    baseBytes = std::move(*bytes);
+  } else {
+    // The document's own file, which must be the one the journal was begun on.
+    OSFiles reader;
+    auto info = reader.Stat(head.file.path);
+    if (!info) {
+      if (info.error().kind == base::ErrorKind::NotExist) {
+        return damagedCopy("the file it was made on is gone");
+      }
+      return std::unexpected(info.error());
+    }
+    const auto mtime =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(info->ModTime.time_since_epoch())
+            .count();
+    if (static_cast<std::uint64_t>(info->Size) != head.file.size || mtime != head.file.mtime) {
+      return damagedCopy("the file it was made on has changed since");
+    }
+    auto bytes =
+        told ? reader.ReadFileTold(head.file.path, *told) : reader.ReadFile(head.file.path);
+    if (!bytes) return std::unexpected(bytes.error());
+    decoded d = decodeFile(std::move(*bytes));
+    baseBytes = fileBytes(std::move(d.text), head.fmt);
+  }
+  auto r = replayJournal(baseBytes, journal);
+  if (!r) return damagedCopy(r.error().text);
+  loadedCopy out{std::move(r->bytes), std::nullopt, r->unread};
+  if (r->unread > 0) {
+    out.damage = (r->unread == 1 ? std::string("the last change")
+                                 : std::to_string(r->unread) + " later changes") +
+                 " could not be read";
+  }
+  return out;
+}
+
 base::Result<loadedCopy> readSet(const slot& s, const readProgress* told) {
   const bool legacy = legacyStem(splitAside(s.stem).first);
   std::optional<std::string> whole;
@@ -465,56 +514,22 @@ base::Result<loadedCopy> readSet(const slot& s, const readProgress* told) {
     return loadedCopy{std::move(r->bytes), std::nullopt, 0};
   }
   // Of a whole copy and a journal, the one begun later.
-  const bool useWhole = cut && (!head || cut->seq > head->seq);
-  if (useWhole) return loadedCopy{std::string(cut->content), std::nullopt, 0};
+  if (cut && (!head || cut->seq > head->seq)) {
+    return loadedCopy{std::string(cut->content), std::nullopt, 0};
+  }
   if (!head) {
     return damagedCopy(journal ? "its journal's header cannot be read"
                                : "its copy is cut short or was changed");
   }
-  std::string baseBytes;
-  if (head->kind == baseKind::copy) {
-    auto bytes = readOwn(s.baseFile(head->gen), noLimit, told);
-    if (!bytes) {
-      if (bytes.error().kind == base::ErrorKind::NotExist) {
-        return damagedCopy("the base of its journal is missing");
-      }
-      return std::unexpected(bytes.error());
-    }
-    auto base = splitTrailer(*bytes, false);
-    if (!base) return damagedCopy("the base of its journal is cut short or was changed");
-    bytes->resize(base->content.size());
-    baseBytes = std::move(*bytes);
-  } else {
-    // The document's own file, which must be the one the journal was begun on.
-    OSFiles reader;
-    auto info = reader.Stat(head->file.path);
-    if (!info) {
-      if (info.error().kind == base::ErrorKind::NotExist) {
-        return damagedCopy("the file it was made on is gone");
-      }
-      return std::unexpected(info.error());
-    }
-    const auto mtime =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(info->ModTime.time_since_epoch())
-            .count();
-    if (static_cast<std::uint64_t>(info->Size) != head->file.size || mtime != head->file.mtime) {
-      return damagedCopy("the file it was made on has changed since");
-    }
-    auto bytes =
-        told ? reader.ReadFileTold(head->file.path, *told) : reader.ReadFile(head->file.path);
-    if (!bytes) return std::unexpected(bytes.error());
-    decoded d = decodeFile(std::move(*bytes));
-    baseBytes = fileBytes(std::move(d.text), head->fmt);
+  auto got = readJournal(s, *head, *journal, told);
+  // A journal that cannot be used leaves the whole copy made before it: the text before the
+  // changes it holds.
+  if (got && got->damage && got->unread == 0 && cut) {
+    return loadedCopy{
+        std::string(cut->content),
+        "the changes since its last whole copy could not be read (" + *got->damage + ")", 1};
   }
-  auto r = replayJournal(baseBytes, *journal);
-  if (!r) return damagedCopy(r.error().text);
-  loadedCopy out{std::move(r->bytes), std::nullopt, r->unread};
-  if (r->unread > 0) {
-    out.damage = (r->unread == 1 ? std::string("the last change")
-                                 : std::to_string(r->unread) + " later changes") +
-                 " could not be read";
-  }
-  return out;
+  return got;
 }
 
 // The folders whose copies mean the same folder: the recovery folder, and the one in the cache
@@ -705,7 +720,8 @@ base::Result<std::uint64_t> OSFiles::StartRecovery(const std::string& path, cons
   if (auto gone = removeFile(p->copy); !gone && gone.error().kind != base::ErrorKind::NotExist) {
     return std::unexpected(gone.error());
   }
-  removeBases(p->dir, p->stem, head.kind == baseKind::copy ? head.gen : 0);
+  // A journal on the file leaves the bases be: one may be on its way, written in the background.
+  if (head.kind == baseKind::copy) removeBases(p->dir, p->stem, head.gen);
   return journal.size();
 }
 

@@ -520,6 +520,24 @@ TEST_F(JournalStore, ACutOrChangedBaseIsDamage) {
   }
 }
 
+// A journal that cannot be used (its base is gone) leaves the whole copy made before it: given as
+// the text before the changes that could not be read.
+TEST_F(JournalStore, AJournalThatCannotBeReadLeavesTheWholeCopyBeforeIt) {
+  const format fmt = fmtOf(encoding::utf8, false, false, true);
+  ASSERT_TRUE(files.SaveRecovery(doc, "whole\n"));
+  const std::string whole = slurp(copyFile());
+  const auto j = start(LineList::fromText(numbered(3000)), fmt);
+  spill(copyFile(), whole);
+  std::filesystem::remove(baseFile(j.head));
+  auto got = files.LoadCopy(files.RecoveryCopies().value().at(0).id, nullptr);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->bytes, "whole\n");
+  EXPECT_EQ(got->unread, 1u);
+  EXPECT_EQ(got->damage.value_or(""),
+            "the changes since its last whole copy could not be read (the base of its journal is "
+            "missing)");
+}
+
 TEST_F(JournalStore, AReplacedJournalIsNeverAppendedTo) {
   const format fmt = fmtOf(encoding::utf8, false, false, true);
   LineList lines = LineList::fromText(numbered(3000));
