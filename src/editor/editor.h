@@ -99,6 +99,7 @@ struct recoveryOffer {
   std::vector<pendingCopy> pending;             // newest first
   std::vector<copyInfo> others;                 // of other editors that still run
   std::vector<std::vector<std::string>> notes;  // damaged copies set aside, to be told of
+  std::optional<base::Error> unlisted;          // why the copies could not be looked at
 };
 
 // An action chosen by menuKey; it runs after menuKey returns.

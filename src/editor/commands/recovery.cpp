@@ -292,7 +292,10 @@ void Editor::checkRecovery() {
   RecoveryStore* store = recoveryStore();
   if (!store || doc.file.name.empty()) return;
   auto copies = store->RecoveryCopies();
-  if (!copies) return;
+  if (!copies) {
+    offer.unlisted = copies.error();
+    return;
+  }
   for (const copyInfo& c : *copies) {
     if (c.path != doc.file.name || c.own || c.damaged) continue;
     if (c.live) {
@@ -431,6 +434,7 @@ base::Status Editor::recoverPending(const std::string& id) {
       }
       return base::fail(who + ", whose changes are its own");
     }
+    if (offer.unlisted) return std::unexpected(*offer.unlisted);
     if (!offer.notes.empty()) {
       return base::fail(
           damageText(what, offer.notes[0][1].substr(0, offer.notes[0][1].size() - 1)));

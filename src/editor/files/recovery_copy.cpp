@@ -118,10 +118,10 @@ base::Result<std::shared_ptr<const copyTrail>> appendCopy(RecoveryJournal& store
       }
     }
   }
-  // A journal on the file as it was read, which needs no base of its own yet. Only for UTF-8: the
-  // file's lines are found again by its line feeds, which in code page 437 a character may write.
-  if (file && file->path == name && file->fmt == fmt && fmt.enc == encoding::utf8 &&
-      fileUnchanged(store, *file)) {
+  // A journal on the file as it was read, which needs no base of its own yet. (Read back, the file
+  // is decoded and written again as a save would: the lines of a file are always found again by
+  // its line feeds, and a change that would write one of its own inside a line gets no record.)
+  if (file && file->path == name && file->fmt == fmt && fileUnchanged(store, *file)) {
     const std::vector<LineList::change> changes =
         journalChanges(lines, file->lines, lines.changesSince(file->lines));
     if (fewChanges(lines, file->lines, changes)) {

@@ -428,7 +428,7 @@ std::optional<nameFile> readName(const slot& s) {
 
 long pidOf(std::string_view mark) {
   long pid = 0;
-  for (std::size_t i = 0; i < mark.size() && mark[i] >= '0' && mark[i] <= '9' && pid < (1L << 40);
+  for (std::size_t i = 0; i < mark.size() && mark[i] >= '0' && mark[i] <= '9' && pid < (1L << 26);
        ++i)
     pid = pid * 10 + (mark[i] - '0');
   return pid;

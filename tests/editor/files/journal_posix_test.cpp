@@ -719,6 +719,35 @@ TEST(JournalEditor, AJournalOnAFileThatChangedIsDamage) {
   }
 }
 
+// A file of code page 437 has its journal on it too: read back, it is decoded and written again
+// as a save writes it, CR LF and all, and a character it cannot hold is the "?" a save writes.
+TEST(JournalEditor, ACodePage437FileHasAJournalOnItToo) {
+  TempDir dir;
+  Sessions s(dir);
+  const std::string doc = dir / "dos.txt";
+  std::string text;
+  for (int i = 0; i < 210'000; ++i)
+    text += "caf\x82 " + std::to_string(i) + "\r\n";
+  dir.put("dos.txt", text);
+  testsupport::ScriptedScreen scr;
+  auto e = Editor::New(&scr, &s.files, {});
+  ASSERT_TRUE(e->Open(doc));
+  ASSERT_EQ(e->doc.file.fmt.enc, encoding::cp437);
+  e->view.move(e->doc, 3, 1000, false);
+  ASSERT_TRUE(e->handle(testsupport::rune(U'\u00e8')));
+  e->saveRecovery(false, true);
+  ASSERT_TRUE(e->ChangesKept());
+  EXPECT_TRUE(onTheFileAlone(dir));
+  ASSERT_TRUE(s.files.LoadRecovery(doc).value_or("?") == e->saveBytes());
+  ASSERT_TRUE(e->handle(testsupport::rune(U'\u65e5')));
+  e->saveRecovery(false, true);
+  ASSERT_TRUE(e->ChangesKept());
+  EXPECT_TRUE(onTheFileAlone(dir));
+  const std::string back = s.files.LoadRecovery(doc).value_or("?");
+  ASSERT_TRUE(back == e->saveBytes());
+  EXPECT_NE(back.find("\r\ncaf\x8a?\x82 1000\r\n"), std::string::npos);
+}
+
 // The same for a document of one line of millions of characters: each copy writes the characters
 // typed, not the line.
 TEST(JournalEditor, TypingInALongLineAppendsOnlyWhatChanged) {

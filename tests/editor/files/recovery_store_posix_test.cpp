@@ -11,10 +11,12 @@
 #include <string>
 
 #include "base/sha256.h"
+#include "editor/editor.h"
 #include "editor/files/osfiles.h"
 #include "editor/files/paths.h"
 #include "support/as_other_user.h"
 #include "support/env_scope.h"
+#include "support/scripted_screen.h"
 #include "support/temp_dir.h"
 
 namespace editor {
@@ -190,14 +192,43 @@ TEST_F(RecoveryStoreTest, OnlyTheUsersOwnFilesAreRead) {
   for (const copyInfo& c : seen)
     EXPECT_NE(c.path, "/x/planted.txt");
   EXPECT_FALSE(files.LoadRecovery("/x/planted.txt"));
-  // The folder itself another user's (as under sudo -E): nothing in it is read or written.
-  ASSERT_EQ(::chown((dir / "state/recovery").c_str(), testsupport::otherUid, testsupport::otherGid),
-            0);
-  auto refused = files.RecoveryCopies();
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().text,
-            "the folder " + dir / "state/recovery" + " belongs to another user");
-  EXPECT_FALSE(files.SaveRecovery("/x/c.txt", "x"));
+}
+
+// The superuser run with another user's HOME (sudo -E) finds that user's folder, and the copies
+// that user put there, which would have been written into the superuser's files: none is read or
+// offered, and nothing is written into the folder.
+TEST(RecoveryTrust, CopiesInAnotherUsersFolderAreNotRead) {
+  testsupport::SharedTempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
+  const std::string folder = dir / "state/recovery";
+  const std::string doc = dir / "root-owned.txt";
+  dir.put("root-owned.txt", "root's text\n");
+  auto planted = testsupport::asOtherUser([&] {
+    OSFiles theirs(folder);
+    theirs.Session = "0000bad0";
+    theirs.Process = "999999999 1";
+    return theirs.SaveRecovery(doc, "planted text\n") ? 0 : 1;
+  });
+  if (!planted) GTEST_SKIP() << "becoming another user takes the superuser";
+  ASSERT_EQ(*planted, 0);
+  OSFiles mine(folder);
+  auto listed = mine.RecoveryCopies();
+  ASSERT_FALSE(listed);
+  EXPECT_EQ(listed.error().text, "the folder " + folder + " belongs to another user");
+  EXPECT_FALSE(mine.LoadRecovery(doc));
+  auto written = mine.SaveRecovery(doc, "x");
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().text, listed.error().text);
+
+  testsupport::ScriptedScreen scr;
+  auto e = Editor::New(&scr, &mine, {});
+  ASSERT_TRUE(e->Open(doc));
+  EXPECT_FALSE(e->doc.rec.offered);
+  EXPECT_TRUE(e->offer.pending.empty());
+  auto recovered = e->Recover(doc);
+  ASSERT_FALSE(recovered);
+  EXPECT_EQ(recovered.error().text, listed.error().text);
+  EXPECT_EQ(e->Text(), "root's text");
 }
 
 // Two editors on one file keep two copies: neither writes over the other's or removes it, and the
