@@ -62,6 +62,8 @@ void tell(int fd, char what, std::size_t h) {
   const bool age = seed % 2 == 1;
   testsupport::ScriptedScreen scr(80, 25);
   auto e = editor::Editor::New(&scr, &files, {});
+  // No time passes for the progress of the open, which would read the script's end as Esc.
+  e->pace.now = [] { return editor::pacing::clock::time_point{}; };
   if (!e->Open(doc)) std::_Exit(3);
   (void)!::write(fd, "R\n", 2);
   std::mt19937 rng(seed);
@@ -181,8 +183,11 @@ outcome runSeed(const std::string& doc, const std::string& work, unsigned seed, 
   for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
     said.append(buf, static_cast<std::size_t>(n));
   ::close(fds[0]);
-  if (WIFEXITED(status))
+  if (WIFEXITED(status)) {
+    std::printf("seed %u, %s: the child ended by itself (%d)\n", seed,
+                std::filesystem::path(doc).filename().c_str(), WEXITSTATUS(status));
     return {false, "the child ended by itself: " + std::to_string(WEXITSTATUS(status))};
+  }
 
   // The last completed copy and every copy that may have been under way after it.
   std::set<std::size_t> allowed;
