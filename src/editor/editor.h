@@ -89,6 +89,19 @@ struct menuItem;    // editor/ui/menu.h
 struct menuAnswer;  // editor/ui/menu.h
 struct published;   // editor/commands/lastcopy.cpp
 
+// A copy of another session's for the document just opened, to be offered (commands/recovery.cpp).
+struct pendingCopy {
+  copyInfo info;
+  std::uint64_t unread = 0;  // changes that damage keeps out of it
+  std::string damage;        // what is wrong with it, when unread is above 0
+};
+struct recoveryOffer {
+  std::vector<pendingCopy> pending;             // newest first
+  std::vector<copyInfo> others;                 // of other editors that still run
+  std::vector<std::vector<std::string>> notes;  // damaged copies set aside, to be told of
+  std::optional<base::Error> unlisted;          // why the copies could not be looked at
+};
+
 // An action chosen by menuKey; it runs after menuKey returns.
 using action = std::function<base::Status()>;
 
@@ -100,7 +113,12 @@ class Editor : public Prompter {
 
   // ---- Offered to the program shell (run.cpp, commands/document.cpp, commands/text_in.cpp)
   base::Status Open(const std::string& name);
+  // Recover opens a file with the newest copy of its unsaved changes, or takes the copy of that
+  // id (as /RECOVER lists them: an untitled document's, or one of several of a file).
   base::Status Recover(const std::string& name);
+  // RecoverArg is what Recover takes to get the document's changes back: its path, or the id of
+  // an untitled document's copy; empty when its changes have no copy.
+  std::string RecoverArg() const;
   // OpenText makes bytes read from elsewhere (standard input) the document: decoded as a file's,
   // untitled, and modified, as they are kept nowhere else.
   void OpenText(std::string bytes);
@@ -121,7 +139,7 @@ class Editor : public Prompter {
   // there were such changes and whether the copy was written.
   struct lastCopy {
     bool modified = false;
-    std::string name;
+    std::string name;  // RecoverArg
     base::Status copied;
   };
   lastCopy LastCopy();
@@ -370,8 +388,6 @@ class Editor : public Prompter {
   // readShown reads a file to open it, showing the progress of a large one; Esc stops the read,
   // which then fails with `stopped` set.
   base::Result<std::string> readShown(const std::string& path, bool& stopped);
-  // loadCopyShown loads the document's recovery copy, showing the progress of a large one.
-  base::Result<std::string> loadCopyShown(RecoveryStore& store);
   // shownName: a path's last element in capitals, as the window's title and progress show it.
   std::string shownName(const std::string& path) const;
   // askEncoding: before a save in code page 437, when some characters cannot be written in it,
@@ -380,6 +396,11 @@ class Editor : public Prompter {
 
   // ---- Recovery of unsaved changes (commands/recovery.cpp) -------------------------------
   RecoveryStore* recoveryStore() const;
+  // copyName: the name the document's copies are kept under: its path, or for an untitled
+  // document a name the store gives; empty when no copy is kept.
+  std::string copyName();
+  // noteFileText notes that the lines are what the document's file holds (just read or saved).
+  void noteFileText();
   // force: now, whatever the time since the last copy, on this thread (the loop's end). due: the
   // interval has passed (the loop's wait for input ran out), though no event came.
   void saveRecovery(bool force, bool due = false);
@@ -396,7 +417,18 @@ class Editor : public Prompter {
   void removeOwnRecovery();
   void checkRecovery();
   void offerRecovery();
+  // recoveryBox asks (question) or tells about recovery copies; Help and F1 show the Recovery
+  // topic (ui/recovery_box.cpp).
+  answer recoveryBox(const std::vector<std::string>& lines, bool question);
   base::Status loadRecovery();
+  // recoverPending takes the pending copy of that id, or the newest (id empty).
+  base::Status recoverPending(const std::string& id);
+  // takeCopy makes a pending copy's text the document's.
+  base::Status takeCopy(const pendingCopy& c);
+  // startCopy writes the copy (a base, for a journal, or a whole one) on a thread of its own;
+  // false when there is no thread to be had.
+  bool startCopy(bool base);
+  void copied(std::uint64_t state, std::chrono::system_clock::time_point when);
   void copyFailed(const base::Error& err);
   // collectCopy takes in the outcome of a copy written in the background once it is done, or at
   // once, waiting for it, when wait is set.
@@ -434,6 +466,8 @@ class Editor : public Prompter {
   // poll hands out before reading the screen again.
   pacing pace;
   std::deque<screen::Event> held;
+  // What checkRecovery found for offerRecovery to ask and tell.
+  recoveryOffer offer;
 };
 
 // editPalette builds the palette from the user's text and background colours.

@@ -104,7 +104,12 @@ base::Status Editor::Run() {
     saveRecovery(false);
     publish();
   }
-  if (!doc.rec.offered) removeOwnRecovery();
+  // Copies of other sessions left pending stay; this editor's own, and one whose text it took
+  // back, go.
+  removeOwnRecovery();
+  if (RecoveryStore* store = recoveryStore(); store && !doc.rec.adopted.empty()) {
+    (void)store->RemoveCopy(doc.rec.adopted);
+  }
   return base::ok;
 }
 

@@ -19,7 +19,7 @@ TEST(RecoveryList, AFolderThatCannotBeListedFails) {
   EXPECT_EQ(listRecovery(unlistable, out, err), 1);
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(err.str(),
-            "edit /RECOVER: open " + dir / "cache/scribbly/recovery" + ": Not a directory\n");
+            "edit /RECOVER: stat " + dir / "cache/scribbly/recovery" + ": Not a directory\n");
 
   out.str("");
   err.str("");

@@ -102,7 +102,13 @@ TEST_F(Run, ExitCodesAndMessages) {
       {"nothing named, nothing typed", {}, {}, {}, 0, ""},
       {"a file looked at", {"notes.txt"}, {}, {}, 0, ""},
       {"a file changed and saved", {"notes.txt"}, {rune('x'), ctrl('s')}, {}, 0, ""},
-      {"an untitled document changed", {}, {rune('x')}, {}, 0, ""},
+      // An untitled document's changes are got back by its copy's id.
+      {"an untitled document changed",
+       {},
+       {rune('x')},
+       {},
+       1,
+       "edit: the changes were not saved: edit /RECOVER untitled-mem1 gets them back\n"},
       {"a file changed and the input ended", {"notes.txt"}, {rune('x')}, {}, 1, notSaved},
       {"the input failed",
        {"notes.txt"},
@@ -121,7 +127,8 @@ TEST_F(Run, ExitCodesAndMessages) {
        {rune('x')},
        "the terminal is gone",
        1,
-       "edit: the terminal is gone\nedit: the changes were not saved\n"},
+       "edit: the terminal is gone\nedit: the changes were not saved: edit /RECOVER "
+       "untitled-mem1 gets them back\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -131,6 +138,7 @@ TEST_F(Run, ExitCodesAndMessages) {
     err.str("");
     opened = watchers = watcherStops = 0;
     fs.copies.clear();
+    fs.untitledCount = 0;
     fs.put("/home/user/notes.txt", "text\n");
     EXPECT_EQ(run(c.args, c.events), c.code);
     EXPECT_EQ(err.str(), c.err);
@@ -206,6 +214,9 @@ class UnlistableFiles : public MemFiles {
   base::Result<std::vector<std::string>> RecoveryFiles() override {
     return base::fail(base::ErrorKind::Permission,
                       "open /home/user/.cache/scribbly/recovery: Permission denied");
+  }
+  base::Result<std::vector<editor::copyInfo>> RecoveryCopies() override {
+    return std::unexpected(RecoveryFiles().error());
   }
 };
 

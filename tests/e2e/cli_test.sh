@@ -38,12 +38,12 @@ expect_eq "/RECOVER code" "$CODE" 0
 expect_eq "/RECOVER none" "$OUT" "No files to recover."
 
 # A recovery folder that cannot be listed may hide copies: the listing fails and says why.
-: >"$WORK/cache-file"
-XDG_CACHE_HOME=$WORK/cache-file run_cli /RECOVER
+: >"$WORK/state-file"
+XDG_STATE_HOME=$WORK/state-file run_cli /RECOVER
 expect_eq "/RECOVER unlistable code" "$CODE" 1
 expect_eq "/RECOVER unlistable stdout" "$OUT" ""
 expect_eq "/RECOVER unlistable message" "$ERR" \
-  "edit /RECOVER: open $WORK/cache-file/scribbly/recovery: Not a directory"
+  "edit /RECOVER: stat $WORK/state-file/scribbly/recovery: Not a directory"
 
 # A file that refuses writing, whoever asks (the kernel's own settings do, even to root), opens
 # read-only: typing changes nothing, and leaving asks nothing.

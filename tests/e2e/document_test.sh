@@ -3,7 +3,6 @@
 # dialog lists, moves between folders and patterns, and opens a file.
 . "$(dirname "$0")/lib.sh"
 
-RECOVERY=$XDG_CACHE_HOME/scribbly/recovery
 
 # Ctrl+S writes the file back with its own line endings, encoding and final newline.
 printf 'alpha\r\nbeta\r\n' >"$WORK/dos.txt"

@@ -3,7 +3,6 @@
 # two editors on one file.
 . "$(dirname "$0")/lib.sh"
 
-RECOVERY=$XDG_CACHE_HOME/scribbly/recovery
 
 # A named pipe is refused at once, and the shell gets its terminal back.
 mkfifo "$WORK/fifo"
@@ -50,17 +49,17 @@ wait_ready
 keys -l "$burst"
 wait_for "│${burst}end"
 for ((i = 0; i < 60; i++)); do
-  [ "$(cat "$RECOVERY"/*.ter 2>/dev/null)" = "${burst}end" ] && break
+  [ "$(copy_text)" = "${burst}end" ] && break
   sleep 0.05
 done
 kill -KILL "$(edit_pid)"
-expect_eq "burst: the copy holds every character" "$(cat "$RECOVERY"/*.ter)" "${burst}end"
+expect_eq "burst: the copy holds every character" "$(copy_text)" "${burst}end"
 stop_tmux
 rm -rf "$RECOVERY"
 
-# Two editors on one file. The first changes it; a second one left normally, and a third that
-# declines the offer of the first one's copy, leave that copy alone; the first, closed by SIGHUP,
-# says how to get its changes back, and the copy holds them.
+# Two editors on one file. The first changes it; a second one left normally, and a third that is
+# told that the file is open in another editor, leave that copy alone; the first, closed by
+# SIGHUP, says how to get its changes back, and the copy holds them.
 printf 'hello\n' >"$WORK/shared.txt"
 start_edit shared.txt
 wait_ready
@@ -95,23 +94,23 @@ wait_file "$RECOVERY/*.ter"
 tmux -L "$SOCK" send-keys -t "$SECOND" M-x
 wait_code2
 expect_eq "second left normally: code" "$(cat "$WORK/code2")" 0
-expect_eq "second left normally: the copy stays" "$(cat "$RECOVERY"/*.ter 2>/dev/null)" "Xhello"
+expect_eq "second left normally: the copy stays" "$(copy_text)" "Xhello"
 
 tmux -L "$SOCK" kill-window -t "$SECOND"
 rm -f "$WORK/code2"
 second_pane
-wait_second "Recover them?"
-tmux -L "$SOCK" send-keys -t "$SECOND" n
+wait_second "This file is open in another editor (process $first)."
+tmux -L "$SOCK" send-keys -t "$SECOND" Enter
 wait_second "│hello"
 tmux -L "$SOCK" send-keys -t "$SECOND" M-x
 wait_code2
-expect_eq "second declined: the copy stays" "$(cat "$RECOVERY"/*.ter 2>/dev/null)" "Xhello"
+expect_eq "second told: the copy stays" "$(copy_text)" "Xhello"
 
 kill -HUP "$first"
 wait_exit
 expect_eq "first, SIGHUP: code" "$CODE" 1
 expect_eq "first, SIGHUP: message" "$ERR" \
   "edit: the changes were not saved: edit /RECOVER shared.txt gets them back"
-expect_eq "first, SIGHUP: the copy holds its changes" "$(cat "$RECOVERY"/*.ter 2>/dev/null)" "Xhello"
+expect_eq "first, SIGHUP: the copy holds its changes" "$(copy_text)" "Xhello"
 
 finish

@@ -51,7 +51,7 @@ done
 text=$(MANWIDTH=200 man -l "$page" 2>/dev/null)
 switches=$("$EDIT" --help | grep -o '^  [-/][A-Z?a-z-]*' | tr -d ' ')
 [ -n "$switches" ] || fail "no switches in the usage text"
-for s in $switches +LINE[:COLUMN] NO_COLOR XDG_CONFIG_HOME XDG_CACHE_HOME EDITOR; do
+for s in $switches +LINE[:COLUMN] NO_COLOR XDG_CONFIG_HOME XDG_STATE_HOME XDG_CACHE_HOME EDITOR; do
   grep -qF -- "$s" <<<"$text" || fail "the manual page does not mention $s"
 done
 grep -qE '^ +- +Read the document from standard input' <<<"$text" || fail "the manual page does not explain - (standard input)"

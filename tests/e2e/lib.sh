@@ -4,8 +4,11 @@ EDIT=${1:?usage: test.sh PATH_TO_EDIT}
 EDIT=$(cd "$(dirname "$EDIT")" && pwd)/$(basename "$EDIT")
 failures=0
 WORK=$(mktemp -d)
-export XDG_CONFIG_HOME=$WORK/config XDG_CACHE_HOME=$WORK/cache HOME=$WORK/home
+export XDG_CONFIG_HOME=$WORK/config XDG_CACHE_HOME=$WORK/cache XDG_STATE_HOME=$WORK/state
+export HOME=$WORK/home
 mkdir -p "$HOME"
+# The recovery copies' folder.
+RECOVERY=$XDG_STATE_HOME/scribbly/recovery
 SOCK=edit-e2e-$$
 # The scripts talk only to their own server (-L "$SOCK"), and every command names its pane. Started
 # from inside tmux, the caller's TMUX and TMUX_PANE would otherwise pick the "current" session and
@@ -68,7 +71,8 @@ start_edit() {
   for try in 1 2; do
     [ "$try" = 1 ] || sleep 0.2
     new_session -e XDG_CONFIG_HOME="$XDG_CONFIG_HOME" -e XDG_CACHE_HOME="$XDG_CACHE_HOME" \
-      -e HOME="$HOME" -e TERM=xterm-256color ${NO_COLOR+-e NO_COLOR="$NO_COLOR"} \
+      -e XDG_STATE_HOME="$XDG_STATE_HOME" -e HOME="$HOME" -e TERM=xterm-256color \
+      ${NO_COLOR+-e NO_COLOR="$NO_COLOR"} \
       "stty -a >'$WORK/stty-before' 2>&1; bash '$WORK/run.sh'" 2>/dev/null && return 0
   done
   fail "tmux would not start"
@@ -206,6 +210,15 @@ wait_file() {
   done
   fail "never appeared: $1"
   return 1
+}
+
+# copy_text: the text of the whole recovery copies in $RECOVERY, each without the trailer (96
+# bytes) that seals it.
+copy_text() {
+  local f
+  for f in "$RECOVERY"/*.ter; do
+    [ -f "$f" ] && head -c -96 "$f"
+  done
 }
 
 # mode PATH: the permission bits in octal.

@@ -64,7 +64,7 @@ kill -TERM "$(edit_pid)"
 wait_exit
 stop_tmux
 # The copy it left would be offered at the next start.
-rm -rf "$XDG_CACHE_HOME/scribbly/recovery"
+rm -rf "$RECOVERY"
 
 # The wheel scrolls three lines.
 seq -f 'line %g' 0 99 >"$WORK/long.txt"

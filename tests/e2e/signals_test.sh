@@ -4,11 +4,6 @@
 . "$(dirname "$0")/lib.sh"
 
 notSaved="edit: the changes were not saved: edit /RECOVER notes.txt gets them back"
-# The copy's text, in the cache folder or the state folder, whichever holds the recovery folder.
-copy_text() {
-  cat "$XDG_CACHE_HOME"/scribbly/recovery/*.ter "$HOME"/.local/state/scribbly/recovery/*.ter \
-    2>/dev/null
-}
 reset_files() {
   # An editor still running ends on the hang-up and writes its last copy: wait for it, so that the
   # copy is not written into the folder being emptied.
@@ -16,8 +11,7 @@ reset_files() {
   pid=$(edit_pid)
   stop_tmux
   while [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
-  rm -rf "$XDG_CACHE_HOME/scribbly/recovery" "$HOME/.local/state/scribbly/recovery" \
-    "$WORK/stty-after"
+  rm -rf "$RECOVERY" "$WORK/stty-after"
   printf 'alpha\nbeta\n' >"$WORK/notes.txt"
 }
 # same_modes NAME: the terminal's modes after edit ended are those it started with.
@@ -151,7 +145,7 @@ done
 # Job control: a stop (SIGTSTP from the shell's kill) gives the terminal back to the shell, and
 # fg takes it again and redraws the whole screen. Run from an interactive shell, as a user would.
 reset_files
-new_session "env -i PATH='$PATH' HOME='$HOME' XDG_CACHE_HOME='$XDG_CACHE_HOME' \
+new_session "env -i PATH='$PATH' HOME='$HOME' XDG_CACHE_HOME='$XDG_CACHE_HOME' XDG_STATE_HOME='$XDG_STATE_HOME' \
   XDG_CONFIG_HOME='$XDG_CONFIG_HOME' TERM=xterm-256color PS1='prompt$ ' bash --norc -i"
 wait_for 'prompt$'
 keys "cd '$WORK' && '$EDIT' notes.txt" Enter

@@ -41,7 +41,7 @@ for sig in HUP TERM; do
     "edit: the changes were not saved: edit /RECOVER notes.txt gets them back"
   stop_tmux
   # The copy it left would be offered at the next start.
-  rm -rf "$XDG_CACHE_HOME/scribbly/recovery"
+  rm -rf "$RECOVERY"
 done
 
 # NO_COLOR: attributes only.

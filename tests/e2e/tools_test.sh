@@ -18,7 +18,7 @@ start_sh() {
   # The last pane's server must be gone before a new one starts on the same socket.
   stop_tmux
   new_session -e XDG_CONFIG_HOME="$XDG_CONFIG_HOME" -e XDG_CACHE_HOME="$XDG_CACHE_HOME" \
-    -e HOME="$HOME" -e TERM=xterm-256color -e LESS= -e LESSEDIT= "bash '$WORK/run.sh'"
+    -e XDG_STATE_HOME="$XDG_STATE_HOME" -e HOME="$HOME" -e TERM=xterm-256color -e LESS= -e LESSEDIT= "bash '$WORK/run.sh'"
 }
 
 # wait_after: waits until the commands after edit in the pane have run.

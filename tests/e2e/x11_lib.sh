@@ -164,7 +164,7 @@ x11_edit() {
   shift
   rm -f "$WORK"/code "$WORK"/stderr "$WORK"/stty-* "$WORK"/modes-* "$WORK"/after-bytes
   # The copies of changes that an earlier case's closed terminal left would be offered first.
-  rm -rf "$XDG_CACHE_HOME"
+  rm -rf "$XDG_CACHE_HOME" "$RECOVERY"
   {
     echo "cd '$WORK'"
     echo "stty -g >stty-before"

@@ -15,6 +15,7 @@ MemFiles::MemFiles(std::string cwd) : cwd_(std::move(cwd)) {
 }
 
 std::string MemFiles::key(const std::string& path) const {
+  if (!editor::untitledId(path).empty()) return path;
   return editor::pathClean(editor::pathIsAbs(path, pathRules::slash)
                                ? path
                                : editor::pathJoin(cwd_, path, pathRules::slash),
@@ -134,6 +135,39 @@ base::Result<std::vector<std::string>> MemFiles::RecoveryFiles() {
   for (const auto& kv : copies)
     out.push_back(kv.first);
   return out;
+}
+
+base::Result<std::vector<editor::copyInfo>> MemFiles::RecoveryCopies() {
+  std::vector<editor::copyInfo> out;
+  for (const auto& kv : copies) {
+    editor::copyInfo c;
+    const bool untitled = !editor::untitledId(kv.first).empty();
+    c.id = untitled ? editor::untitledCopyId(kv.first) : kv.first;
+    if (!untitled) c.path = kv.first;
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+std::string MemFiles::nameOf(const std::string& id) const {
+  constexpr std::string_view mark = "untitled-";
+  if (!id.starts_with(mark)) return id;
+  return editor::untitledName(id.substr(mark.size()));
+}
+
+base::Result<editor::loadedCopy> MemFiles::LoadCopy(const std::string& id,
+                                                    const editor::readProgress* told) {
+  auto bytes = told ? LoadRecoveryTold(nameOf(id), *told) : LoadRecovery(nameOf(id));
+  if (!bytes) return std::unexpected(bytes.error());
+  return editor::loadedCopy{std::move(*bytes), std::nullopt, 0};
+}
+
+base::Status MemFiles::RemoveCopy(const std::string& id) {
+  return RemoveRecovery(nameOf(id));
+}
+
+std::string MemFiles::UntitledName() {
+  return editor::untitledName("mem" + std::to_string(++untitledCount));
 }
 
 base::Status MemFiles::RemoveRecovery(const std::string& path) {

@@ -40,13 +40,15 @@ class MemFiles : public editor::Files,
   bool absFails = false;
   std::vector<std::string> drives;
 
-  // The recovery copies by absolute document path, and a fault for writing them.
+  // The recovery copies by absolute document path (or untitled name), and a fault for writing
+  // them.
   std::map<std::string, std::string> copies;
   std::optional<std::string> copyFails;
 
-  int reads = 0;       // ReadFile calls
-  int writes = 0;      // successful WriteFile calls
-  int copyWrites = 0;  // successful SaveRecovery calls
+  int reads = 0;          // ReadFile calls
+  int writes = 0;         // successful WriteFile calls
+  int copyWrites = 0;     // successful SaveRecovery calls
+  int untitledCount = 0;  // untitled names given, which are "mem1", "mem2" and on
 
   // editor::Files
   base::Result<std::string> Abs(const std::string& path) override;
@@ -64,6 +66,13 @@ class MemFiles : public editor::Files,
   base::Status RemoveRecovery(const std::string& path) override;
   base::Status SaveRecovery(const std::string& path, const std::string& data) override;
   bool HoldsRecovery(const std::string& path) override { return copies.contains(key(path)); }
+  // Copies by path keep their paths as their ids; untitled ones have the ids /RECOVER shows.
+  base::Result<std::vector<editor::copyInfo>> RecoveryCopies() override;
+  base::Result<editor::loadedCopy> LoadCopy(const std::string& id,
+                                            const editor::readProgress* told) override;
+  base::Status RemoveCopy(const std::string& id) override;
+  bool UntitledCopies() const override { return true; }
+  std::string UntitledName() override;
 
  private:
   struct node {
@@ -71,7 +80,9 @@ class MemFiles : public editor::Files,
     std::string data;
     std::int64_t time = 0;
   };
-  std::string key(const std::string& path) const;  // absolute and clean
+  std::string key(const std::string& path) const;   // absolute and clean
+  std::string nameOf(const std::string& id) const;  // the path or untitled name of a copy's id
+
   void store(const std::string& abs, std::string data);
 
   std::string cwd_;

@@ -7,6 +7,7 @@
 
 #include "buildinfo/buildinfo.h"
 #include "cmd/edit/shown.h"
+#include "editor/files/recovery_copy.h"
 #include "editor/release.h"
 
 namespace shell {
@@ -184,17 +185,18 @@ parsed switches(const std::vector<std::string>& args, std::ostream& out, std::os
 }
 
 int listRecovery(editor::RecoveryStore& store, std::ostream& out, std::ostream& err) {
-  auto names = store.RecoveryFiles();
-  if (!names) {
-    err << "edit /RECOVER: " << shown(names.error().text) << "\n";
+  auto copies = store.RecoveryCopies();
+  if (!copies) {
+    err << "edit /RECOVER: " << shown(copies.error().text) << "\n";
     return 1;
   }
-  if (names->empty()) {
+  const std::vector<std::string> names = editor::listLines(*copies);
+  if (names.empty()) {
     out << "No files to recover.\n";
     return 0;
   }
   out << "Files with changes that were not saved (edit /RECOVER file):\n";
-  for (const auto& n : *names)
+  for (const auto& n : names)
     out << "  " << shown(n) << "\n";
   return 0;
 }

@@ -61,7 +61,7 @@ int run(const std::vector<std::string>& args, const host& h) {
     int code = 0;
     if (editor::Editor* e = edPtr.load()) {
       const auto last = e->LastCopy();
-      if (last.modified && !last.name.empty()) {
+      if (last.modified) {
         notSaved(h.err, last.name, last.copied);
         code = 1;
       }
@@ -95,15 +95,17 @@ int run(const std::vector<std::string>& args, const host& h) {
 
   const base::Status st = ed->Run();
   shutdown();
+  // An untitled document's changes are got back by the id of its copy.
+  const std::string back = named.empty() ? ed->RecoverArg() : named;
   if (st) {
-    if (!named.empty() && ed->Modified() && !ed->Quit()) {
-      notSaved(h.err, named, ed->ChangesKept());
+    if (ed->Modified() && !ed->Quit()) {
+      notSaved(h.err, back, ed->ChangesKept());
       return 1;
     }
     return 0;
   }
   h.err << "edit: " << shown(st.error().text) << "\n";
-  if (ed->Modified()) notSaved(h.err, named, ed->ChangesKept());
+  if (ed->Modified()) notSaved(h.err, back, ed->ChangesKept());
   return 1;
 }
 

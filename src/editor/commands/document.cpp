@@ -48,15 +48,6 @@ std::string Editor::saveBytes() const {
   return fileBytes(Text(), doc.file.fmt);
 }
 
-base::Result<std::string> Editor::loadCopyShown(RecoveryStore& store) {
-  // Not to be stopped: the user has just chosen to get the changes back.
-  std::optional<progress> shown;
-  return store.LoadRecoveryTold(doc.file.name, [&](std::uint64_t done, std::uint64_t total) {
-    if (!shown) shown.emplace(*this, "Recovering " + shownName(doc.file.name), total, false);
-    return shown->step(done);
-  });
-}
-
 std::string Editor::shownName(const std::string& path) const {
   std::u32string name = base::utf8::decode(pathBase(path));
   for (char32_t& r : name)
@@ -164,14 +155,8 @@ base::Status Editor::Open(const std::string& path) {
   doc.file.name = *abs;
   doc.file.dir = pathDir(doc.file.name);
   noteStat(doc.file.name);
+  noteFileText();
   checkRecovery();
-  return base::ok;
-}
-
-base::Status Editor::Recover(const std::string& path) {
-  if (auto st = Open(path); !st) return st;
-  if (auto st = loadRecovery(); !st) return st;
-  ui.message = "Recovered: check the text, then Save writes it";
   return base::ok;
 }
 
@@ -182,6 +167,9 @@ void Editor::newFile() {
   doc.file.absent = false;
   collectCopy(true);
   doc.rec = {};
+  doc.trail.reset();
+  doc.disk.reset();
+  offer = {};
   doc.file.fmt = newFormat();
 }
 
@@ -222,6 +210,7 @@ void Editor::cmdOpen() {
   doc.file.name = path;
   doc.file.dir = pathDir(path);
   noteStat(path);
+  noteFileText();
   checkRecovery();
   offerRecovery();
 }
@@ -266,6 +255,9 @@ bool Editor::saveTo(const std::string& path) {
     return false;
   }
   if (doc.file.name.empty() && doc.file.fmt == format{}) doc.file.fmt = newFormat();
+  // A copy being written in the background ends first: a save in place keeps its own copy of the
+  // text, which must not meet this one half-way.
+  collectCopy(true);
   if (changedOnDisk(path)) {
     const answer said =
         ask({"The file was changed since it was loaded. Save it now?"}, choices::yesNoCancel);
@@ -285,6 +277,11 @@ bool Editor::saveTo(const std::string& path) {
   // (Not the old name's copy while a failed write over that file left it without the text.)
   if (path != doc.file.name) removeOwnRecovery();
   removeRecovery(path);
+  // A copy whose text was taken back is in the file now.
+  if (RecoveryStore* store = recoveryStore(); store && !doc.rec.adopted.empty()) {
+    (void)store->RemoveCopy(doc.rec.adopted);
+  }
+  doc.rec.adopted.clear();
   doc.rec.offered = false;
   doc.rec.held = false;
   if (!notes.dropped.empty()) {
@@ -299,6 +296,7 @@ bool Editor::saveTo(const std::string& path) {
   doc.file.dir = pathDir(path);
   noteStat(path);
   doc.markClean();
+  noteFileText();
   return true;
 }
 

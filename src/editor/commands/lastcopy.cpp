@@ -12,7 +12,8 @@ namespace editor {
 
 struct published {
   RecoveryStore* store = nullptr;
-  std::string name;
+  std::string name;  // the copy's
+  std::string arg;   // what /RECOVER takes to get it back
   LineList lines;
   format fmt;
   bool modified = false;
@@ -22,10 +23,10 @@ struct published {
 void Editor::publish() {
   auto p = std::make_shared<published>();
   p->modified = doc.dirty;
-  p->name = doc.file.name;
+  p->name = doc.dirty ? copyName() : doc.file.name;
+  p->arg = RecoverArg();
   p->store = recoveryStore();
-  p->needsCopy =
-      doc.dirty && !doc.file.name.empty() && doc.rec.state != doc.undo.state && !doc.rec.offered;
+  p->needsCopy = doc.dirty && !p->name.empty() && doc.rec.state != doc.undo.state;
   if (p->needsCopy) {
     p->lines = doc.buf->lines();
     p->fmt = doc.file.fmt;
@@ -43,7 +44,7 @@ Editor::lastCopy Editor::LastCopy() {
   lastCopy out;
   if (!p) return out;
   out.modified = p->modified;
-  out.name = p->name;
+  out.name = p->arg;
   if (!p->needsCopy || !p->store) return out;
   try {
     // Streamed from the lines: a gigabyte's document is not joined into a second gigabyte at the
@@ -54,7 +55,8 @@ Editor::lastCopy Editor::LastCopy() {
       out.copied = p->store->SaveRecovery(p->name, fileBytes(p->lines.joined(), p->fmt));
     }
   } catch (const std::bad_alloc&) {
-    out.copied = base::fail("not enough memory for a copy of " + p->name);
+    out.copied =
+        base::fail("not enough memory for a copy of " + (p->arg.empty() ? p->name : p->arg));
   }
   return out;
 }

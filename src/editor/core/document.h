@@ -59,19 +59,26 @@ struct undoState {
 struct recoveryState {
   std::uint64_t state = 0;                        // undo state of the last copy; 0: none since load
   std::chrono::system_clock::time_point saved{};  // when the last copy was written
-  bool offered = false;  // a copy from an earlier run is pending: no copies are written
-  // The copy on disk is one this editor wrote: only such a copy is removed at a normal end, so
-  // that a second editor on the same file never deletes the first one's work.
+  // Copies from earlier sessions are pending: neither taken nor declined. They stay on disk, and
+  // the document's own copies are kept apart from them.
+  bool offered = false;
+  // This editor's own copy of the document is on disk: only such a copy is removed at a normal
+  // end.
   bool mine = false;
   // A save that wrote over the file in place failed part-way: the copy holds the text, and is
   // not removed at a normal end, until a save succeeds.
   bool held = false;
+  // The name an untitled document's copies are kept under, once it has one (files.h).
+  std::string untitled;
+  // The id of a copy whose text was taken back: removed once a copy of this editor's holds it.
+  std::string adopted;
   std::chrono::system_clock::time_point tried{};    // when the last copy failed
   std::chrono::system_clock::time_point checked{};  // when the copy was last seen to be there
 };
 
 struct copyJob;    // editor/files/recovery_copy.h
 struct copyTrail;  // editor/files/recovery_copy.h
+struct fileText;   // editor/files/recovery_copy.h
 
 class Document {
  public:
@@ -147,6 +154,9 @@ class Document {
   // What the last copy of a large document holds, when it went to a journal; see
   // files/recovery_copy.h.
   std::shared_ptr<const copyTrail> trail;
+  // The document's file as last read or written, while its lines are what it holds: the first
+  // copy of a large document is a journal on it.
+  std::shared_ptr<const fileText> disk;
 };
 
 }  // namespace editor

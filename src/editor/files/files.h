@@ -57,7 +57,47 @@ class SlashNamer {
 // holds; it answers false to stop the reading.
 using readProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 
-// RecoveryStore keeps the copies of unsaved changes, one per document path.
+// copyInfo is one recovery copy as the store lists it.
+struct copyInfo {
+  // Names the copy for LoadCopy, RemoveCopy and SetAside, and for /RECOVER.
+  std::string id;
+  std::string path;  // the document's absolute path; empty for an untitled document
+  std::chrono::system_clock::time_point written{};  // when it was last written
+  std::chrono::system_clock::time_point started{};  // when the editor that wrote it started
+  std::string firstLine;                            // an untitled document's, cut short
+  long process = 0;                                 // the editor that wrote it, when known
+  bool live = false;                                // that editor is another one, and it still runs
+  bool own = false;                                 // this editor wrote it
+  bool damaged = false;  // found damaged and set aside: never written to again
+  std::string file;      // the copy's own file, for a user to look at
+};
+
+// loadedCopy is what LoadCopy read. A damaged copy says what is wrong with it in `damage` ("its
+// copy is cut short or was changed"): when `unread` is above 0, damage cut its journal short and
+// `bytes` holds the text before the changes it could not read; otherwise nothing of it can be
+// used.
+struct loadedCopy {
+  std::string bytes;
+  std::optional<std::string> damage;
+  std::uint64_t unread = 0;
+};
+
+// damageText: the sentence that reports a damaged copy of the document shown as `shown`.
+inline std::string damageText(std::string_view shown, std::string_view why) {
+  return "The recovery copy of " + std::string(shown) + " is damaged: " + std::string(why);
+}
+
+// The name under which the copy of an untitled document is kept in place of a path: no file has
+// it, since no path holds a NUL character.
+std::string untitledName(std::string_view id);
+// The id in such a name; empty for a path.
+std::string_view untitledId(std::string_view name);
+// The id of an untitled document's copy, as /RECOVER takes it: "untitled-" and the name's id.
+std::string untitledCopyId(std::string_view name);
+
+// RecoveryStore keeps the copies of unsaved changes. The operations by path deal in this editor's
+// own copy of a document (a path, or an untitled document's name), and LoadRecovery also in the
+// copies others left; each copy has an id, by which the copies of every editor are reached.
 class RecoveryStore {
  public:
   virtual ~RecoveryStore() = default;
@@ -78,6 +118,26 @@ class RecoveryStore {
     (void)path;
     return true;
   }
+  // Every copy there is, of every editor: by default the copies RecoveryFiles names, with their
+  // paths as their ids.
+  virtual base::Result<std::vector<copyInfo>> RecoveryCopies();
+  // LoadCopy reads a copy by its id; told, when given, hears how far it has got.
+  virtual base::Result<loadedCopy> LoadCopy(const std::string& id, const readProgress* told) {
+    auto bytes = told ? LoadRecoveryTold(id, *told) : LoadRecovery(id);
+    if (!bytes) return std::unexpected(bytes.error());
+    return loadedCopy{std::move(*bytes), std::nullopt, 0};
+  }
+  virtual base::Status RemoveCopy(const std::string& id) { return RemoveRecovery(id); }
+  // SetAside keeps a damaged copy under a name of its own, where no copy is ever written, still
+  // listed; gives the file it is kept in.
+  virtual base::Result<std::string> SetAside(const std::string& id) {
+    (void)id;
+    return std::string();
+  }
+  // UntitledName gives a name for the copy of a new untitled document (untitledName of an id of
+  // its own), where UntitledCopies says untitled documents get copies.
+  virtual bool UntitledCopies() const { return false; }
+  virtual std::string UntitledName() { return {}; }
 };
 
 // PacedReader reads a file as ReadFile does, telling `told` how far it has got, so that the

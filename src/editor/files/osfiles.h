@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,7 +30,8 @@ class OSFiles final : public Files,
   OSFiles() = default;
   explicit OSFiles(std::string recoveryDir) : RecoveryDir(std::move(recoveryDir)) {}
 
-  // The folder of the recovery copies; empty for scribbly/recovery in the user's cache folder.
+  // The folder of the recovery copies; empty for scribbly/recovery in the user's state folder
+  // (recoveryFolder), where the copies in the old folder in the cache are moved when first used.
   std::string RecoveryDir;
 
   // Absolute, resolved against the current folder, without "." or ".." elements or doubled
@@ -63,6 +65,9 @@ class OSFiles final : public Files,
                               saveNotes& notes) override;
   base::Result<FileInfo> Stat(const std::string& path) override;
 
+  // The recovery store (recovery_copy_store.cpp). Each editor keeps its copies apart from every
+  // other editor's, under a session id of its own, so that two editors on one file never write
+  // over each other's copy; the operations by path deal in this editor's own copies.
   base::Result<std::string> LoadRecovery(const std::string& path) override;
   base::Result<std::string> LoadRecoveryTold(const std::string& path,
                                              const readProgress& told) override;
@@ -71,31 +76,44 @@ class OSFiles final : public Files,
   base::Status SaveRecovery(const std::string& path, const std::string& data) override;
   base::Status SaveRecoveryFrom(const std::string& path, const byteSource& src) override;
   bool HoldsRecovery(const std::string& path) override;
-  base::Result<started> SaveRecoveryBase(const std::string& path, const byteSource& src,
-                                         const format& fmt, std::uint64_t lines) override;
+  base::Result<std::vector<copyInfo>> RecoveryCopies() override;
+  base::Result<loadedCopy> LoadCopy(const std::string& id, const readProgress* told) override;
+  base::Status RemoveCopy(const std::string& id) override;
+  base::Result<std::string> SetAside(const std::string& id) override;
+  bool UntitledCopies() const override { return true; }
+  std::string UntitledName() override;
+  base::Result<std::optional<journalHead>> WriteRecoveryBase(const std::string& path,
+                                                             const byteSource& src,
+                                                             const format& fmt,
+                                                             std::uint64_t lines) override;
+  base::Result<std::uint64_t> StartRecovery(const std::string& path, const journalHead& head,
+                                            std::string_view first) override;
   base::Result<std::uint64_t> AppendRecovery(const std::string& path, const journalHead& head,
                                              std::uint64_t size, std::string_view record) override;
 
-  // Where the recovery copy of a document lives: the copy (.ter), the name file (.path) holding
-  // the document's absolute path, and that absolute path. Both files are named by the first 16
-  // bytes of the SHA-256 of the absolute path, in hexadecimal.
+  // This editor's session among the copies of the folder; empty for the process's own, made at
+  // random when first needed. (Tests give two stores two sessions to be two editors.)
+  std::string Session;
+  // What the name files say of the editor that wrote the copies (processMark); empty for this
+  // process. (Tests name one that has ended, to leave copies as a killed editor does.)
+  std::string Process;
+
+  // Where this editor's recovery copy of a document lives: the files are named by a stem, the
+  // first 16 bytes of the SHA-256 of the absolute path in hexadecimal and the session id.
   struct recoveryPaths {
-    std::string copy;
-    std::string name;
-    std::string abs;
-    std::string owner;    // the running editor that wrote the copy last (processMark)
-    std::string journal;  // the changes since the copy, for a large document (.jnl)
+    std::string copy;     // the whole copy (.ter)
+    std::string name;     // the name file (.path): the document's path and whose copy it is
+    std::string abs;      // the document's absolute path; empty for an untitled document
+    std::string journal;  // the journal of a copy kept as a base and its changes (.jnl)
     std::string old;      // the file's old bytes while a save writes over it in place (.old)
+    std::string dir;      // the recovery folder
+    std::string stem;
   };
   base::Result<recoveryPaths> recoveryPath(const std::string& path);
 
  private:
   base::Result<std::string> recoveryDir() const;
-  base::Result<std::string> loadRecovery(const std::string& path, const readProgress* told);
-  // writeBase writes the copy file from src, which the journal beside it (if any) is told of
-  // first; gives the copy's id and its line feeds.
-  base::Status writeBase(const recoveryPaths& paths, const byteSource& src, baseId& id,
-                         std::uint64_t& feeds);
+  std::string session() const;
   // writeInPlace writes src over the file at target (path as the caller named it) in place.
   base::Status writeInPlace(const std::string& path, const std::string& target,
                             const byteSource& src, saveNotes& notes);

@@ -31,4 +31,21 @@ bool isTempOf(std::string_view entry, std::string_view base) {
   return named == base || (entry.size() >= 240 && !named.empty() && base.starts_with(named));
 }
 
+namespace {
+
+base::Result<std::string> under(base::Result<std::string> dir) {
+  if (!dir) return dir;
+  return joinPath(joinPath(*dir, "scribbly"), "recovery");
+}
+
+}  // namespace
+
+base::Result<std::string> recoveryFolder() {
+  return under(userStateDir());
+}
+
+base::Result<std::string> oldRecoveryFolder() {
+  return under(userCacheDir());
+}
+
 }  // namespace editor

@@ -1,5 +1,6 @@
 // Names and places of the files the editor writes: the temporary name of a save, folder and name
-// put together, the user's cache folder, and the making of the folders its own files go in.
+// put together, the user's cache and state folders, and the making of the folders its own files go
+// in.
 #pragma once
 
 #include <string>
@@ -24,7 +25,8 @@ std::string tempName(std::string_view base);
 base::Status makeDirs(const std::string& path, unsigned perm);
 
 // secureFolder makes a folder that is to hold private files the user's alone: one that others may
-// enter, read or write is closed to them (0700), and one that belongs to another user is refused.
+// enter, read or write is closed to them (0700), and one that belongs to another user, or a link
+// in the folder's place, is refused (a link's target would be closed and filled instead).
 base::Status secureFolder(const std::string& path);
 
 // joinPath puts a folder and a name together with the platform's separator.
@@ -32,5 +34,14 @@ std::string joinPath(std::string_view dir, std::string_view name);
 
 // userCacheDir is the user's cache folder: $XDG_CACHE_HOME, else ~/.cache.
 base::Result<std::string> userCacheDir();
+
+// userStateDir is the user's folder for what must outlast a restart and a cleaned cache:
+// $XDG_STATE_HOME, else ~/.local/state. On Windows both are the local application data folder.
+base::Result<std::string> userStateDir();
+
+// The recovery copies: scribbly/recovery in the user's state folder, and where they were kept
+// before, in the cache folder.
+base::Result<std::string> recoveryFolder();
+base::Result<std::string> oldRecoveryFolder();
 
 }  // namespace editor

@@ -26,6 +26,14 @@ base::Result<std::string> userCacheDir() {
   return base::fail("can't find the user's cache folder: neither $XDG_CACHE_HOME nor $HOME is set");
 }
 
+base::Result<std::string> userStateDir() {
+  const char* xdg = std::getenv("XDG_STATE_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg);
+  const char* home = std::getenv("HOME");
+  if (home && home[0] != '\0') return joinPath(joinPath(home, ".local"), "state");
+  return base::fail("can't find the user's state folder: neither $XDG_STATE_HOME nor $HOME is set");
+}
+
 base::Status makeDirs(const std::string& path, unsigned perm) {
   if (::mkdir(path.c_str(), static_cast<mode_t>(perm)) == 0) return base::ok;
   int err = errno;
@@ -46,7 +54,10 @@ base::Status makeDirs(const std::string& path, unsigned perm) {
 
 base::Status secureFolder(const std::string& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return failOS("stat", path);
+  if (::lstat(path.c_str(), &st) != 0) return failOS("stat", path);
+  if (S_ISLNK(st.st_mode)) {
+    return base::fail(path + ": a symbolic link, not followed");
+  }
   if (!S_ISDIR(st.st_mode)) return base::fail(path + " is not a folder");
   if (st.st_uid != ::geteuid()) {
     return base::fail("the folder " + path + " belongs to another user");

@@ -32,6 +32,10 @@ base::Result<std::string> userCacheDir() {
   return narrow(dir);
 }
 
+base::Result<std::string> userStateDir() {
+  return userCacheDir();
+}
+
 base::Status makeDirs(const std::string& path, unsigned) {
   if (::CreateDirectoryW(wide(path).c_str(), nullptr)) return base::ok;
   DWORD err = ::GetLastError();

@@ -257,6 +257,27 @@ mlterm, the VTE ones); then only the editor's own Clipboard has it,
 and other programs cannot paste it.
 
     <Cut>    <Copy>    <Paste>    <Terminals>)"},
+
+    {"Recovery", R"(While a file has changes that are not saved, a copy of them is kept,
+written within a second of each change, so that a closed terminal or
+a crash loses nothing. An untitled file has a copy too.
+
+Opening a file that has such a copy asks whether to recover the
+changes, and says when the copy was written. Yes puts them in the
+editor: check them, then Save writes them. No deletes the copy.
+Cancel keeps it for the next time, and what you change now is kept
+in a copy of its own. When another editor has the file open, you are
+told so; its changes and yours are kept apart. A damaged copy is
+never written over: you are told where it is kept.
+
+"edit /RECOVER" lists the copies, "edit /RECOVER file" opens a file
+with its newest copy, and "edit /RECOVER id" takes the copy of that
+id (an untitled file's, or one of several of a file).
+
+The copies are in ~/.local/state/scribbly/recovery ($XDG_STATE_HOME
+in place of ~/.local/state when set); on Windows in %LOCALAPPDATA%.
+
+    <Save>    <File menu>)"},
 };
 
 }  // namespace

@@ -153,12 +153,14 @@ TEST_F(DocumentOnDisk, AChangeOnDiskIsSeenByItsTime) {
 
 TEST_F(DocumentOnDisk, CopiesAreForTheUserAloneAndGoWithANormalEnd) {
   dir.put("doc.txt", "abc\n");
+  // As an editor that is then killed leaves its copies.
+  files.Process = "999999999 1";
   auto e = open("doc.txt");
   scr.script({rune('x')});
   // The input ends (a closed terminal): the copy stays.
   ASSERT_TRUE(e->Run());
   const std::string folder = cache / "recovery";
-  ASSERT_EQ(cache.names("recovery").size(), 3u);
+  ASSERT_EQ(cache.names("recovery").size(), 2u) << "the copy and its name file";
   EXPECT_EQ(permissions(folder), 0700u);
   for (const auto& name : cache.names("recovery"))
     EXPECT_EQ(permissions(folder + "/" + name), 0600u);
@@ -167,7 +169,9 @@ TEST_F(DocumentOnDisk, CopiesAreForTheUserAloneAndGoWithANormalEnd) {
   EXPECT_EQ(*copies, std::vector<std::string>{dir / "doc.txt"});
 
   // The next run takes it with Recover and leaves normally after saving: nothing is left.
-  auto again = Editor::New(&scr, &files, {});
+  OSFiles later{cache / "recovery"};
+  later.Session = "0000a1fe";
+  auto again = Editor::New(&scr, &later, {});
   ASSERT_TRUE(again->Recover(dir / "doc.txt"));
   EXPECT_EQ(again->Text(), "xabc");
   EXPECT_EQ(dir.get("doc.txt"), "abc\n");

@@ -65,31 +65,48 @@ TEST_F(Recovery, TheCopyHoldsWhatASaveWouldWrite) {
   EXPECT_EQ(fs.copies["/home/user/dos.txt"], "!caf\xE9\r\nb\r\n");
 }
 
-TEST_F(Recovery, NoCopyWhenUntitledUnchangedOrPending) {
+// An untitled document's copy is kept under a name the store gives it, until it is saved under a
+// name of its own; a pending copy of another session's does not stop this editor's own copies.
+TEST_F(Recovery, UntitledAndPendingDocumentsAreCopiedToo) {
   e->newFile();
   type('x');
   e->saveRecovery(true);
-  EXPECT_TRUE(fs.copies.empty());
+  ASSERT_EQ(fs.copies.size(), 1u);
+  const std::string untitled = fs.copies.begin()->first;
+  EXPECT_EQ(untitledCopyId(untitled), "untitled-mem1");
+  EXPECT_EQ(fs.copies[untitled], "x\n");
+  EXPECT_EQ(e->RecoverArg(), "untitled-mem1");
+  EXPECT_TRUE(e->ChangesKept());
 
-  // Saved under a name, the next change gets a copy.
+  // Saved under a name, the untitled copy goes and the next change is copied under the name.
   ASSERT_TRUE(e->saveTo("/home/user/named.txt"));
+  EXPECT_TRUE(fs.copies.empty());
   type('y');
+  e->saveRecovery(true);
   EXPECT_EQ(fs.copies["/home/user/named.txt"], "xy\n");
 
-  // A pending offer writes nothing.
+  // A pending offer does not stop the copies.
   fs.copies.clear();
   e->doc.rec.offered = true;
   type('z');
   e->saveRecovery(true);
-  EXPECT_TRUE(fs.copies.empty());
+  EXPECT_EQ(fs.copies["/home/user/named.txt"], "xyz\n");
+  // A new untitled document has a name of its own.
+  e->newFile();
+  type('n');
+  EXPECT_TRUE(fs.copies.contains(untitledName("mem2")));
 
   // Without a recovery store nothing is kept at all.
+  fs.copies.clear();
   FilesOnly plain(fs);
   auto p = Editor::New(&scr, &plain, {});
   ASSERT_TRUE(p->Open("a.txt"));
   p->typeRune('x');
   p->saveRecovery(true);
   EXPECT_TRUE(fs.copies.empty());
+  EXPECT_EQ(p->RecoverArg(), "/home/user/a.txt");
+  p->newFile();
+  EXPECT_EQ(p->RecoverArg(), "");
 }
 
 TEST_F(Recovery, AFailedCopyIsReportedAndTriedAgain) {
@@ -239,12 +256,17 @@ TEST_F(Recovery, ChangesKeptSaysWhetherTheCopyHoldsTheText) {
   EXPECT_FALSE(e->ChangesKept()) << "changed, not yet copied";
   e->saveRecovery(true);
   EXPECT_TRUE(e->ChangesKept());
-  e->doc.rec.offered = true;
-  ASSERT_FALSE(e->ChangesKept());
-  EXPECT_TRUE(e->ChangesKept().error().text.starts_with("a copy from an earlier session"));
   e->newFile();
   ASSERT_TRUE(e->handle(rune('x')));
-  EXPECT_FALSE(e->ChangesKept()) << "an untitled document gets no copy";
+  EXPECT_FALSE(e->ChangesKept()) << "changed, not yet copied";
+  e->saveRecovery(true);
+  EXPECT_TRUE(e->ChangesKept()) << "an untitled document has a copy too";
+  FilesOnly plain(fs);
+  auto p = Editor::New(&scr, &plain, {});
+  ASSERT_TRUE(p->handle(rune('x')));
+  ASSERT_FALSE(p->ChangesKept());
+  EXPECT_EQ(p->ChangesKept().error().text,
+            "this editor keeps no copies of changes that were not saved");
 }
 
 TEST_F(Recovery, TheEndOfInputLeavesALastCopy) {

@@ -1,9 +1,12 @@
 // Copies of large documents kept as a base and a journal of changed lines: what is read back is
 // always the document as some completed copy held it, whatever was cut short or replaced.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -11,6 +14,7 @@
 #include "editor/files/journal.h"
 #include "editor/files/linewriter.h"
 #include "editor/files/osfiles.h"
+#include "editor/files/recovery_copy.h"
 #include "support/scripted_screen.h"
 #include "support/temp_dir.h"
 
@@ -158,29 +162,45 @@ class JournalStore : public testing::Test {
   OSFiles files{dir / "rec"};
   const std::string doc = dir / "big.txt";
 
-  std::string file(std::string_view suffix) {
+  std::string journalFile() { return files.recoveryPath(doc)->journal; }
+  std::string copyFile() { return files.recoveryPath(doc)->copy; }
+  std::string baseFile(const journalHead& h) {
     auto p = files.recoveryPath(doc);
-    return std::string(suffix == ".jnl" ? p->journal : p->copy);
+    return p->dir + "/" + p->stem + "." + std::to_string(h.gen) + ".base";
   }
-  std::string read(std::string_view suffix) {
-    return dir.get(file(suffix).substr(dir.path().size() + 1));
+  static std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
   }
-  void write(std::string_view suffix, const std::string& bytes) {
-    dir.put(file(suffix).substr(dir.path().size() + 1), bytes);
+  static void spill(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
   }
+  std::string loaded() { return files.LoadRecovery(doc).value_or("?"); }
 
-  // start writes a base of lines; append writes the change from `last` to lines.
-  RecoveryJournal::started start(const LineList& lines, const format& fmt) {
-    auto s = files.SaveRecoveryBase(doc, linesSource(lines, fmt), fmt, lines.size());
-    EXPECT_TRUE(s);
-    return s.value_or(RecoveryJournal::started{});
+  struct journal {
+    journalHead head;
+    std::uint64_t size = 0;
+  };
+  // start writes a base of lines and an empty journal on it; append writes the change from
+  // `last` to lines.
+  journal start(const LineList& lines, const format& fmt) {
+    auto h = files.WriteRecoveryBase(doc, linesSource(lines, fmt), fmt, lines.size());
+    EXPECT_TRUE(h && *h);
+    journal j;
+    if (!h || !*h) return j;
+    j.head = **h;
+    j.head.seq = copySeq();
+    auto size = files.StartRecovery(doc, j.head, "");
+    EXPECT_TRUE(size);
+    j.size = size.value_or(0);
+    return j;
   }
-  std::string append(RecoveryJournal::started& s, const LineList& last, const LineList& lines) {
-    std::string rec = changeRecord(s.head, lines, last, lines.changesSince(last));
+  std::string append(journal& j, const LineList& last, const LineList& lines) {
+    std::string rec = changeRecord(j.head, lines, last, lines.changesSince(last));
     EXPECT_FALSE(rec.empty());
-    auto size = files.AppendRecovery(doc, s.head, s.size, rec);
+    auto size = files.AppendRecovery(doc, j.head, j.size, rec);
     EXPECT_TRUE(size) << (size ? "" : size.error().text);
-    s.size = size.value_or(s.size);
+    j.size = size.value_or(j.size);
     return rec;
   }
 };
@@ -216,21 +236,20 @@ TEST_F(JournalStore, WhatIsReadBackIsWhatASaveWouldWriteInEveryFormat) {
     SCOPED_TRACE(tc.name);
     // Some lines end with a stray byte, some with a CR (the CR of a CR LF, with mixed endings).
     LineList lines = LineList::fromText(numbered(4000, " \u00e9\u00e8\xE9\r"));
-    auto s = start(lines, tc.fmt);
-    ASSERT_TRUE(s.journaled);
+    auto j = start(lines, tc.fmt);
     std::mt19937 rng(7);
     for (int round = 0; round < 25; ++round) {
       const LineList last = lines;
       edit(lines, rng);
-      append(s, last, lines);
-      ASSERT_EQ(files.LoadRecovery(doc).value_or("?"), bytesOf(lines, tc.fmt)) << round;
+      append(j, last, lines);
+      ASSERT_EQ(loaded(), bytesOf(lines, tc.fmt)) << round;
     }
     // Down to one empty line and back.
     const LineList last = lines;
     lines.erase(1, lines.size());
     lines.set(0, Line());
-    append(s, last, lines);
-    EXPECT_EQ(files.LoadRecovery(doc).value_or("?"), bytesOf(lines, tc.fmt));
+    append(j, last, lines);
+    EXPECT_EQ(loaded(), bytesOf(lines, tc.fmt));
   }
 }
 
@@ -252,9 +271,8 @@ TEST_F(JournalStore, TypingInLongLinesIsReadBackAsASaveWouldWriteItInEveryFormat
     LineList lines(std::vector<Line>{Line::concat({Line(mixed(rng, 300'000))}), Line(U"short"),
                                      Line(U"\u00e9t\u00e9"),
                                      Line::concat({Line(mixed(rng, 90'000))})});
-    auto s = start(lines, tc.fmt);
-    ASSERT_TRUE(s.journaled);
-    const std::uint64_t base = std::filesystem::file_size(file(".ter"));
+    auto j = start(lines, tc.fmt);
+    const std::uint64_t base = std::filesystem::file_size(baseFile(j.head));
     for (int round = 0; round < 30; ++round) {
       const LineList last = lines;
       // One place in each long line at most: a copy records one range within a line, so two
@@ -281,71 +299,104 @@ TEST_F(JournalStore, TypingInLongLinesIsReadBackAsASaveWouldWriteItInEveryFormat
             }
         }
       }
-      append(s, last, lines);
-      ASSERT_EQ(files.LoadRecovery(doc).value_or("?"), bytesOf(lines, tc.fmt)) << round;
+      append(j, last, lines);
+      ASSERT_EQ(loaded(), bytesOf(lines, tc.fmt)) << round;
     }
     // What changed, not the lines it changed in.
-    EXPECT_LT(std::filesystem::file_size(file(".jnl")), base / 20);
+    EXPECT_LT(std::filesystem::file_size(journalFile()), base / 20);
   }
 }
 
-TEST_F(JournalStore, ARecordCutAtAnyByteOrDamagedGivesTheCopyBeforeIt) {
+// A journal of four records, cut at every record boundary and at every byte, and with one byte of
+// it flipped anywhere: a cut gives the copy before the record it cut (a copy that was being
+// written when the editor died); a flipped byte is damage, which says how many records could not
+// be read and gives the text before them.
+TEST_F(JournalStore, CutsAndFlippedBytesGiveTheCopyBeforeThemAndDamageIsCounted) {
   const format fmt = fmtOf(encoding::utf8, false, true, true);
   std::mt19937 rng(3);
-  const Line longLine = Line::concat({Line(mixed(rng, 100'000))});
-  const struct {
-    const char* name;
-    void (*second)(LineList&);
-  } cases[] = {
-      {"lines inserted",
-       [](LineList& l) {
-         l.insert(2000, {Line(U"second"), Line(U"change")});
-       }},
-      {"within a long line, and a line beside it",
-       [](LineList& l) {
-         const Line was = l[1500];
-         l.set(1500,
-               Line::concat({was.slice(0, 70'000), Line(U"\u65e5\U0001F600"), was.slice(70'003)}));
-         l.set(1501, Line(U"beside"));
-       }},
+  LineList lines = LineList::fromText(numbered(3000));
+  lines.set(1500, Line::concat({Line(mixed(rng, 100'000))}));
+  auto j = start(lines, fmt);
+  // The states, and where each record ends.
+  std::vector<LineList> held{lines};
+  std::vector<std::string> states{bytesOf(lines, fmt)};
+  std::vector<std::size_t> ends{static_cast<std::size_t>(j.size)};
+  const std::function<void(LineList&)> changes[] = {
+      [](LineList& l) { l.set(10, Line(U"first change")); },
+      [](LineList& l) {
+        l.insert(2000, {Line(U"second"), Line(U"change")});
+      },
+      [](LineList& l) {
+        const Line was = l[1500];
+        l.set(1500,
+              Line::concat({was.slice(0, 70'000), Line(U"\u65e5\U0001F600"), was.slice(70'003)}));
+        l.set(1501, Line(U"beside"));
+      },
+      [](LineList& l) { l.erase(5, 9); },
   };
-  for (const auto& tc : cases) {
-    SCOPED_TRACE(tc.name);
-    LineList lines = LineList::fromText(numbered(3000));
-    lines.set(1500, longLine);
-    auto s = start(lines, fmt);
-    const LineList first = lines;
-    lines.set(10, Line(U"first change"));
-    append(s, first, lines);
-    const LineList second = lines;
-    const std::string before = read(".jnl");
-    tc.second(lines);
-    const std::string rec = append(s, second, lines);
-    const std::string whole = read(".jnl");
-    ASSERT_EQ(whole.size(), before.size() + rec.size());
-    ASSERT_EQ(files.LoadRecovery(doc).value_or("?"), bytesOf(lines, fmt));
-
-    for (std::size_t cut = before.size(); cut < whole.size(); ++cut) {
-      write(".jnl", whole.substr(0, cut));
-      ASSERT_EQ(files.LoadRecovery(doc).value_or("?"), bytesOf(second, fmt)) << "cut at " << cut;
-    }
-    for (std::size_t at = before.size(); at < whole.size(); at += 7) {
-      std::string damaged = whole;
-      damaged[at] = static_cast<char>(damaged[at] ^ 0x20);
-      write(".jnl", damaged);
-      ASSERT_EQ(files.LoadRecovery(doc).value_or("?"), bytesOf(second, fmt)) << "byte " << at;
-    }
-    // The next record goes where the cut one began, not after it.
-    write(".jnl", whole.substr(0, whole.size() - 3));
-    s.size = before.size();
-    append(s, second, lines);
-    EXPECT_EQ(files.LoadRecovery(doc).value_or("?"), bytesOf(lines, fmt));
+  for (const auto& change : changes) {
+    const LineList last = lines;
+    change(lines);
+    append(j, last, lines);
+    held.push_back(lines);
+    states.push_back(bytesOf(lines, fmt));
+    ends.push_back(static_cast<std::size_t>(j.size));
   }
+  const std::string whole = slurp(journalFile());
+  ASSERT_EQ(whole.size(), ends.back());
+  const std::size_t records = ends.size() - 1;
+  auto load = [&] { return files.LoadCopy(files.RecoveryCopies().value().at(0).id, nullptr); };
+  // The record a byte is in: 0 for the header.
+  auto recordOf = [&](std::size_t at) {
+    std::size_t k = 0;
+    while (k < ends.size() && at >= ends[k])
+      ++k;
+    return k;
+  };
+  for (std::size_t cut = ends[0]; cut <= whole.size(); ++cut) {
+    spill(journalFile(), whole.substr(0, cut));
+    auto got = load();
+    ASSERT_TRUE(got) << cut;
+    std::size_t k = 0;
+    while (k < records && ends[k + 1] <= cut)
+      ++k;
+    ASSERT_FALSE(got->damage) << "cut at " << cut << ": " << *got->damage;
+    ASSERT_EQ(got->bytes, states[k]) << "cut at " << cut;
+  }
+  for (std::size_t at = 0; at < whole.size(); ++at) {
+    std::string flipped = whole;
+    flipped[at] = static_cast<char>(flipped[at] ^ 0x20);
+    spill(journalFile(), flipped);
+    auto got = load();
+    ASSERT_TRUE(got) << at;
+    const std::size_t k = recordOf(at);
+    if (k == 0) {
+      ASSERT_TRUE(got->damage) << "a damaged header, byte " << at;
+      EXPECT_EQ(got->unread, 0u);
+      continue;
+    }
+    ASSERT_EQ(got->bytes, states[k - 1]) << "byte " << at;
+    // The last record's mark or length changed may look like a write cut short, which it may be.
+    const bool mayBeCut = k == records && at < ends[k - 1] + 13;
+    if (mayBeCut && !got->damage) continue;
+    ASSERT_TRUE(got->damage) << "byte " << at;
+    EXPECT_EQ(got->unread, records - k + 1) << "byte " << at;
+    EXPECT_NE(got->damage->find("could not be read"), std::string::npos) << *got->damage;
+  }
+  // The next record goes where the cut one began, not after it.
+  spill(journalFile(), whole.substr(0, whole.size() - 3));
+  j.size = ends[records - 1];
+  LineList again = held[records - 1];
+  again.set(0, Line(U"again"));
+  append(j, held[records - 1], again);
+  EXPECT_EQ(loaded(), bytesOf(again, fmt));
 }
 
-// The journal of an editor that knew only changes of whole lines: the same records without the
-// kind of each change, under the first format's name, sealed again.
-std::string firstFormat(std::string_view j, const journalHead& h) {
+// The journals of older editors: the first format knew only changes of whole lines, the second
+// had no marks before its records, no checks and no base but the copy file; both kept their copy
+// under the path's hash alone, with an owner file. They are read, with a later base that one of
+// them names in its own base's place.
+std::string olderFormat(std::string_view j, int version) {
   auto u64 = [](std::string_view s, std::size_t at) {
     std::uint64_t v = 0;
     for (int i = 7; i >= 0; --i)
@@ -360,121 +411,170 @@ std::string firstFormat(std::string_view j, const journalHead& h) {
     const auto d = base::sha256(s);
     return std::string(reinterpret_cast<const char*>(d.data()), d.size());
   };
-  std::string out = "scribbly-jrnl-1\n" + std::string(j.substr(16, headSize - 48));
-  out += digest(out);
-  for (std::size_t at = headSize; at < j.size();) {
-    const auto len = static_cast<std::size_t>(u64(j, at + 1));
-    std::string_view p = j.substr(at + 9, len);
+  std::size_t headBytes = 0;
+  journalHead h = parseHead(j, &headBytes).value();
+  h.version = version;
+  std::string out = encodeHead(h);
+  for (std::size_t at = headBytes; at < j.size();) {
+    const auto len = static_cast<std::size_t>(u64(j, at + 5));
+    std::string_view p = j.substr(at + 13, len);
     std::string payload;
-    if (j[at] == 1) {  // changes: each kind byte dropped
-      const std::uint64_t n = u64(p, 0);
-      payload.append(p.substr(0, 8));
-      p.remove_prefix(8);
-      for (std::uint64_t k = 0; k < n; ++k) {
+    const std::uint64_t n = u64(p, 0);
+    payload.append(p.substr(0, 8));
+    p.remove_prefix(8);
+    for (std::uint64_t k = 0; k < n; ++k) {
+      const auto bytes = static_cast<std::size_t>(u64(p, 25));
+      if (version == 1) {
         EXPECT_EQ(p[0], 0) << "a change within a line";
-        const auto bytes = static_cast<std::size_t>(u64(p, 25));
-        payload.append(p.substr(1, 32 + bytes));
-        p.remove_prefix(33 + bytes);
       }
-    } else {
-      payload = p;
+      payload.append(p.substr(version == 1 ? 1 : 0, (version == 1 ? 32 : 33) + bytes));
+      p.remove_prefix(33 + bytes);
     }
-    std::string framed(1, j[at]);
+    EXPECT_EQ(p, std::string(8, '\0')) << "checks";
+    std::string framed(1, '\1');
     put(framed, payload.size());
     framed += payload;
     std::string sealed(reinterpret_cast<const char*>(h.nonce.data()), h.nonce.size());
     sealed.append(reinterpret_cast<const char*>(h.base.digest.data()), h.base.digest.size());
     out += framed + digest(sealed + framed);
-    at += 9 + len + 32;
+    at += 13 + len + 32;
   }
   return out;
 }
 
-TEST_F(JournalStore, AJournalOfTheFirstFormatIsReadTooButNeverAppendedTo) {
+TEST_F(JournalStore, CopiesOfOlderEditorsAreRead) {
   const format fmt = fmtOf(encoding::utf8, false, false, true);
   LineList lines = LineList::fromText(numbered(3000));
-  auto s = start(lines, fmt);
+  auto j = start(lines, fmt);
+  const std::string base = bytesOf(lines, fmt);
   const LineList first = lines;
   lines.set(5, Line(U"changed"));
   lines.insert(9, {Line(U"new")});
-  append(s, first, lines);
-  const std::string old = firstFormat(read(".jnl"), s.head);
-  ASSERT_NE(old, read(".jnl"));
-  write(".jnl", old);
-  EXPECT_EQ(files.LoadRecovery(doc).value_or("?"), bytesOf(lines, fmt));
-  // A record of it cut short is dropped whole, as in a journal of this format.
-  write(".jnl", old.substr(0, old.size() - 1));
-  EXPECT_EQ(files.LoadRecovery(doc).value_or("?"), bytesOf(first, fmt));
-  // This editor writes its own journal in its own format, never after another's records.
-  write(".jnl", old);
-  const LineList last = lines;
-  lines.set(7, Line(U"more"));
-  EXPECT_FALSE(files.AppendRecovery(doc, s.head, old.size(),
-                                    changeRecord(s.head, lines, last, lines.changesSince(last))));
-  EXPECT_EQ(read(".jnl"), old);
-}
+  append(j, first, lines);
+  const std::string journal = slurp(journalFile());
+  ASSERT_TRUE(files.RemoveRecovery(doc));
 
-TEST_F(JournalStore, ANewBaseIsReadAloneOnlyWhenTheOldJournalNamesIt) {
-  const format fmt = fmtOf(encoding::utf8, false, false, true);
-  LineList lines = LineList::fromText(numbered(3000));
-  auto s = start(lines, fmt);
-  const LineList last = lines;
-  lines.set(5, Line(U"changed"));
-  append(s, last, lines);
-  const std::string oldJournal = read(".jnl");
-  lines.set(6, Line(U"changed too"));
-  start(lines, fmt);  // a compaction
-  const std::string newBase = read(".ter");
-  ASSERT_EQ(newBase, bytesOf(lines, fmt));
-
-  // Stopped between the rename of the base and that of its journal: the old journal was told.
-  auto tail = journalEnd(oldJournal);
-  ASSERT_TRUE(tail);
-  write(".jnl", oldJournal + supersedeRecord(tail->head, idOf(newBase)));
-  EXPECT_EQ(files.LoadRecovery(doc).value_or("?"), newBase);
-
-  // A base that fits neither its journal nor such a note is refused, not read as it is.
-  write(".jnl", oldJournal);
+  // An older editor's set: the path's hash alone, the name file holding the path.
+  const std::string stem = files.recoveryPath(doc)->stem.substr(0, 32);
+  dir.put("rec/" + stem + ".path", doc);
+  dir.put("rec/" + stem + ".owner", "999999999 1");
+  dir.put("rec/" + stem + ".ter", base);
+  for (const int version : {1, 2}) {
+    SCOPED_TRACE(version);
+    const std::string old = olderFormat(journal, version);
+    dir.put("rec/" + stem + ".jnl", old);
+    EXPECT_EQ(loaded(), bytesOf(lines, fmt));
+    auto listed = files.RecoveryCopies();
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->size(), 1u);
+    EXPECT_EQ((*listed)[0].path, doc);
+    EXPECT_EQ((*listed)[0].id, stem.substr(0, 8));
+    EXPECT_FALSE((*listed)[0].live);
+    // A record cut short is dropped whole.
+    dir.put("rec/" + stem + ".jnl", old.substr(0, old.size() - 1));
+    EXPECT_EQ(loaded(), bytesOf(first, fmt));
+  }
+  // Stopped between the rename of a new base and that of its journal: the old journal was told.
+  const std::string next = bytesOf(lines, fmt);
+  dir.put("rec/" + stem + ".ter", next);
+  std::string told = olderFormat(journal, 2);
+  {
+    std::size_t headBytes = 0;
+    const journalHead h = parseHead(told, &headBytes).value();
+    std::string payload;
+    const baseId id = idOf(next);
+    for (int i = 0; i < 8; ++i)
+      payload.push_back(static_cast<char>(id.size >> (8 * i)));
+    payload.append(reinterpret_cast<const char*>(id.digest.data()), 32);
+    std::string framed(1, '\2');
+    for (int i = 0; i < 8; ++i)
+      framed.push_back(static_cast<char>(std::uint64_t{payload.size()} >> (8 * i)));
+    framed += payload;
+    std::string sealed(reinterpret_cast<const char*>(h.nonce.data()), 16);
+    sealed.append(reinterpret_cast<const char*>(h.base.digest.data()), 32);
+    const auto d = base::sha256(sealed + framed);
+    told += framed + std::string(reinterpret_cast<const char*>(d.data()), 32);
+  }
+  dir.put("rec/" + stem + ".jnl", told);
+  EXPECT_EQ(loaded(), next);
+  // A base that fits neither its journal nor such a note is damage.
+  dir.put("rec/" + stem + ".jnl", olderFormat(journal, 2));
   auto refused = files.LoadRecovery(doc);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().text, "The recovery copy of " + doc + " is incomplete or damaged");
-  write(".jnl", oldJournal.substr(0, 50));
-  EXPECT_FALSE(files.LoadRecovery(doc));
+  EXPECT_EQ(refused.error().text,
+            "The recovery copy of " + doc + " is damaged: its base does not match its journal");
 }
 
-TEST_F(JournalStore, ACutBaseIsRefused) {
+TEST_F(JournalStore, ACutOrChangedBaseIsDamage) {
   const format fmt = fmtOf(encoding::utf8, false, false, true);
   const LineList lines = LineList::fromText(numbered(3000));
-  start(lines, fmt);
-  const std::string base = read(".ter");
-  write(".ter", base.substr(0, base.size() / 2));
-  EXPECT_FALSE(files.LoadRecovery(doc));
+  const auto j = start(lines, fmt);
+  const std::string base = slurp(baseFile(j.head));
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"cut", base.substr(0, base.size() / 2)},
+      {"its trailer cut", base.substr(0, base.size() - 1)},
+      {"a byte changed", std::string(base).replace(100, 1, "#")},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    spill(baseFile(j.head), tc.bytes);
+    auto got = files.LoadRecovery(doc);
+    ASSERT_FALSE(got);
+    EXPECT_NE(got.error().text.find("The recovery copy of " + doc + " is damaged: "),
+              std::string::npos)
+        << got.error().text;
+  }
 }
 
-TEST_F(JournalStore, AnotherEditorsJournalIsNeverAppendedTo) {
+// A journal that cannot be used (its base is gone) leaves the whole copy made before it: given as
+// the text before the changes that could not be read.
+TEST_F(JournalStore, AJournalThatCannotBeReadLeavesTheWholeCopyBeforeIt) {
+  const format fmt = fmtOf(encoding::utf8, false, false, true);
+  ASSERT_TRUE(files.SaveRecovery(doc, "whole\n"));
+  const std::string whole = slurp(copyFile());
+  const auto j = start(LineList::fromText(numbered(3000)), fmt);
+  spill(copyFile(), whole);
+  std::filesystem::remove(baseFile(j.head));
+  auto got = files.LoadCopy(files.RecoveryCopies().value().at(0).id, nullptr);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->bytes, "whole\n");
+  EXPECT_EQ(got->unread, 1u);
+  EXPECT_EQ(got->damage.value_or(""),
+            "the changes since its last whole copy could not be read (the base of its journal is "
+            "missing)");
+}
+
+TEST_F(JournalStore, AReplacedJournalIsNeverAppendedTo) {
   const format fmt = fmtOf(encoding::utf8, false, false, true);
   LineList lines = LineList::fromText(numbered(3000));
   auto mine = start(lines, fmt);
-  auto theirs = start(lines, fmt);  // the same text, written by another editor
-  const std::string journal = read(".jnl");
+  auto next = start(lines, fmt);  // a new base and journal took its place
+  const std::string journal = slurp(journalFile());
   const LineList last = lines;
   lines.set(1, Line(U"mine"));
   const std::string rec = changeRecord(mine.head, lines, last, lines.changesSince(last));
   EXPECT_FALSE(files.AppendRecovery(doc, mine.head, mine.size, rec));
-  EXPECT_EQ(read(".jnl"), journal);
-  EXPECT_EQ(files.LoadRecovery(doc).value_or("?"), bytesOf(last, fmt));
-  (void)theirs;
+  EXPECT_EQ(slurp(journalFile()), journal);
+  EXPECT_EQ(loaded(), bytesOf(last, fmt));
+  EXPECT_FALSE(std::filesystem::exists(baseFile(mine.head))) << "a base no journal uses";
+  EXPECT_TRUE(std::filesystem::exists(baseFile(next.head)));
 }
 
 TEST_F(JournalStore, RemovingACopyRemovesItsJournalAndAWholeCopyReplacesIt) {
   const format fmt = fmtOf(encoding::utf8, false, false, true);
   const LineList lines = LineList::fromText(numbered(3000));
-  start(lines, fmt);
-  ASSERT_TRUE(std::filesystem::exists(file(".jnl")));
+  const auto j = start(lines, fmt);
+  ASSERT_TRUE(std::filesystem::exists(journalFile()));
   ASSERT_TRUE(files.SaveRecovery(doc, "whole\n"));
-  EXPECT_FALSE(std::filesystem::exists(file(".jnl")));
-  EXPECT_EQ(files.LoadRecovery(doc).value_or("?"), "whole\n");
+  EXPECT_FALSE(std::filesystem::exists(journalFile()));
+  EXPECT_FALSE(std::filesystem::exists(baseFile(j.head)));
+  EXPECT_EQ(loaded(), "whole\n");
   start(lines, fmt);
+  EXPECT_FALSE(std::filesystem::exists(copyFile()));
+  EXPECT_EQ(loaded(), bytesOf(lines, fmt));
   ASSERT_TRUE(files.RemoveRecovery(doc));
   EXPECT_TRUE(dir.names("rec").empty());
 }
@@ -488,91 +588,200 @@ TEST_F(JournalStore, ALineFeedInsideALineGetsWholeCopies) {
     const format fmt = fmtOf(encoding::cp437, false, false, true);
     LineList lines = LineList::fromText(numbered(3000));
     lines.set(3, Line(std::u32string(width, U'x')));
-    auto s = start(lines, fmt);
-    ASSERT_TRUE(s.journaled);
+    auto j = start(lines, fmt);
     const LineList last = lines;
     lines.set(3,
               Line::concat({last[3].slice(0, width / 2), Line(U"a\nb"), last[3].slice(width / 2)}));
-    EXPECT_TRUE(changeRecord(s.head, lines, last, {{3, 4, 3, 4}}).empty());
-    auto whole = start(lines, fmt);
-    EXPECT_FALSE(whole.journaled);
-    EXPECT_FALSE(std::filesystem::exists(file(".jnl")));
-    EXPECT_EQ(files.LoadRecovery(doc).value_or("?"), bytesOf(lines, fmt));
+    EXPECT_TRUE(changeRecord(j.head, lines, last, {{3, 4, 3, 4}}).empty());
+    auto whole = files.WriteRecoveryBase(doc, linesSource(lines, fmt), fmt, lines.size());
+    ASSERT_TRUE(whole);
+    EXPECT_FALSE(*whole);
+    EXPECT_FALSE(std::filesystem::exists(journalFile()));
+    EXPECT_EQ(loaded(), bytesOf(lines, fmt));
   }
 }
 
-// The editor on a document large enough for a journal: typing writes records, not the document.
-TEST(JournalEditor, TypingInALargeDocumentAppendsOnlyWhatChanged) {
+// The names in the folder that are no base and no whole copy: a journal on the file needs neither.
+bool onTheFileAlone(const TempDir& dir) {
+  for (const std::string& n : dir.names("rec")) {
+    if (n.ends_with(".base") || n.ends_with(".ter")) return false;
+  }
+  return true;
+}
+
+// An editor whose copies look like those of one that has ended, and a store of another session
+// to read them back as a later editor does.
+struct Sessions {
+  explicit Sessions(const TempDir& dir) : files(dir / "rec"), later(dir / "rec") {
+    files.Session = "0000dead";
+    files.Process = "999999999 1";
+    later.Session = "0000a1fe";
+  }
+  OSFiles files;
+  OSFiles later;
+};
+
+// The editor on a document large enough for a journal: the first change is on disk at once, as a
+// journal on the document's own file; typing writes records, not the document; in time a base is
+// written in the background, after which the copy no longer needs the file.
+TEST(JournalEditor, TypingInALargeDocumentGoesToAJournalOnItsFileAtOnce) {
   TempDir dir;
-  OSFiles files{dir / "rec"};
+  Sessions s(dir);
   const std::string doc = dir / "big.txt";
   dir.put("big.txt", numbered(210'000) + "\n");
   testsupport::ScriptedScreen scr;
-  auto e = Editor::New(&scr, &files, {});
+  auto e = Editor::New(&scr, &s.files, {});
   ASSERT_TRUE(e->Open(doc));
-  const std::string copy = files.recoveryPath(doc)->copy;
-  const std::string journal = files.recoveryPath(doc)->journal;
-  struct stat first {};
+  const std::string journal = s.files.recoveryPath(doc)->journal;
   for (int i = 0; i < 5; ++i) {
     ASSERT_TRUE(e->handle(testsupport::rune(U'x')));
-    // In the background, as while typing, then at once, as at the end.
+    // As while typing: no waiting for a copy in the background.
     e->saveRecovery(false, true);
-    e->collectCopy(true);
-    ASSERT_TRUE(e->ChangesKept());
-    if (i == 0) {
-      ASSERT_EQ(::stat(copy.c_str(), &first), 0);
-    }
+    ASSERT_TRUE(e->ChangesKept()) << i;
+    ASSERT_FALSE(e->doc.copying);
     ASSERT_TRUE(e->handle(testsupport::rune(U'\r')));
     e->saveRecovery(true);
     ASSERT_TRUE(e->ChangesKept());
-    ASSERT_EQ(files.LoadRecovery(doc).value_or("?"), e->saveBytes()) << i;
+    ASSERT_EQ(s.files.LoadRecovery(doc).value_or("?"), e->saveBytes()) << i;
   }
-  struct stat now {};
-  ASSERT_EQ(::stat(copy.c_str(), &now), 0);
-  EXPECT_EQ(now.st_ino, first.st_ino) << "the base was written again";
+  EXPECT_TRUE(onTheFileAlone(dir));
   EXPECT_LT(std::filesystem::file_size(journal), 4096u);
+
+  // Once the journal on the file is old, a base is written, and the file may change.
+  auto old = std::make_shared<copyTrail>(*e->doc.trail);
+  old->begun -= fileBaseAge;
+  e->doc.trail = old;
+  ASSERT_TRUE(e->handle(testsupport::rune(U'y')));
+  e->saveRecovery(false, true);
+  ASSERT_TRUE(e->doc.copying);
+  ASSERT_TRUE(e->handle(testsupport::rune(U'z')));
+  e->saveRecovery(false, true);  // the journal goes on meanwhile
+  e->collectCopy(true);
+  ASSERT_TRUE(e->ChangesKept());
+  EXPECT_EQ(e->doc.trail->head.kind, baseKind::copy);
+  EXPECT_FALSE(onTheFileAlone(dir));
+  dir.put("big.txt", "another program wrote this\n");
+  ASSERT_TRUE(s.files.LoadRecovery(doc).value_or("?") == e->saveBytes());
 
   // Taken back the way a user does, through the offer's progress: base and journal, not the base
   // alone.
-  auto r = Editor::New(&scr, &files, {});
+  auto r = Editor::New(&scr, &s.later, {});
   ASSERT_TRUE(r->Recover(doc));
   // Not EXPECT_EQ: its difference of two megabytes of lines takes minutes.
   EXPECT_TRUE(r->saveBytes() == e->saveBytes()) << "the journal was not replayed";
+}
+
+// A journal on a file is only ever read on that file: changed since (even with its size and time
+// kept), gone, or touched, the copy is damaged, never a mixture. The editor sees the change, and
+// its next copy has a base of its own.
+TEST(JournalEditor, AJournalOnAFileThatChangedIsDamage) {
+  TempDir dir;
+  Sessions s(dir);
+  const std::string doc = dir / "big.txt";
+  const std::string text = numbered(210'000) + "\n";
+  // seen: the editor sees the change by the file's size or time (with both kept, only reading
+  // the copy back does).
+  const struct {
+    const char* name;
+    bool seen;
+    std::function<void()> change;
+  } cases[] = {
+      {"a changed line, size and time kept", false,
+       [&] {
+         struct stat st {};
+         ::stat(doc.c_str(), &st);
+         std::string other = text;
+         other.replace(other.find("line 1000\n"), 9, "LINE 1000");
+         dir.put("big.txt", other);
+         const struct timespec times[2] = {st.st_atim, st.st_mtim};
+         ::utimensat(AT_FDCWD, doc.c_str(), times, 0);
+       }},
+      {"touched", true, [&] { ::utimensat(AT_FDCWD, doc.c_str(), nullptr, 0); }},
+      {"gone", true, [&] { std::filesystem::remove(doc); }},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    dir.put("big.txt", text);
+    testsupport::ScriptedScreen scr;
+    auto e = Editor::New(&scr, &s.files, {});
+    ASSERT_TRUE(e->Open(doc));
+    e->view.move(e->doc, 0, 1000, false);
+    ASSERT_TRUE(e->handle(testsupport::rune(U'x')));
+    e->saveRecovery(true);
+    ASSERT_TRUE(onTheFileAlone(dir));
+    ASSERT_TRUE(s.files.LoadRecovery(doc).value_or("?") == e->saveBytes());
+    tc.change();
+    auto got = s.files.LoadRecovery(doc);
+    ASSERT_FALSE(got);
+    EXPECT_TRUE(got.error().text.starts_with("The recovery copy of " + doc +
+                                             " is damaged: the file it was made on "))
+        << got.error().text;
+    if (tc.seen) {
+      ASSERT_TRUE(e->handle(testsupport::rune(U'y')));
+      e->saveRecovery(false, true);
+      e->collectCopy(true);
+      ASSERT_TRUE(e->ChangesKept());
+      EXPECT_FALSE(onTheFileAlone(dir));
+      ASSERT_TRUE(s.files.LoadRecovery(doc).value_or("?") == e->saveBytes());
+    }
+    e->removeOwnRecovery();
+  }
+}
+
+// A file of code page 437 has its journal on it too: read back, it is decoded and written again
+// as a save writes it, CR LF and all, and a character it cannot hold is the "?" a save writes.
+TEST(JournalEditor, ACodePage437FileHasAJournalOnItToo) {
+  TempDir dir;
+  Sessions s(dir);
+  const std::string doc = dir / "dos.txt";
+  std::string text;
+  for (int i = 0; i < 210'000; ++i)
+    text += "caf\x82 " + std::to_string(i) + "\r\n";
+  dir.put("dos.txt", text);
+  testsupport::ScriptedScreen scr;
+  auto e = Editor::New(&scr, &s.files, {});
+  ASSERT_TRUE(e->Open(doc));
+  ASSERT_EQ(e->doc.file.fmt.enc, encoding::cp437);
+  e->view.move(e->doc, 3, 1000, false);
+  ASSERT_TRUE(e->handle(testsupport::rune(U'\u00e8')));
+  e->saveRecovery(false, true);
+  ASSERT_TRUE(e->ChangesKept());
+  EXPECT_TRUE(onTheFileAlone(dir));
+  ASSERT_TRUE(s.files.LoadRecovery(doc).value_or("?") == e->saveBytes());
+  ASSERT_TRUE(e->handle(testsupport::rune(U'\u65e5')));
+  e->saveRecovery(false, true);
+  ASSERT_TRUE(e->ChangesKept());
+  EXPECT_TRUE(onTheFileAlone(dir));
+  const std::string back = s.files.LoadRecovery(doc).value_or("?");
+  ASSERT_TRUE(back == e->saveBytes());
+  EXPECT_NE(back.find("\r\ncaf\x8a?\x82 1000\r\n"), std::string::npos);
 }
 
 // The same for a document of one line of millions of characters: each copy writes the characters
 // typed, not the line.
 TEST(JournalEditor, TypingInALongLineAppendsOnlyWhatChanged) {
   TempDir dir;
-  OSFiles files{dir / "rec"};
+  Sessions s(dir);
   const std::string doc = dir / "line.txt";
   std::string text(10'500'000, 'a');
   for (std::size_t i = 0; i < text.size(); i += 997)
     text[i] = ' ';
   dir.put("line.txt", text + "\n");
   testsupport::ScriptedScreen scr;
-  auto e = Editor::New(&scr, &files, {});
+  auto e = Editor::New(&scr, &s.files, {});
   ASSERT_TRUE(e->Open(doc));
-  const std::string copy = files.recoveryPath(doc)->copy;
-  const std::string journal = files.recoveryPath(doc)->journal;
+  const std::string journal = s.files.recoveryPath(doc)->journal;
   // Into the middle of the line, where its pieces are shared with the copy before.
   e->view.move(e->doc, 5'000'000, 0, false);
-  struct stat first {};
   const char32_t typed[] = {U'\u00e9', U'x', U'\U0001F600', U'\b', U'\u65e5'};
   for (std::size_t i = 0; i < std::size(typed); ++i) {
     ASSERT_TRUE(e->handle(typed[i] == U'\b' ? testsupport::key(screen::KeyBackspace)
                                             : testsupport::rune(typed[i])));
     e->saveRecovery(false, true);
-    e->collectCopy(true);
     ASSERT_TRUE(e->ChangesKept());
-    if (i == 0) {
-      ASSERT_EQ(::stat(copy.c_str(), &first), 0);
-    }
-    ASSERT_TRUE(files.LoadRecovery(doc).value_or("?") == e->saveBytes()) << i;
+    ASSERT_TRUE(s.files.LoadRecovery(doc).value_or("?") == e->saveBytes()) << i;
   }
-  struct stat now {};
-  ASSERT_EQ(::stat(copy.c_str(), &now), 0);
-  EXPECT_EQ(now.st_ino, first.st_ino) << "the base was written again";
+  EXPECT_TRUE(onTheFileAlone(dir));
   EXPECT_LT(std::filesystem::file_size(journal), 4096u);
 }
 

@@ -415,11 +415,25 @@ TEST_F(KeepFile, AFullDiskPartWayThroughAWriteInPlaceLeavesTheOldFile) {
       }
       if (!o.held) problems += "the copy is not said to be held; ";
       if (readFile(path) != bigOld) problems += "the file does not hold its old text; ";
-      auto kept = OSFiles(cacheOf(c.other)).recoveryPath(path);
-      if (!kept || readFile(kept->copy) != bigNew) {
-        problems += "the copy does not hold the new text; ";
+      // The copy is found as a later editor of the same user finds it.
+      auto copyHolds = [&]() -> std::string {
+        OSFiles later(cacheOf(c.other));
+        auto copies = later.RecoveryCopies();
+        if (!copies || copies->size() != 1) return "the copy is not listed once; ";
+        auto got = later.LoadCopy(copies->front().id, nullptr);
+        return !got || got->damage || got->bytes != bigNew ? "the copy does not hold the new text; "
+                                                           : "";
+      };
+      if (!c.other) {
+        problems += copyHolds();
+      } else if (auto told = testsupport::asOtherUserSays(copyHolds)) {
+        problems += *told;
+      } else {
+        problems += "(the other user could not be become); ";
       }
-      if (kept && !absent(kept->old)) problems += "the old bytes are still kept; ";
+      std::error_code ec;
+      for (const auto& e : std::filesystem::directory_iterator(cacheOf(c.other), ec))
+        if (e.path().extension() == ".old") problems += "the old bytes are still kept; ";
       std::vector<std::string> names;
       for (const auto& e : std::filesystem::directory_iterator(disk + "/folder"))
         names.push_back(e.path().filename().string());

@@ -91,6 +91,7 @@ TEST(HelpTopics, TheFixedTopicsAndTheirLinks) {
       {"Terminal keys", {"Terminals"}},
       {"Alt and pastes", {"Terminals"}},
       {"Clipboard", {"Cut", "Copy", "Paste", "Terminals"}},
+      {"Recovery", {"Save", "File menu"}},
   };
   const auto topics = helpTopics();
   ASSERT_EQ(topics.size(), want.size());
