@@ -69,7 +69,7 @@ void BM_FindPreviousRoundTheDocument(benchmark::State& state) {
   for (auto _ : state) {
     e->view.place(0, e->doc.lines() - 1);
     const auto m = searchPrev(e->doc, e->view, e->find);
-    if (!m.found) state.SkipWithError("not found");
+    if (!m || !m->found) state.SkipWithError("not found");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document().size()));
 }
@@ -83,7 +83,7 @@ void BM_ReplaceAllCommonWord(benchmark::State& state) {
     state.PauseTiming();
     e->doc.buf = std::make_shared<editor::Buffer>(*original);
     state.ResumeTiming();
-    count = e->changeAll();
+    count = e->changeAll().value_or(0);
   }
   state.counters["replaced"] = static_cast<double>(count);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document().size()));

@@ -36,6 +36,12 @@ bool progress::step(std::uint64_t done) {
   return !stopped_;
 }
 
+bool progress::stepNow(std::uint64_t done) {
+  if (stopped_) return false;
+  check(done);
+  return !stopped_;
+}
+
 void progress::check(std::uint64_t done) {
   const auto now = e_.pace.now();
   // Work too short to show leaves the keys alone: an Esc typed just after the command that

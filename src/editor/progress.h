@@ -38,6 +38,9 @@ class progress {
   // step says that `done` units of the total are done. False once the work is to stop: the user
   // pressed Esc, or the input ended (the terminal was closed).
   bool step(std::uint64_t done);
+  // stepNow is step for work whose units take uneven and possibly long times (a regular
+  // expression on a line): it looks at the clock every time.
+  bool stepNow(std::uint64_t done);
   bool stopped() const { return stopped_; }
   // show draws the status line now, however short the work has been so far: for a last phase
   // that gives no steps but is known to be long (a save's sync of a large file to the disk).

@@ -283,7 +283,7 @@ TEST_F(Progress, EscStopsReplaceAllWithOneUndoStepAndTheCount) {
   scr.script({rune('z'), key(screen::KeyEsc)});
   long count = 0;
   ASSERT_TRUE(e->step(key(screen::KeyF10), [&] {
-    count = e->changeAll();
+    count = e->changeAll().value_or(0);
     return base::ok;
   }));
   // Some lines changed, the rest as they were: the count is the lines changed.
