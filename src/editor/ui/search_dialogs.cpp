@@ -72,7 +72,9 @@ void Editor::takeOptions(const dialog& d) {
 bool Editor::checkedOptions(dialog& d) {
   findState f = find;
   f.what = d.byID("what")->Text();
-  if (const item* to = d.byID("to")) f.to = to->Text();
+  // Find has no replacement to hold to the pattern's groups.
+  const item* to = d.byID("to");
+  f.to = to ? to->Text() : std::string();
   f.matchCase = d.byID("case")->checked;
   f.wholeWord = d.byID("whole")->checked;
   f.regex = d.byID("regex")->checked;

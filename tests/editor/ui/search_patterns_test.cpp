@@ -231,6 +231,15 @@ TEST(RegexErrors, AnInvalidPatternSaysWhereAndChangesNothing) {
   }
 }
 
+TEST(RegexErrors, FindDoesNotHoldTheLastReplacementToItsPattern) {
+  Doc d("\nab");
+  d.e->find.to = "\\2";
+  d.keys(findKeys("(a)b"));
+  d.e->findDialog();
+  EXPECT_EQ(d.selected(), std::make_pair(0, 2));
+  EXPECT_EQ(d.e->find.to, "\\2");
+}
+
 TEST(RegexErrors, APatternThatBacktracksWithoutEndIsStopped) {
   const std::string text = "x\n" + std::string(40, 'a') + "b\nlast aa";
   Doc d(text);
