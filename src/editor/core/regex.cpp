@@ -27,6 +27,9 @@ namespace {
 constexpr std::size_t windowMin = std::size_t{1} << 16;
 // PCRE2's own default: a pattern that backtracks without end gives up in about 10 ms.
 constexpr std::uint32_t matchLimit = 10'000'000;
+// What one match may take: the JIT's stack, and the interpreter's heap where there is no JIT.
+constexpr std::size_t jitStackMax = std::size_t{8} << 20;
+constexpr std::uint32_t heapLimitKiB = 64 * 1024;
 
 std::string message(int err) {
   std::array<PCRE2_UCHAR, 256> buf{};
@@ -144,12 +147,15 @@ base::Result<regex> regex::compile(std::u32string_view pattern, bool matchCase, 
   // Without JIT (a system that refuses executable memory) the interpreter matches alike.
   pcre2_jit_compile(c->re, PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD);
   c->context = pcre2_match_context_create(nullptr);
-  c->stack = pcre2_jit_stack_create(32 * 1024, 1024 * 1024, nullptr);
+  // A repeated group over a window of a long line needs a few megabytes of stack, which is
+  // only reserved until it is used.
+  c->stack = pcre2_jit_stack_create(32 * 1024, jitStackMax, nullptr);
   c->md = pcre2_match_data_create_from_pattern(c->re, nullptr);
   if (!c->context || !c->stack || !c->md) return base::fail("Out of memory for the pattern");
   pcre2_jit_stack_assign(c->context, nullptr, c->stack);
   pcre2_set_match_limit(c->context, matchLimit);
   pcre2_set_depth_limit(c->context, matchLimit);
+  pcre2_set_heap_limit(c->context, heapLimitKiB);
   std::uint32_t v = 0;
   pcre2_pattern_info(c->re, PCRE2_INFO_CAPTURECOUNT, &v);
   c->groups = static_cast<int>(v);
@@ -231,9 +237,11 @@ base::Result<std::optional<regexMatch>> regexLine::next(std::size_t from, bool n
       span *= 2;
       continue;
     }
-    if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT ||
-        rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_JIT_STACKLIMIT) {
+    if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT) {
       return base::fail("The pattern backtracks too much");
+    }
+    if (rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_JIT_STACKLIMIT) {
+      return base::fail("The pattern needs too much memory");
     }
     if (rc < 0) return base::fail("The pattern cannot be matched: " + message(rc));
     regexMatch m;
