@@ -45,9 +45,10 @@ std::unique_ptr<editor::Editor> loaded() {
   return e;
 }
 
-void findLastLine(benchmark::State& state, bool matchCase, bool regex = false) {
+void findLastLine(benchmark::State& state, bool matchCase, bool regex = false,
+                  const char* pattern = "zebra\\w+") {
   auto e = loaded();
-  e->find.what = regex ? "zebra\\w+" : "zebrafish";
+  e->find.what = regex ? pattern : "zebrafish";
   e->find.matchCase = matchCase;
   e->find.regex = regex;
   e->find.used = true;
@@ -67,6 +68,11 @@ void BM_FindOnLastLineAnyCase(benchmark::State& state) {
 
 void BM_FindOnLastLineRegex(benchmark::State& state) {
   findLastLine(state, true, true);
+}
+
+// A pattern that fails at each line's first character: what handing each line to PCRE2 costs.
+void BM_FindOnLastLineAnchoredRegex(benchmark::State& state) {
+  findLastLine(state, true, true, "^the zebra");
 }
 
 void BM_FindPreviousRoundTheDocument(benchmark::State& state) {
@@ -111,6 +117,7 @@ void BM_ReplaceAllRegexGroups(benchmark::State& state) {
 BENCHMARK(BM_FindOnLastLine)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_FindOnLastLineAnyCase)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_FindOnLastLineRegex)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_FindOnLastLineAnchoredRegex)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_FindPreviousRoundTheDocument)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ReplaceAllCommonWord)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReplaceAllCommonWordRegex)->Unit(benchmark::kMillisecond)->Iterations(3);

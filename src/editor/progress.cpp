@@ -36,9 +36,10 @@ bool progress::step(std::uint64_t done) {
   return !stopped_;
 }
 
-bool progress::stepNow(std::uint64_t done) {
+bool progress::stepSlow(std::uint64_t done) {
   if (stopped_) return false;
-  check(done);
+  // A look at the clock costs about what a short line's match does.
+  if (++slow_ % 16 == 0) check(done);
   return !stopped_;
 }
 

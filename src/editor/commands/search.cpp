@@ -10,7 +10,7 @@ bool Editor::findNext() {
   // A regular expression may take long over a large document: Esc stops it, as it stops
   // Replace All. A plain text is found at the speed of memory and asks for nothing.
   progress shown(*this, "Searching", static_cast<std::size_t>(doc.lines()), true);
-  auto h = search(doc, view, find, true, [&](std::size_t done) { return shown.stepNow(done); });
+  auto h = search(doc, view, find, true, [&](std::size_t done) { return shown.stepSlow(done); });
   if (!h) {
     searchError(h.error());
     return false;
@@ -45,7 +45,7 @@ void Editor::repeatFind() {
 void Editor::findPrevious() {
   if (!takeWord()) return;
   progress shown(*this, "Searching", static_cast<std::size_t>(doc.lines()), true);
-  auto h = searchPrev(doc, view, find, [&](std::size_t done) { return shown.stepNow(done); });
+  auto h = searchPrev(doc, view, find, [&](std::size_t done) { return shown.stepSlow(done); });
   if (!h) {
     searchError(h.error());
     return;
@@ -68,7 +68,7 @@ base::Result<long> Editor::changeAll(bool* stopped) {
   // A pattern's lines take uneven time, so its walk looks at the clock at every line.
   progress shown(*this, "Replacing", static_cast<std::size_t>(doc.lines()), true);
   const auto count = replaceAll(doc, find, [&](std::size_t row) {
-    return find.regex ? shown.stepNow(row) : shown.step(row);
+    return find.regex ? shown.stepSlow(row) : shown.step(row);
   });
   if (!count) return count;
   if (*count > 0) {

@@ -171,7 +171,14 @@ int regex::groups() const {
   return code_->groups;
 }
 
-regexLine::regexLine(const regex& re, const Line& line) : re_(*re.code_), line_(line) {
+regexLine::regexLine(const regex& re, const Line& line) : re_(*re.code_) {
+  reset(line);
+}
+
+void regexLine::reset(const Line& line) {
+  line_ = &line;
+  holding_ = false;
+  direct_ = nullptr;
   if (line.elem() == 4) {
     const unsigned char* p = line.elements();
     if (reinterpret_cast<std::uintptr_t>(p) % alignof(char32_t) == 0) {
@@ -181,7 +188,7 @@ regexLine::regexLine(const regex& re, const Line& line) : re_(*re.code_), line_(
 }
 
 const char32_t* regexLine::window(std::size_t from, std::size_t to, std::size_t& end) {
-  const std::size_t n = line_.size();
+  const std::size_t n = line_->size();
   if (direct_) {
     end = n;
     return direct_ + from;
@@ -192,13 +199,13 @@ const char32_t* regexLine::window(std::size_t from, std::size_t to, std::size_t&
     heldFrom_ = n <= 4 * windowMin ? 0 : from;
     heldTo_ = n <= 4 * windowMin ? n : std::min(n, std::max(to, from + 4 * windowMin));
     held_.clear();
-    if (const std::string_view b = line_.narrow(); !b.empty()) {
+    if (const std::string_view b = line_->narrow(); !b.empty()) {
       held_.resize(heldTo_ - heldFrom_);
       std::transform(b.begin() + static_cast<long>(heldFrom_),
                      b.begin() + static_cast<long>(heldTo_), held_.begin(),
                      [](char c) { return static_cast<unsigned char>(c); });
     } else {
-      appendRunes(held_, line_, heldFrom_, heldTo_);
+      appendRunes(held_, *line_, heldFrom_, heldTo_);
     }
     holding_ = true;
   }
@@ -210,7 +217,7 @@ const char32_t* regexLine::window(std::size_t from, std::size_t to, std::size_t&
 
 base::Result<std::optional<regexMatch>> regexLine::next(std::size_t from, bool notEmptyAt,
                                                         bool anchored) {
-  const std::size_t n = line_.size();
+  const std::size_t n = line_->size();
   std::size_t pos = from;
   std::size_t span = windowMin;
   while (pos <= n) {
@@ -247,7 +254,7 @@ base::Result<std::optional<regexMatch>> regexLine::next(std::size_t from, bool n
     regexMatch m;
     m.start = a + ov[0];
     m.end = a + ov[1];
-    if (!atBoundary(line_, m.start) || !atBoundary(line_, m.end)) {
+    if (!atBoundary(*line_, m.start) || !atBoundary(*line_, m.end)) {
       if (anchored) return std::nullopt;
       pos = m.start + 1;
       continue;

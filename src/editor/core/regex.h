@@ -48,12 +48,16 @@ class regex {
 
 // regexLine matches a pattern in one line, keeping the line's code points between calls so that
 // walking the matches of a line reads it once. A long line is read in windows of at most a few
-// hundred kilobytes that grow only while a match runs past their end.
+// hundred kilobytes that grow only while a match runs past their end. The line must outlive
+// its use here.
 class regexLine {
  public:
   regexLine(const regex& re, const Line& line);
   regexLine(const regexLine&) = delete;
   regexLine& operator=(const regexLine&) = delete;
+  // reset moves on to another line, keeping the buffer: a walk over a document's lines
+  // allocates once.
+  void reset(const Line& line);
 
   // next: the first match that starts at or after `from`; with notEmptyAt, one that is empty
   // at `from` itself does not count (the rule that walks on after an empty match); with
@@ -74,7 +78,7 @@ class regexLine {
   const char32_t* window(std::size_t from, std::size_t to, std::size_t& end);
 
   const regex::code& re_;
-  const Line& line_;
+  const Line* line_ = nullptr;
   std::u32string held_;
   std::size_t heldFrom_ = 0, heldTo_ = 0;
   bool holding_ = false;

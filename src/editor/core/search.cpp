@@ -407,9 +407,8 @@ matchPos found(int row, const regexMatch& m) {
 
 // The last match, in the order Replace All walks a line's matches, that starts in
 // [lowest, below).
-base::Result<std::optional<regexMatch>> lastIn(const regex& re, const Line& l, std::size_t lowest,
+base::Result<std::optional<regexMatch>> lastIn(regexLine& rl, std::size_t lowest,
                                                std::size_t below) {
-  regexLine rl(re, l);
   std::optional<regexMatch> last;
   std::size_t pos = 0;
   bool afterEmpty = false;
@@ -459,9 +458,11 @@ base::Result<matchPos> patternSearch(const Document& d, const View& v, const fin
   matchPos hit;
   std::optional<base::Error> failed;
   std::size_t done = 0;
+  regexLine other(*re, here);
   auto scan = [&](int k, const Line& l) {
     if (step && !step(++done)) return true;
-    auto m = regexLine(*re, l).next(0);
+    other.reset(l);
+    auto m = other.next(0);
     if (!m) {
       failed = onLine(m.error(), k);
       return true;
@@ -474,7 +475,7 @@ base::Result<matchPos> patternSearch(const Document& d, const View& v, const fin
     return hit;
   }
   // Round past the end and back to the cursor's line: only what lies before the start counts.
-  auto m = regexLine(*re, here).next(0);
+  auto m = at.next(0);
   if (!m) return std::unexpected(onLine(m.error(), v.cy));
   if (*m && (*m)->start < start) return found(v.cy, **m);
   return matchPos{};
@@ -488,9 +489,11 @@ base::Result<matchPos> patternSearchPrev(const Document& d, const View& v, const
   const Line here = d.line(v.cy);
   const int col = v.hasSel() && !v.lineSel(d) ? v.selCols().first : v.cx;
   const auto start = static_cast<std::size_t>(colIndex(here, col, v.tabStop).first);
+  regexLine rl(*re, here);
   auto within = [&](int row, const Line& l, std::size_t lowest,
                     std::size_t below) -> base::Result<matchPos> {
-    auto m = lastIn(*re, l, lowest, below);
+    rl.reset(l);
+    auto m = lastIn(rl, lowest, below);
     if (!m) return std::unexpected(onLine(m.error(), row));
     return *m ? found(row, **m) : matchPos{};
   };
@@ -499,7 +502,8 @@ base::Result<matchPos> patternSearchPrev(const Document& d, const View& v, const
   for (int k = 1; k < n; ++k) {
     if (step && !step(static_cast<std::size_t>(k))) return matchPos{};
     const int row = ((v.cy - k) % n + n) % n;
-    m = within(row, d.line(row), 0, SIZE_MAX);
+    const Line l = d.line(row);
+    m = within(row, l, 0, SIZE_MAX);
     if (!m || m->found) return m;
   }
   return within(v.cy, here, start, SIZE_MAX);
@@ -542,13 +546,16 @@ base::Result<long> patternReplaceAll(Document& d, const findState& f,
   std::optional<base::Error> failed;
   bool stopped = false;
   long count = 0;
+  const Line none;
+  regexLine rl(*re, none);
   before.each(0, before.size(), [&](std::size_t row, const Line& l) {
     if (failed || stopped) return;
     if (!step(row)) {
       stopped = true;
       return;
     }
-    auto found = regexLine(*re, l).every();
+    rl.reset(l);
+    auto found = rl.every();
     if (!found) {
       failed = onLine(found.error(), static_cast<int>(row));
       return;
