@@ -459,9 +459,13 @@ base::Result<matchPos> patternSearch(const Document& d, const View& v, const fin
   std::optional<base::Error> failed;
   std::size_t done = 0;
   regexLine other(*re, here);
+  // A line's CR of a CR LF ending, which a document of mixed endings keeps in it, is no text
+  // for a pattern to match (\s would).
+  const bool mixed = d.file.fmt.mixed;
+  Line text;
   auto scan = [&](int k, const Line& l) {
     if (step && !step(++done)) return true;
-    other.reset(l);
+    other.reset(mixed ? (text = d.textOf(k, l)) : l);
     auto m = other.next(0);
     if (!m) {
       failed = onLine(m.error(), k);
@@ -548,13 +552,17 @@ base::Result<long> patternReplaceAll(Document& d, const findState& f,
   long count = 0;
   const Line none;
   regexLine rl(*re, none);
+  const bool mixed = d.file.fmt.mixed;
+  Line text;
   before.each(0, before.size(), [&](std::size_t row, const Line& l) {
     if (failed || stopped) return;
     if (!step(row)) {
       stopped = true;
       return;
     }
-    rl.reset(l);
+    // As in the search, without the CR of a mixed document's CR LF, which setLine puts back.
+    const Line& t = mixed ? (text = d.textOf(static_cast<int>(row), l)) : l;
+    rl.reset(t);
     auto found = rl.every();
     if (!found) {
       failed = onLine(found.error(), static_cast<int>(row));
@@ -562,11 +570,11 @@ base::Result<long> patternReplaceAll(Document& d, const findState& f,
     }
     if (found->empty()) return;
     count += static_cast<long>(found->size());
-    changed.emplace_back(static_cast<int>(row), spliced(l, *found, to));
+    changed.emplace_back(static_cast<int>(row), spliced(t, *found, to));
   });
   if (failed) return std::unexpected(*failed);
   for (auto& [row, line] : changed)
-    d.buf->setLine(row, std::move(line));
+    d.setLine(row, std::move(line));
   return count;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/find_fixture.h"
+#include "support/mem_files.h"
 
 namespace editor {
 namespace {
@@ -197,6 +198,26 @@ TEST(RegexReplace, TheReplacementTakesTheGroups) {
   v.e->verify();
   EXPECT_EQ(v.e->Text(), "1k k=2 3k");
   EXPECT_TRUE(v.scr.shown("Change complete"));
+}
+
+TEST(RegexReplace, ACRLFEndingIsNoTextOfALine) {
+  // In a file of mixed line endings the lines hold their CRs; a pattern sees the text alone, and
+  // the endings are written back as they were.
+  testsupport::MemFiles fs;
+  fs.put("/home/user/mixed.txt", "a \r\nb \nc \r\nd");
+  RecordingScreen scr;
+  auto e = Editor::New(&scr, &fs, {});
+  ASSERT_TRUE(e->Open("/home/user/mixed.txt"));
+  ASSERT_TRUE(e->doc.file.fmt.mixed);
+  e->find = {"\\s+$|(?<=\\S)$", "!", false, false, true, true};
+  EXPECT_EQ(e->changeAll(), 4L);
+  e->view.place(0, 0);
+  e->find.what = "\\r";
+  EXPECT_FALSE(search(e->doc, e->view, e->find, false)->found);
+  e->find.what = "c!$";
+  EXPECT_TRUE(search(e->doc, e->view, e->find, false)->found);
+  ASSERT_TRUE(e->saveTo(e->doc.file.name));
+  EXPECT_EQ(fs.get("/home/user/mixed.txt"), "a!\r\nb!\nc!\r\nd!");
 }
 
 TEST(RegexErrors, AnInvalidPatternSaysWhereAndChangesNothing) {
