@@ -230,7 +230,13 @@ class Editor : public Prompter {
   dialog searchBox(const std::string& title, bool withReplace) const;
   void takeOptions(const dialog& d);
   // changeAll replaces every match as one undo step; stopped tells whether Esc ended it early.
-  long changeAll(bool* stopped = nullptr);
+  // An error (a pattern's) changes nothing.
+  base::Result<long> changeAll(bool* stopped = nullptr);
+  // searchError shows the error of a search or of its pattern.
+  void searchError(const base::Error& e);
+  // checkedOptions is takeOptions for a dialog whose values are sound: false, with the error
+  // shown and the field's caret put where it lies, for a pattern that is not.
+  bool checkedOptions(dialog& d);
   void verify();
 
   // ---- Window drawing (ui/window.cpp, ui/draw.cpp) --------------------------------------

@@ -36,6 +36,13 @@ bool progress::step(std::uint64_t done) {
   return !stopped_;
 }
 
+bool progress::stepSlow(std::uint64_t done) {
+  if (stopped_) return false;
+  // A look at the clock costs about what a short line's match does.
+  if (++slow_ % 16 == 0) check(done);
+  return !stopped_;
+}
+
 void progress::check(std::uint64_t done) {
   const auto now = e_.pace.now();
   // Work too short to show leaves the keys alone: an Esc typed just after the command that

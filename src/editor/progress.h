@@ -38,6 +38,10 @@ class progress {
   // step says that `done` units of the total are done. False once the work is to stop: the user
   // pressed Esc, or the input ended (the terminal was closed).
   bool step(std::uint64_t done);
+  // stepSlow is step for work whose units take uneven and possibly long times (a regular
+  // expression on a line, which its match limit holds to milliseconds): it looks at the clock
+  // every few units, whatever the total.
+  bool stepSlow(std::uint64_t done);
   bool stopped() const { return stopped_; }
   // show draws the status line now, however short the work has been so far: for a last phase
   // that gives no steps but is known to be long (a save's sync of a large file to the disk).
@@ -55,6 +59,7 @@ class progress {
   std::uint64_t total_;
   std::uint64_t next_ = 0;  // the `done` at which the clock is next looked at
   std::uint64_t stride_;
+  unsigned slow_ = 0;  // units since stepSlow last looked at the clock
   bool stoppable_;
   bool stopped_ = false;
   bool shown_ = false;

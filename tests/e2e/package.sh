@@ -28,7 +28,7 @@ expect_eq "version" "$(field Version)" "$version"
 expect_eq "architecture" "$(field Architecture)" "$arch"
 expect_eq "file name" "$(basename "$deb")" "scribbly_${version}_$arch.deb"
 expect_eq "provides" "$(field Provides)" editor
-for lib in libc6 libnettle8 libutf8proc2; do
+for lib in libc6 libnettle8 libutf8proc2 libpcre2-32-0; do
   field Depends | grep -q "$lib" || fail "Depends lacks $lib: $(field Depends)"
 done
 field Depends | grep -q libstdc++ && fail "Depends names libstdc++, which is linked in"

@@ -273,6 +273,26 @@ TEST_F(Progress, EscStopsAnOpenAndTheDocumentStaysAsItWas) {
   EXPECT_NE(e->ui.message.find("Open cancelled"), std::string::npos);
 }
 
+TEST_F(Progress, EscStopsASearchForAPattern) {
+  e->SetText(numbered(400) + "zebra");
+  e->layout();
+  e->find = {"z\\w+a", "", false, false, true, true};
+  scr.script({key(screen::KeyEsc)});
+  EXPECT_FALSE(e->findNext());
+  EXPECT_EQ(e->ui.message, "Search cancelled");
+  EXPECT_FALSE(e->view.hasSel());
+  scr.script({key(screen::KeyEsc)});
+  e->view.place(0, 400);
+  e->findPrevious();
+  EXPECT_EQ(e->ui.message, "Search cancelled");
+  EXPECT_EQ(e->view.cy, 400);
+  // Without Esc it runs to the end (and never looks at the used-up script).
+  e->pace.after = std::chrono::hours(1);
+  e->view.place(0, 0);
+  EXPECT_TRUE(e->findNext());
+  EXPECT_EQ(e->view.cy, 400);
+}
+
 TEST_F(Progress, EscStopsReplaceAllWithOneUndoStepAndTheCount) {
   std::string text = numbered(400);
   text.pop_back();
@@ -283,7 +303,7 @@ TEST_F(Progress, EscStopsReplaceAllWithOneUndoStepAndTheCount) {
   scr.script({rune('z'), key(screen::KeyEsc)});
   long count = 0;
   ASSERT_TRUE(e->step(key(screen::KeyF10), [&] {
-    count = e->changeAll();
+    count = e->changeAll().value_or(0);
     return base::ok;
   }));
   // Some lines changed, the rest as they were: the count is the lines changed.

@@ -16,6 +16,7 @@
 #include "base/unicode.h"
 
 #include "base/utf8.h"
+#include "editor/core/regex.h"
 #include "editor/core/search.h"
 #include "editor/core/text.h"
 #include "editor/core/view.h"
@@ -274,8 +275,9 @@ std::string wordAt(const Document& d, const View& v) {
   return base::utf8::encodeRaw(line.runes(from, to));
 }
 
-matchPos search(const Document& d, const View& v, const findState& f, bool skipHere) {
-  if (f.what.empty()) return {};
+namespace {
+
+matchPos plainSearch(const Document& d, const View& v, const findState& f, bool skipHere) {
   const matcher m(base::utf8::decodeRaw(f.what), f.matchCase, f.wholeWord);
   const LineList& lines = d.buf->lines();
   const int n = d.lines();
@@ -304,8 +306,7 @@ matchPos search(const Document& d, const View& v, const findState& f, bool skipH
   return {};
 }
 
-matchPos searchPrev(const Document& d, const View& v, const findState& f) {
-  if (f.what.empty()) return {};
+matchPos plainSearchPrev(const Document& d, const View& v, const findState& f) {
   const matcher m(base::utf8::decodeRaw(f.what), f.matchCase, f.wholeWord);
   const int n = d.lines();
   const Line here = d.line(v.cy);
@@ -324,18 +325,8 @@ matchPos searchPrev(const Document& d, const View& v, const findState& f) {
   return {};
 }
 
-void selectMatch(View& v, const Document& d, const findState& f, int line, int index) {
-  const Line l = d.line(line);
-  const int len = static_cast<int>(base::utf8::decodeRaw(f.what).size());
-  // The column just after the match, measured over its own characters: a tab or a wide
-  // character in the match is wider than one column.
-  v.select(indexCol(l, index, v.tabStop), line, indexCol(l, index + len, v.tabStop), line);
-  v.show();
-  if (v.ax < v.left) v.scrollTo(v.top, v.ax);
-}
-
-long replaceAll(Document& d, const findState& f, const std::function<bool(std::size_t)>& step) {
-  if (f.what.empty()) return 0;
+long plainReplaceAll(Document& d, const findState& f,
+                     const std::function<bool(std::size_t)>& step) {
   const matcher m(base::utf8::decodeRaw(f.what), f.matchCase, f.wholeWord);
   const std::u32string to = base::utf8::decodeRaw(f.to);
   // The replacement as one byte per code point, when it fits, for lines stored that way.
@@ -393,7 +384,259 @@ long replaceAll(Document& d, const findState& f, const std::function<bool(std::s
     appendRunes(out, l, done, l.size());
     d.buf->setLine(static_cast<int>(row), Line(out));
   });
-  if (count > 0) d.dirty = true;
+  return count;
+}
+
+// ---- Regular expressions --------------------------------------------------------------------
+
+// The error of a pattern's match on a line, for the user.
+base::Error onLine(base::Error e, int row) {
+  e.text += " on line " + std::to_string(row + 1);
+  return e;
+}
+
+matchPos found(int row, const regexMatch& m) {
+  matchPos p;
+  p.line = row;
+  p.index = static_cast<int>(m.start);
+  p.length = static_cast<int>(m.end - m.start);
+  p.found = true;
+  p.groups = m.groups;
+  return p;
+}
+
+// The last match, in the order Replace All walks a line's matches, that starts in
+// [lowest, below).
+base::Result<std::optional<regexMatch>> lastIn(regexLine& rl, std::size_t lowest,
+                                               std::size_t below) {
+  std::optional<regexMatch> last;
+  std::size_t pos = 0;
+  bool afterEmpty = false;
+  for (;;) {
+    auto m = rl.next(pos, afterEmpty);
+    if (!m) return std::unexpected(m.error());
+    if (!*m || (*m)->start >= below) return last;
+    if ((*m)->start >= lowest) last = **m;
+    afterEmpty = (*m)->end == (*m)->start;
+    pos = (*m)->end;
+  }
+}
+
+base::Result<matchPos> patternSearch(const Document& d, const View& v, const findState& f,
+                                     bool skipHere, const searchStep& step) {
+  auto re = regex::compile(base::utf8::decodeRaw(f.what), f.matchCase, f.wholeWord);
+  if (!re) return std::unexpected(re.error());
+  const LineList& lines = d.buf->lines();
+  const int n = d.lines();
+  const Line here = d.line(v.cy);
+  regexLine at(*re, here);
+  std::size_t start = static_cast<std::size_t>(colIndex(here, v.cx, v.tabStop).first);
+  // A match at the cursor, or the one selected, is passed over whole; after an empty one the
+  // next may not be empty at the same place.
+  bool passEmpty = false;
+  auto pass = [&](std::size_t from) -> base::Status {
+    auto m = at.next(from, false, true);
+    if (!m) return std::unexpected(onLine(m.error(), v.cy));
+    if (*m) {
+      start = (*m)->end;
+      passEmpty = (*m)->end == (*m)->start;
+    }
+    return base::ok;
+  };
+  if (v.hasSel() && !v.lineSel(d)) {
+    const auto selStart =
+        static_cast<std::size_t>(colIndex(here, v.selCols().first, v.tabStop).first);
+    if (auto st = pass(selStart); !st) return std::unexpected(st.error());
+  } else if (skipHere) {
+    if (auto st = pass(start); !st) return std::unexpected(st.error());
+  }
+  {
+    auto m = at.next(start, passEmpty);
+    if (!m) return std::unexpected(onLine(m.error(), v.cy));
+    if (*m) return found(v.cy, **m);
+  }
+  matchPos hit;
+  std::optional<base::Error> failed;
+  std::size_t done = 0;
+  regexLine other(*re, here);
+  // A line's CR of a CR LF ending, which a document of mixed endings keeps in it, is no text
+  // for a pattern to match (\s would).
+  const bool mixed = d.file.fmt.mixed;
+  Line text;
+  auto scan = [&](int k, const Line& l) {
+    if (step && !step(++done)) return true;
+    other.reset(mixed ? (text = d.textOf(k, l)) : l);
+    auto m = other.next(0);
+    if (!m) {
+      failed = onLine(m.error(), k);
+      return true;
+    }
+    if (*m) hit = found(k, **m);
+    return m->has_value();
+  };
+  if (eachUntil(lines, v.cy + 1, n, scan) || eachUntil(lines, 0, v.cy, scan)) {
+    if (failed) return std::unexpected(*failed);
+    return hit;
+  }
+  // Round past the end and back to the cursor's line: only what lies before the start counts.
+  auto m = at.next(0);
+  if (!m) return std::unexpected(onLine(m.error(), v.cy));
+  if (*m && (*m)->start < start) return found(v.cy, **m);
+  return matchPos{};
+}
+
+base::Result<matchPos> patternSearchPrev(const Document& d, const View& v, const findState& f,
+                                         const searchStep& step) {
+  auto re = regex::compile(base::utf8::decodeRaw(f.what), f.matchCase, f.wholeWord);
+  if (!re) return std::unexpected(re.error());
+  const int n = d.lines();
+  const Line here = d.line(v.cy);
+  const int col = v.hasSel() && !v.lineSel(d) ? v.selCols().first : v.cx;
+  const auto start = static_cast<std::size_t>(colIndex(here, col, v.tabStop).first);
+  regexLine rl(*re, here);
+  auto within = [&](int row, const Line& l, std::size_t lowest,
+                    std::size_t below) -> base::Result<matchPos> {
+    rl.reset(l);
+    auto m = lastIn(rl, lowest, below);
+    if (!m) return std::unexpected(onLine(m.error(), row));
+    return *m ? found(row, **m) : matchPos{};
+  };
+  auto m = within(v.cy, here, 0, start);
+  if (!m || m->found) return m;
+  for (int k = 1; k < n; ++k) {
+    if (step && !step(static_cast<std::size_t>(k))) return matchPos{};
+    const int row = ((v.cy - k) % n + n) % n;
+    const Line l = d.line(row);
+    m = within(row, l, 0, SIZE_MAX);
+    if (!m || m->found) return m;
+  }
+  return within(v.cy, here, start, SIZE_MAX);
+}
+
+// The line with the matches replaced: a long line as pieces that share its stretches between
+// matches, so that it is not held as four bytes a code point.
+Line spliced(const Line& l, const std::vector<regexMatch>& found, const std::u32string& to) {
+  std::size_t done = 0;
+  if (l.size() < Line::ropeMin) {
+    std::u32string out;
+    for (const regexMatch& m : found) {
+      appendRunes(out, l, done, m.start);
+      out += expand(to, l, m);
+      done = m.end;
+    }
+    appendRunes(out, l, done, l.size());
+    return Line(out);
+  }
+  std::vector<Line> parts;
+  for (const regexMatch& m : found) {
+    if (m.start > done) parts.push_back(l.slice(done, m.start));
+    if (std::u32string with = expand(to, l, m); !with.empty()) parts.emplace_back(with);
+    done = m.end;
+  }
+  if (done < l.size()) parts.push_back(l.slice(done));
+  return Line::concat(parts);
+}
+
+base::Result<long> patternReplaceAll(Document& d, const findState& f,
+                                     const std::function<bool(std::size_t)>& step) {
+  auto re = regex::compile(base::utf8::decodeRaw(f.what), f.matchCase, f.wholeWord);
+  if (!re) return std::unexpected(re.error());
+  const std::u32string to = base::utf8::decodeRaw(f.to);
+  if (auto st = checkReplacement(to, re->groups()); !st) return std::unexpected(st.error());
+  const LineList before = d.buf->lines();
+  // Kept until the walk is over: a line on which the pattern gives up leaves every line as it
+  // was.
+  std::vector<std::pair<int, Line>> changed;
+  std::optional<base::Error> failed;
+  bool stopped = false;
+  long count = 0;
+  const Line none;
+  regexLine rl(*re, none);
+  const bool mixed = d.file.fmt.mixed;
+  Line text;
+  before.each(0, before.size(), [&](std::size_t row, const Line& l) {
+    if (failed || stopped) return;
+    if (!step(row)) {
+      stopped = true;
+      return;
+    }
+    // As in the search, without the CR of a mixed document's CR LF, which setLine puts back.
+    const Line& t = mixed ? (text = d.textOf(static_cast<int>(row), l)) : l;
+    rl.reset(t);
+    auto found = rl.every();
+    if (!found) {
+      failed = onLine(found.error(), static_cast<int>(row));
+      return;
+    }
+    if (found->empty()) return;
+    count += static_cast<long>(found->size());
+    changed.emplace_back(static_cast<int>(row), spliced(t, *found, to));
+  });
+  if (failed) return std::unexpected(*failed);
+  for (auto& [row, line] : changed)
+    d.setLine(row, std::move(line));
+  return count;
+}
+
+}  // namespace
+
+void remember(std::vector<std::string>& past, const std::string& text) {
+  if (text.empty()) return;
+  std::erase(past, text);
+  past.push_back(text);
+  if (past.size() > pastMax) past.erase(past.begin(), past.end() - pastMax);
+}
+
+base::Status checkFind(const findState& f, std::size_t* at) {
+  if (!f.regex) return base::ok;
+  auto re = regex::compile(base::utf8::decodeRaw(f.what), f.matchCase, f.wholeWord, at);
+  if (!re) return std::unexpected(re.error());
+  return checkReplacement(base::utf8::decodeRaw(f.to), re->groups());
+}
+
+base::Result<matchPos> search(const Document& d, const View& v, const findState& f, bool skipHere,
+                              const searchStep& step) {
+  if (f.what.empty()) return matchPos{};
+  if (f.regex) return patternSearch(d, v, f, skipHere, step);
+  matchPos m = plainSearch(d, v, f, skipHere);
+  m.length = static_cast<int>(base::utf8::decodeRaw(f.what).size());
+  return m;
+}
+
+base::Result<matchPos> searchPrev(const Document& d, const View& v, const findState& f,
+                                  const searchStep& step) {
+  if (f.what.empty()) return matchPos{};
+  if (f.regex) return patternSearchPrev(d, v, f, step);
+  matchPos m = plainSearchPrev(d, v, f);
+  m.length = static_cast<int>(base::utf8::decodeRaw(f.what).size());
+  return m;
+}
+
+void selectMatch(View& v, const Document& d, const matchPos& m) {
+  const Line l = d.line(m.line);
+  // The column just after the match, measured over its own characters: a tab or a wide
+  // character in the match is wider than one column.
+  v.select(indexCol(l, m.index, v.tabStop), m.line, indexCol(l, m.index + m.length, v.tabStop),
+           m.line);
+  v.show();
+  if (v.ax < v.left) v.scrollTo(v.top, v.ax);
+}
+
+std::u32string replacementFor(const findState& f, const Line& l, const matchPos& m) {
+  const std::u32string to = base::utf8::decodeRaw(f.to);
+  if (!f.regex) return to;
+  regexMatch r;
+  r.start = static_cast<std::size_t>(m.index);
+  r.end = static_cast<std::size_t>(m.index + m.length);
+  r.groups = m.groups;
+  return expand(to, l, r);
+}
+
+base::Result<long> replaceAll(Document& d, const findState& f,
+                              const std::function<bool(std::size_t)>& step) {
+  if (f.what.empty()) return 0;
+  auto count = f.regex ? patternReplaceAll(d, f, step) : plainReplaceAll(d, f, step);
+  if (count && *count > 0) d.dirty = true;
   return count;
 }
 

@@ -60,6 +60,11 @@ struct item {
   answer says = answer::none;  // a button's
   bool def = false;
   bool cancel = false;
+  // A text field's earlier entries, oldest first, which Up and Down bring back; pastAt is the
+  // one shown, or -1 for the text as typed, which `typed` keeps meanwhile.
+  std::vector<std::u32string> past;
+  int pastAt = -1;
+  std::u32string typed;
   std::function<void()> onPick;
   std::function<bool()> onEnter;  // true: the key was consumed and the dialog stays open
 

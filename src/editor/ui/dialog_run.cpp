@@ -130,6 +130,37 @@ caret Editor::dialogCursor(const dialog& d) const {
   return {};
 }
 
+namespace {
+
+// pastKey brings back an earlier entry of a field (older: Up) or a later one, down to the text
+// as typed. An entry that is what the field shows already is passed over, so that each key
+// changes the text. The entry comes selected, as a field's text comes when a dialog opens.
+void pastKey(item& it, bool older) {
+  const int n = static_cast<int>(it.past.size());
+  int k = it.pastAt;
+  if (older) {
+    k = k < 0 ? n - 1 : k - 1;
+    while (k >= 0 && it.past[static_cast<std::size_t>(k)] == it.text)
+      --k;
+    if (k < 0) return;
+    if (it.pastAt < 0) it.typed = it.text;
+  } else {
+    if (k < 0) return;
+    ++k;
+    while (k < n && it.past[static_cast<std::size_t>(k)] == it.text)
+      ++k;
+    if (k >= n) k = -1;
+  }
+  it.pastAt = k;
+  it.text = k < 0 ? it.typed : it.past[static_cast<std::size_t>(k)];
+  if (it.maxLen > 0 && textLen(it) > it.maxLen) it.text.resize(static_cast<std::size_t>(it.maxLen));
+  it.cur = textLen(it);
+  it.selAll = true;
+  fitCaret(it);
+}
+
+}  // namespace
+
 void textKey(item& it, const Event& ev) {
   const int len = textLen(it);
   it.cur = std::clamp(it.cur, 0, len);
@@ -184,6 +215,10 @@ void textKey(item& it, const Event& ev) {
     case screen::KeyRight:
       it.cur = std::min(it.cur + 1, len);
       break;
+    case screen::KeyUp:
+    case screen::KeyDown:
+      pastKey(it, ev.Key == screen::KeyUp);
+      return;
     default:
       return;
   }

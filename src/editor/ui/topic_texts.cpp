@@ -133,12 +133,18 @@ had.
     <Edit menu>)"},
 
     {"Find", R"(Find looks for the text you type, from the cursor to the end of the
-file and on round from its start, and selects what it finds.
+file and on round from its start, and selects what it finds. Up and
+Down in the field bring back the last 20 texts of this session.
 
 Match Upper/Lowercase finds the text only with the same capitals.
 Whole Word finds it only as a word of its own.
+Regular expression takes the text as a pattern, written as in Perl:
+. any character, \d a digit, \w a letter, digit or _, [a-z] one of
+a set, a* any number of a, ^ and $ the start and end of the line,
+(...) a group. A pattern in error says where; a search that runs
+long shows how far it got, and Esc stops it.
 
-    <Search menu>)"},
+    <Search menu>    <Replace>)"},
 
     {"Find Next", R"(Find Next (F3) finds the text of the last Find or Replace again.
 Before any, it looks for the word at the cursor.
@@ -190,9 +196,15 @@ The choice is kept for next time.
     {"Replace", R"(Replace finds text and puts other text in its place.
 
 Find and Verify shows each match and asks whether to Replace it,
-Skip it or Cancel. Replace All replaces every match at once.
+Skip it or Cancel. Replace All replaces every match at once and says
+how many it replaced; Undo takes them all back.
 
-    <Search menu>)"},
+With Regular expression, \1 to \9 in Replace With stand for what the
+pattern's groups matched, \0 for the whole match, and \\ for one
+backslash. Both fields bring back their last 20 texts with Up and
+Down.
+
+    <Search menu>    <Find>)"},
 
     {"Display", R"(Display sets the colours of the text, whether the scroll bars show,
 and how far Tab goes. The settings are kept for next time.

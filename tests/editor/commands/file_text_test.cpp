@@ -257,11 +257,11 @@ TEST_F(FileText, AStrayByteIsCopiedAndFoundAsItself) {
   findState f;
   f.what = wordAt(e->doc, e->view);
   EXPECT_EQ(f.what, "\xE9");
-  const matchPos m = search(e->doc, e->view, f, true);
+  const matchPos m = search(e->doc, e->view, f, true).value();
   EXPECT_TRUE(m.found);
   EXPECT_EQ(m.index, 7);
   f.what = "\xEF\xBF\xBD";  // a U+FFFD typed into Find is no stray byte
-  EXPECT_FALSE(search(e->doc, e->view, f, false).found);
+  EXPECT_FALSE(search(e->doc, e->view, f, false)->found);
 }
 
 // The same through the Find dialog: the offered text keeps the byte, and Enter finds the next one.

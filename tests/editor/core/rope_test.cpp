@@ -333,9 +333,9 @@ TEST(Rope, SearchFindsMatchesAcrossPieceEdges) {
     ASSERT_TRUE(d.e->doc.line(1).rope());
     const std::string what = base::utf8::encode(c.what);
     d.e->find = {what, "", c.matchCase, c.wholeWord, true};
-    const matchPos fwd = search(d.e->doc, d.e->view, d.e->find, false);
+    const matchPos fwd = search(d.e->doc, d.e->view, d.e->find, false).value();
     d.e->view.place(lineWidth(d.e->doc.line(1), d.e->view.tabStop), 1);
-    const matchPos back = searchPrev(d.e->doc, d.e->view, d.e->find);
+    const matchPos back = searchPrev(d.e->doc, d.e->view, d.e->find).value();
     if (c.index > 0) {
       EXPECT_FALSE(fwd.found) << what;
       EXPECT_FALSE(back.found) << what;
@@ -352,7 +352,7 @@ TEST(Rope, ReplaceAllAcrossPiecesAndUndoIt) {
   const Line before = d.e->doc.line(1);
   d.e->find = {"needle", "pin", true, false, true};
   d.e->doc.undo.undo.push_back(d.e->doc.take(d.e->view));
-  EXPECT_EQ(d.e->changeAll(), 2);
+  EXPECT_EQ(d.e->changeAll(), 2L);
   std::u32string want = d.text;
   for (std::size_t at; (at = want.find(U"needle")) != std::u32string::npos;)
     want.replace(at, 6, U"pin");

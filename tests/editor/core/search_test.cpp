@@ -75,7 +75,7 @@ TEST(Search, MatchesUnderTheOptions) {
   for (const auto& c : cases) {
     Doc d("start\n" + c.line);
     d.e->find = {c.what, "", c.matchCase, c.wholeWord, true};
-    const matchPos m = search(d.e->doc, d.e->view, d.e->find, false);
+    const matchPos m = search(d.e->doc, d.e->view, d.e->find, false).value();
     const std::string what = c.line + " / " + c.what;
     EXPECT_EQ(m.found, c.index >= 0) << what;
     if (c.index < 0 || !m.found) continue;
@@ -95,7 +95,7 @@ TEST(Search, LongTextsOfWideCharactersAndTabs) {
   EXPECT_EQ(d.e->view.cy, 2);
   EXPECT_EQ(d.e->Selection(), what);
   d.e->find.to = what + "!";
-  EXPECT_EQ(d.e->changeAll(), 1);
+  EXPECT_EQ(d.e->changeAll(), 1L);
   EXPECT_EQ(d.e->doc.line(2).runes(), base::utf8::decode("  " + what + "! tail"));
 }
 

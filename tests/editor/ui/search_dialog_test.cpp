@@ -54,7 +54,7 @@ TEST(ReplaceDialog, ReplaceAllIsOneUndoStep) {
          typed("aa") + std::vector<Event>{alt('a'), enter});
   ASSERT_TRUE(d.e->Run());
   EXPECT_EQ(d.e->Text(), "aaaaaa\nbaab");
-  EXPECT_TRUE(d.scr.shown("Change complete"));
+  EXPECT_TRUE(d.scr.shown("Replaced 4 occurrences"));
   EXPECT_TRUE(d.e->Modified());
   d.e->Undo();
   EXPECT_EQ(d.e->Text(), "aaa\nbab");
