@@ -330,7 +330,7 @@ void selectMatch(View& v, const Document& d, const findState& f, int line, int i
   // The column just after the match, measured over its own characters: a tab or a wide
   // character in the match is wider than one column.
   v.select(indexCol(l, index, v.tabStop), line, indexCol(l, index + len, v.tabStop), line);
-  v.show();
+  v.show(d);
   if (v.ax < v.left) v.scrollTo(v.top, v.ax);
 }
 

@@ -87,7 +87,7 @@ void Document::restore(const snapshot& s, View& v) {
   undo.state = s.id;
   dirty = undo.state != undo.clean;
   undo.kind = undoRun::none;
-  v.show();
+  v.show(*this);
 }
 
 void Document::resetUndo() {
