@@ -130,9 +130,9 @@ void Editor::drawSpan(int y, const Line& line, const span& at, std::pair<int, in
   const screen::Cell selected = ui.theme.cell(roleSelection);
   auto styleAt = [&](int k) { return k >= lo && k < hi ? selected : text; };
   auto blank = [&](int k) {
-    screen::Cell c = at.gap < 0 || k < at.gap ? styleAt(k)
+    screen::Cell c = at.gap < 0 || k < at.gap     ? styleAt(k)
                      : lo < at.gap && at.gap < hi ? selected
-                                                   : text;
+                                                  : text;
     c.R = ' ';
     setCell(k - at.left + 1, y, c);
   };
