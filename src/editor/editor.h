@@ -230,12 +230,13 @@ class Editor : public Prompter {
   std::int32_t shown(int x, int y) const;
   void draw();
   std::string title() const;
-  void drawWindow();
+  // drawWindow and placeCursor lay the window's rows out unless handed them (when lines wrap).
+  void drawWindow(const std::vector<View::screenRow>* rows = nullptr);
   void drawLine(int i);
   void drawScrollBars();
   void drawRef(std::string_view text, bool withPosition);
   std::string refText() const;
-  void placeCursor();
+  void placeCursor(const std::vector<View::screenRow>* rows = nullptr);
   screen::Cell styled(char32_t ch, role r) const;  // a cell in a role under the current theme
   std::pair<int, int> textAt(int x, int y) const;  // (column, line) under a screen cell
   // The scroll bars' arithmetic, shared with the mouse.

@@ -24,6 +24,56 @@ bool blank(char32_t r) {
 
 }  // namespace
 
+pieceWalk::pieceWalk(const Line& line, std::size_t from, int col, int tabStop)
+    : line_(line), tabStop_(tabStop), at_(from), col_(col) {
+  enter(from);
+}
+
+void pieceWalk::enter(std::size_t from) {
+  walk_.reset();
+  bytes_ = {};
+  if (from >= line_.size()) return;
+  flat_ = line_;
+  base_ = 0;
+  if (line_.rope()) {
+    const Line::Piece p = line_.piece(line_.pieceOf(from));
+    flat_ = *p.text;
+    base_ = p.start;
+  }
+  end_ = base_ + flat_.size();
+  bytes_ = flat_.narrow();
+  if (bytes_.empty()) walk_.emplace(flat_, from - base_, col_, tabStop_);
+}
+
+bool pieceWalk::next(clusterWalk::cluster& c) {
+  const std::size_t n = line_.size();
+  if (at_ >= n) return false;
+  if (at_ >= end_) enter(at_);
+  // The last code point of a piece that another follows may begin a cluster that goes on into
+  // the next piece.
+  const bool seam = end_ < n;
+  if (!bytes_.empty() && !(seam && at_ + 1 == end_)) {
+    // Below U+0100 each code point is a character of its own, a column wide but for the tab.
+    lead_ = static_cast<unsigned char>(bytes_[at_ - base_]);
+    c = {at_, at_ + 1, col_, lead_ == U'\t' ? tabWidth(col_, tabStop_) : 1};
+  } else if (walk_ && walk_->next(c) && !(seam && base_ + c.to == end_)) {
+    c.from += base_;
+    c.to += base_;
+    lead_ = flat_[c.from - base_];
+  } else {
+    clusterWalk whole(line_, at_, col_, tabStop_);
+    whole.next(c);
+    lead_ = line_[c.from];
+    at_ = c.to;
+    col_ = c.col + c.width;
+    enter(at_);
+    return true;
+  }
+  at_ = c.to;
+  col_ = c.col + c.width;
+  return true;
+}
+
 std::shared_ptr<wrapMemo::entry> wrapMemo::find(const Line& line, int width, int tabStop) {
   const base::unicode::clusterLayout& how = clusterLayout();
   for (std::size_t k = 0; k < lines_.size(); ++k) {
@@ -113,24 +163,62 @@ wrapRow lineRows::layRow(std::size_t from, int col, std::size_t limit) const {
   r.from = r.to = from;
   r.col = r.end = col;
   const int edge = col + width_;
-  clusterWalk walk(line_, from, col, tabStop_);
-  clusterWalk::cluster k;
   std::optional<point> afterBlank;
-  while (r.to < limit && walk.next(k)) {
-    // The first character goes in whatever its width: a row holds at least one.
-    if (k.col + k.width > edge && k.from > from) {
+  // take puts the character [i, to) of w columns in the row, unless the row is full. The first
+  // character goes in whatever its width: a row holds at least one.
+  auto take = [&](std::size_t i, std::size_t to, int w, bool isBlank) {
+    if (r.end + w > edge && i > from) {
       if (afterBlank) {
         r.to = afterBlank->i;
         r.end = afterBlank->col;
       }
       r.last = false;
-      return r;
+      return false;
     }
-    r.to = k.to;
-    r.end = k.col + k.width;
-    if (blank(line_[k.from])) afterBlank = point{r.to, r.end};
+    r.to = to;
+    r.end += w;
+    if (isBlank) afterBlank = point{r.to, r.end};
+    return true;
+  };
+  // Piece by piece, each read as the flat line it is, but for the last character of a piece,
+  // which may go on into the next one and is read on the whole line.
+  const std::size_t n = line_.size();
+  std::size_t i = from;
+  while (i < limit) {
+    Line flat = line_;
+    std::size_t base = 0;
+    if (line_.rope()) {
+      const Line::Piece p = line_.piece(line_.pieceOf(i));
+      flat = *p.text;
+      base = p.start;
+    }
+    const std::size_t end = base + flat.size();
+    const std::size_t stop = std::min(limit, end < n ? end - 1 : end);
+    if (const std::string_view bytes = flat.narrow(); !bytes.empty()) {
+      // Below U+0100 each code point is a character of its own, a column wide but for the tab.
+      for (; i < stop; ++i) {
+        const char b = bytes[i - base];
+        if (!take(i, i + 1, b == '\t' ? tabWidth(r.end, tabStop_) : 1, b == ' ' || b == '\t')) {
+          return r;
+        }
+      }
+    } else {
+      clusterWalk walk(flat, i - base, r.end, tabStop_);
+      clusterWalk::cluster k;
+      while (i < stop && walk.next(k) && base + k.to <= stop) {
+        if (!take(i, base + k.to, k.width, blank(flat[k.from]))) return r;
+        i = base + k.to;
+      }
+    }
+    if (i < limit && end < n && i < end) {
+      clusterWalk whole(line_, i, r.end, tabStop_);
+      clusterWalk::cluster k;
+      whole.next(k);
+      if (!take(i, k.to, k.width, blank(line_[k.from]))) return r;
+      i = k.to;
+    }
   }
-  r.last = r.to >= line_.size();
+  r.last = r.to >= n;
   return r;
 }
 
@@ -218,7 +306,7 @@ wrapRow lineRows::lastText() const {
 int lineRows::aim(const wrapRow& r, int col) const {
   col = std::max(col, r.col);
   if (r.past || r.last || col < r.end) return col;
-  clusterWalk walk(line_, r.from, r.col, tabStop_);
+  pieceWalk walk(line_, r.from, r.col, tabStop_);
   clusterWalk::cluster k;
   int start = r.col;
   while (walk.next(k) && k.from < r.to)

@@ -21,8 +21,34 @@
 
 #include "base/grapheme.h"
 #include "editor/core/buffer.h"
+#include "editor/core/text.h"
 
 namespace editor {
+
+// clusterWalk for the many rows of a long line that a window of wrapped rows shows, the line
+// kept in pieces: each piece is read as the flat line it is (a code point of a rope is otherwise
+// found piece by piece), one stored a byte a code point as bytes, and the whole line only where
+// a cluster may run on from one piece into the next.
+class pieceWalk {
+ public:
+  pieceWalk(const Line& line, std::size_t from, int col, int tabStop);
+  bool next(clusterWalk::cluster& c);
+  // The first code point of the cluster next() gave last.
+  char32_t lead() const { return lead_; }
+
+ private:
+  void enter(std::size_t from);
+  const Line& line_;
+  int tabStop_;
+  std::size_t at_;  // where the next cluster begins
+  int col_;
+  Line flat_;             // the piece that holds at_
+  std::size_t base_ = 0;  // where it begins in the line
+  std::size_t end_ = 0;   // and ends
+  std::string_view bytes_;
+  std::optional<clusterWalk> walk_;  // over a piece not stored as bytes
+  char32_t lead_ = 0;
+};
 
 struct wrapRow {
   std::size_t from = 0, to = 0;  // its code points

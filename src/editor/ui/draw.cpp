@@ -170,7 +170,7 @@ covered coveredAt(const Editor& e, const rowText& t, int x) {
   clusterWalk::cluster k;
   if (t.wrapped) {
     // A walk along the row, not a column mapping from the start of what may be a long line.
-    clusterWalk walk(line, t.from, t.left, e.view.tabStop);
+    pieceWalk walk(line, t.from, t.left, e.view.tabStop);
     bool found = false;
     while (walk.next(k) && k.from < t.to) {
       if (col < k.col + k.width) {

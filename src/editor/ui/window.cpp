@@ -17,9 +17,12 @@ namespace editor {
 void Editor::draw() {
   layout();
   drawMenuBar(-1, false);
-  drawWindow();
+  // The window's rows are laid out once for the text and the cursor.
+  std::vector<View::screenRow> rows;
+  if (view.wrap) rows = view.shownRows(doc);
+  drawWindow(view.wrap ? &rows : nullptr);
   drawRef(refText(), true);
-  placeCursor();
+  placeCursor(view.wrap ? &rows : nullptr);
 }
 
 std::string Editor::refText() const {
@@ -43,11 +46,11 @@ std::string Editor::title() const {
   return t;
 }
 
-void Editor::drawWindow() {
+void Editor::drawWindow(const std::vector<View::screenRow>* shown) {
   box(0, 1, ui.cols, ui.rows - 2, title(), roleFrame, roleTitle);
   const shownSel s = selectionShown();
   if (view.wrap) {
-    const std::vector<View::screenRow> rows = view.shownRows(doc);
+    const std::vector<View::screenRow> rows = shown ? *shown : view.shownRows(doc);
     for (int i = 0; i < view.winH; ++i) {
       drawRow(i, i < static_cast<int>(rows.size()) ? &rows[i] : nullptr, s);
     }
@@ -136,18 +139,18 @@ void Editor::drawSpan(int y, const Line& line, const span& at, std::pair<int, in
     c.R = ' ';
     setCell(k - at.left + 1, y, c);
   };
-  clusterWalk walk(line, at.from, at.start, view.tabStop);
+  pieceWalk walk(line, at.from, at.start, view.tabStop);
   clusterWalk::cluster k;
   int col = at.left;  // the first column not drawn yet
   while (col < end && walk.next(k) && k.from < at.to) {
     const int to = std::min(k.col + k.width, end);
-    if (line[k.from] == U'\t' || k.col < at.left || k.col + k.width > end) {
+    if (walk.lead() == U'\t' || k.col < at.left || k.col + k.width > end) {
       for (; col < to; ++col)
         blank(col);
       continue;
     }
     screen::Cell c = styleAt(k.col);
-    c.R = k.to == k.from + 1 ? static_cast<std::int32_t>(displayForm(line[k.from]))
+    c.R = k.to == k.from + 1 ? static_cast<std::int32_t>(displayForm(walk.lead()))
                              : screen::Cluster(line.runes(k.from, k.to));
     setCell(col - at.left + 1, y, c);
     // The columns it covers, in its style.
@@ -198,11 +201,11 @@ void Editor::drawRef(std::string_view text, bool withPosition) {
   put(ui.cols - static_cast<int>(base::utf8::decode(ref).size()), y, ref, roleStatus);
 }
 
-void Editor::placeCursor() {
+void Editor::placeCursor(const std::vector<View::screenRow>* shown) {
   if (!scr) return;
   const screen::Cursor shape = over ? screen::CursorBlock : screen::CursorUnderline;
   if (view.wrap) {
-    const std::vector<View::screenRow> rows = view.shownRows(doc);
+    const std::vector<View::screenRow> rows = shown ? *shown : view.shownRows(doc);
     const auto at = std::find(rows.begin(), rows.end(), view.cursorRow(doc));
     if (at == rows.end()) return scr->ShowCursor(0, 0, screen::CursorHidden);
     scr->ShowCursor(view.cx - at->r.col + 1, static_cast<int>(at - rows.begin()) + 2, shape);

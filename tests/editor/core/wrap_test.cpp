@@ -96,21 +96,36 @@ bool isBlank(char32_t r) {
   return r == U' ' || r == U'\t';
 }
 
-// A line of some 3.5 stretches: walked row by row from its start, the rows cover it without a gap,
+Line inPieces(std::u32string_view text, std::size_t size) {
+  std::vector<Line> parts;
+  for (std::size_t at = 0; at < text.size(); at += size)
+    parts.push_back(Line(text.substr(at, size)));
+  return Line::concat(parts);
+}
+
+// Lines of some 3.5 stretches: walked row by row from its start, the rows cover it without a gap,
 // begin on characters, are no wider than the window but for a first character that is, and
 // break as the rule says except where a stretch begins; each row is found again by any of its
-// columns and by the rows beside it; the same line kept in pieces gives the same rows.
+// columns and by the rows beside it. The same line kept in pieces gives the same rows: pieces
+// of one-byte characters, and pieces cut where a letter has a mark after it.
 TEST(WrapRows, ALongLineByStretches) {
-  const std::u32string text = longText(static_cast<std::size_t>(lineRows::stretchCols) * 7 / 2);
-  const Line flat(text);
-  std::vector<Line> parts;
-  for (std::size_t at = 0; at < text.size(); at += 20000)
-    parts.push_back(Line(std::u32string_view(text).substr(at, 20000)));
-  const Line pieces = Line::concat(parts);
-  ASSERT_TRUE(pieces.rope());
+  const std::size_t n = static_cast<std::size_t>(lineRows::stretchCols) * 7 / 2;
+  const std::u32string text = longText(n);
+  std::u32string ascii;
+  while (ascii.size() < n)
+    ascii += U"lorem ipsum\tdolor sit amet, consectetur ";
+  ascii.resize(n);
+  std::u32string marked = ascii;
+  for (std::size_t at = 60000; at < marked.size(); at += 60000)
+    marked[at] = U'\u0301';
+  const Line flat(text), pieces = inPieces(text, 20000), narrow = inPieces(ascii, 60000),
+                         joined = inPieces(marked, 60000);
+  ASSERT_TRUE(pieces.rope() && narrow.rope() && joined.rope());
+  ASSERT_EQ(narrow.piece(0).text->elem(), 1);
+  EXPECT_EQ(rowTexts(joined, 78), rowTexts(Line(marked), 78));
 
   const int width = 78;
-  for (const Line* line : {&flat, &pieces}) {
+  for (const Line* line : {&flat, &pieces, &narrow, &joined}) {
     wrapMemo memo;
     const lineRows rows(*line, width, 8, &memo);
     std::vector<wrapRow> all;
