@@ -1,6 +1,7 @@
 # A long Markdown paragraph read with long lines wrapped: wrapping turned on in the Display
 # dialog and kept in the settings file, the paragraph's rows as `fold -s` breaks it, a page
-# further with PgDn, Down and End by rows, and wrapping still on when the editor starts again.
+# further with PgDn, Down and End by rows, and wrapping still on when the editor starts again;
+# then a line of 20 MB wrapped, typed into at its end, its start and its middle.
 . "$(dirname "$0")/lib.sh"
 
 python3 - "$WORK" <<'PY'
@@ -77,5 +78,41 @@ wait_row 5 "│Soft wrap is the request"
 expect_eq "wrapped again" "$(text_rows 5 23)" "$(folded | sed -n 1,19p)"
 keys M-x
 wait_exit
+stop_tmux
+
+# One line of 20 MB wrapped: its end, its start and its middle (found with Find) typed into, and
+# the saved file as those edits must make it.
+python3 - "$WORK" <<'PY'
+import sys
+work = sys.argv[1]
+words = "the quick brown fox\tjumps over the lazy dog; \u65e5\u672c\u8a9e "
+half = words * (10_000_000 // len(words.encode()))
+open(work + "/long.txt", "w", encoding="utf-8").write(half + "<<NEEDLE>>" + half + "THE-END\n")
+open(work + "/want.txt", "w", encoding="utf-8").write("Hi" + half + "<<XY>>" + half + "THE-END!\n")
+PY
+start_edit long.txt
+wait_for "LONG.TXT" 60 || { finish; exit; }
+keys C-End
+wait_for "THE-END" 30
+keys "!"
+wait_for "THE-END!" 30
+keys C-Home H i
+wait_row 3 "│Hithe quick brown fox" 30
+keys C-f
+wait_for "Find What:"
+keys -l NEEDLE
+keys Enter
+wait_for "<<NEEDLE" 30
+keys X Y
+wait_for "<<XY>>" 30
+keys C-s
+for ((i = 0; i < 600; i++)); do
+  cmp -s "$WORK/long.txt" "$WORK/want.txt" && break
+  sleep 0.1
+done
+cmp "$WORK/long.txt" "$WORK/want.txt" || fail "the saved line differs from the edits made"
+keys M-x
+wait_exit 30
+expect_eq "exit code" "$CODE" 0
 
 finish

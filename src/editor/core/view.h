@@ -61,11 +61,11 @@ class View {
     winH = h;
   }
   // scrollTo shows the document from line `row` and column `col` on, wherever the cursor is;
-  // when lines wrap, from the first row of line `row`.
+  // when lines wrap, from the row of line `row` that holds column `col`.
   void scrollTo(int row, int col) {
     top = row;
     left = wrap ? 0 : col;
-    topCol = 0;
+    topCol = wrap ? col : 0;
   }
   // setWrap turns the wrapping of long lines on or off, the cursor kept in view.
   void setWrap(const Document& d, bool on);
@@ -104,9 +104,9 @@ class View {
   std::vector<screenRow> shownRows(const Document& d) const;
   // step: the row n rows below (n > 0) or above r, or the last one there is on the way.
   screenRow step(const Document& d, screenRow r, int n) const;
-  // rowHome and rowEnd: where Home and End go first when the cursor is on a row of a wrapped
-  // line other than its first or last, and not yet at that row's start or end; none when they
-  // go by the line.
+  // rowHome: where Home goes first on a row that continues a line, the cursor not at its start;
+  // rowEnd: where End goes first on a row that more of its line follows, the cursor not on its
+  // last character. None when they go by the line.
   std::optional<int> rowHome(const Document& d) const;
   std::optional<int> rowEnd(const Document& d) const;
 

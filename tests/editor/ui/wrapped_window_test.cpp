@@ -251,6 +251,17 @@ TEST(Wrapped, ShadowsShowTheRowsBeneath) {
   EXPECT_EQ(w.e->shown(1, 6), U's');
 }
 
+TEST(Wrapped, UndoPutsTheWindowBackOnItsRow) {
+  Wrapped w(paragraph);
+  w.e->view.place(50, 0);
+  w.e->view.scrollTo(0, 14);
+  w.run({testsupport::rune('x'), key(screen::KeyDown, ModCtrl),
+         key(screen::KeyBackspace, screen::ModAlt)});
+  EXPECT_EQ(w.e->Text(), paragraph);
+  EXPECT_EQ((std::pair{w.e->view.top, w.e->view.topCol}), (std::pair{0, 14}));
+  EXPECT_EQ(w.cursor(), (std::pair{50, 0}));
+}
+
 TEST(Wrapped, TurningItOnAndOffKeepsTheCursorInView) {
   Wrapped w(paragraph);
   w.e->view.place(60, 0);
