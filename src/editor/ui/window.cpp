@@ -50,7 +50,8 @@ void Editor::drawWindow(const std::vector<View::screenRow>* shown) {
   box(0, 1, ui.cols, ui.rows - 2, title(), roleFrame, roleTitle);
   const shownSel s = selectionShown();
   if (view.wrap) {
-    const std::vector<View::screenRow> rows = shown ? *shown : view.shownRows(doc);
+    std::vector<View::screenRow> own;
+    const auto& rows = shown ? *shown : (own = view.shownRows(doc));
     for (int i = 0; i < view.winH; ++i) {
       drawRow(i, i < static_cast<int>(rows.size()) ? &rows[i] : nullptr, s);
     }
@@ -205,7 +206,8 @@ void Editor::placeCursor(const std::vector<View::screenRow>* shown) {
   if (!scr) return;
   const screen::Cursor shape = over ? screen::CursorBlock : screen::CursorUnderline;
   if (view.wrap) {
-    const std::vector<View::screenRow> rows = shown ? *shown : view.shownRows(doc);
+    std::vector<View::screenRow> own;
+    const auto& rows = shown ? *shown : (own = view.shownRows(doc));
     const auto at = std::find(rows.begin(), rows.end(), view.cursorRow(doc));
     if (at == rows.end()) return scr->ShowCursor(0, 0, screen::CursorHidden);
     scr->ShowCursor(view.cx - at->r.col + 1, static_cast<int>(at - rows.begin()) + 2, shape);
