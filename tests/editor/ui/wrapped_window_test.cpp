@@ -2,7 +2,10 @@
 // on a continued row, the selection across a row's break, the status line and the scroll bars.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/utf8.h"
+#include "editor/core/wrap.h"
 #include "editor/editor.h"
 #include "support/scripted_screen.h"
 
@@ -260,6 +263,34 @@ TEST(Wrapped, UndoPutsTheWindowBackOnItsRow) {
   EXPECT_EQ(w.e->Text(), paragraph);
   EXPECT_EQ((std::pair{w.e->view.top, w.e->view.topCol}), (std::pair{0, 14}));
   EXPECT_EQ(w.cursor(), (std::pair{50, 0}));
+}
+
+// Row by row through a line of three stretches and back by pages: the cursor goes through every
+// row the line has, in order, and the window begins on a row wherever it stops.
+TEST(Wrapped, ThroughALongLineAndBack) {
+  std::string text;
+  while (text.size() < static_cast<std::size_t>(lineRows::stretchCols) * 3)
+    text += "lorem ipsum\tdolor sit amet, consectetur adipiscing ";
+  Wrapped w(text, 80, 25);
+  const Line line = w.e->doc.line(0);
+  std::vector<int> starts;
+  const lineRows rows(line, w.e->view.winW, 8);
+  for (std::optional<wrapRow> r = rows.first(); r; r = rows.after(*r))
+    starts.push_back(r->col);
+  w.e->view.place(0, 0);
+  for (std::size_t k = 1; k < starts.size(); ++k) {
+    ASSERT_TRUE(w.e->handle(key(screen::KeyDown)));
+    w.e->view.show(w.e->doc);
+    ASSERT_EQ(w.e->view.cx, starts[k]) << "row " << k;
+  }
+  const int pages = static_cast<int>(starts.size()) / w.e->view.winH + 1;
+  for (int k = 0; k < pages; ++k) {
+    ASSERT_TRUE(w.e->handle(key(screen::KeyPgUp)));
+    w.e->view.show(w.e->doc);
+    ASSERT_NE(std::find(starts.begin(), starts.end(), w.e->view.topCol), starts.end()) << k;
+    ASSERT_EQ(w.e->view.cx, w.e->view.cursorRow(w.e->doc).r.col) << k;
+  }
+  EXPECT_EQ(w.cursor(), (std::pair{0, 0}));
 }
 
 TEST(Wrapped, TurningItOnAndOffKeepsTheCursorInView) {
