@@ -154,10 +154,11 @@ BENCHMARK(BM_UndoHistoryOfLargeDocument)->Unit(benchmark::kMicrosecond)->Iterati
 namespace {
 
 // Typing 100 keys at the start (0), the middle (1) or the end (2) of one line of 100 MB of words
-// and tabs, each key handled as the event loop does (undo snapshot and record) and the frame
-// drawn: the median, 99th percentile and slowest time per key, in milliseconds (wall clock, so a
-// busy machine shows in the slowest keys). Placing the cursor before the first key walks the whole
-// line once; that walk is not timed.
+// and tabs, long lines wrapped (second argument 1) or not (0), each key handled as the event loop
+// does (undo snapshot and record, the cursor shown) and the frame drawn: the median, 99th
+// percentile and slowest time per key, in milliseconds (wall clock, so a busy machine shows in the
+// slowest keys). Placing the cursor before the first key walks the whole line once; that walk is
+// not timed.
 void BM_TypeInHundredMegabyteLine(benchmark::State& state) {
   static const std::string words = "the quick brown fox\tjumps over the lazy dog; ";
   std::string text;
@@ -166,11 +167,14 @@ void BM_TypeInHundredMegabyteLine(benchmark::State& state) {
     text += words;
   GridScreen scr(80, 25);
   auto e = editor::Editor::New(&scr, nullptr, {});
+  e->settings.wrapLines = state.range(1) != 0;
+  e->applySettings();
   e->SetText(std::move(text));
   e->layout();
   const int len = static_cast<int>(e->doc.line(0).size());
   const int at[] = {0, len / 2, len};
   e->view.place(editor::indexCol(e->doc.line(0), at[state.range(0)], e->view.tabStop), 0);
+  e->view.show(e->doc);
   e->draw();
   std::vector<double> ms;
   for (auto _ : state) {
@@ -178,6 +182,7 @@ void BM_TypeInHundredMegabyteLine(benchmark::State& state) {
     for (int k = 0; k < 100; ++k) {
       const auto t0 = std::chrono::steady_clock::now();
       if (!e->handle(typed(U'a' + k % 26))) state.SkipWithError("handle failed");
+      e->view.show(e->doc);
       e->draw();
       ms.push_back(
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
@@ -190,7 +195,7 @@ void BM_TypeInHundredMegabyteLine(benchmark::State& state) {
   state.counters["undo_steps"] = static_cast<double>(e->doc.undo.undo.size());
 }
 BENCHMARK(BM_TypeInHundredMegabyteLine)
-    ->DenseRange(0, 2)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

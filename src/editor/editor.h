@@ -254,12 +254,13 @@ class Editor : public Prompter {
   std::int32_t shown(int x, int y) const;
   void draw();
   std::string title() const;
-  void drawWindow();
+  // drawWindow and placeCursor lay the window's rows out unless handed them (when lines wrap).
+  void drawWindow(const std::vector<View::screenRow>* rows = nullptr);
   void drawLine(int i);
   void drawScrollBars();
   void drawRef(std::string_view text, bool withPosition);
   std::string refText() const;
-  void placeCursor();
+  void placeCursor(const std::vector<View::screenRow>* rows = nullptr);
   screen::Cell styled(char32_t ch, role r) const;  // a cell in a role under the current theme
   std::pair<int, int> textAt(int x, int y) const;  // (column, line) under a screen cell
   // The scroll bars' arithmetic, shared with the mouse.
@@ -275,9 +276,27 @@ class Editor : public Prompter {
   struct shownSel {
     int from = 0, to = 0;
     int row = -1, lo = 0, hi = 0;
+    std::pair<int, int> of(int line) const;  // the selected columns [lo, hi) of a line
   };
   shownSel selectionShown() const;
   void drawLine(int i, const shownSel& s);
+  // When lines wrap: window row i shows row r, or nothing below the document's end.
+  void drawRow(int i, const View::screenRow* r, const shownSel& s);
+  // What drawSpan draws of a line: its characters from index `from` (at column `start`) up to
+  // index `to`, in the window's columns from `left` on. `gap`, when not -1, is where a wrapped
+  // row ends that another follows: the blank columns from there are the break.
+  struct span {
+    std::size_t from = 0;
+    int start = 0, left = 0;
+    std::size_t to = 0;
+    int gap = -1;
+  };
+  void drawSpan(int y, const Line& line, const span& at, std::pair<int, int> sel);
+  // When lines wrap: the row that screen row y shows, or that lies as far above or below the
+  // window; the first or last row there is at the document's ends.
+  View::screenRow rowAt(int y) const;
+  // Whether screen row y of the window shows a line (not the blank below the document's end).
+  bool onText(int y) const;
 
   // ---- Dialogs and message boxes (ui/dialog_run.cpp, ui/dialog.cpp) ---------------------
   // runDialog answers with the answer of the button that ended the dialog, `ok` for Enter without

@@ -21,6 +21,7 @@ std::unique_ptr<Editor> Editor::New(screen::Screen* scr, Files* files, Options o
   e->loadSettings();
   if (e->opts.KeysSet) e->settings.keys = e->opts.Keys;
   e->view.tabStop = e->settings.tabStops;
+  e->view.wrap = e->settings.wrapLines;
   // Text is measured as the terminal lays it out; without a screen, as xterm does.
   setClusterLayout(scr ? scr->Caps().Clusters : base::unicode::clusterLayout{});
   int colors = scr ? static_cast<int>(scr->Caps().Colors) : 0;
@@ -100,7 +101,7 @@ base::Status Editor::Run() {
       return st;
     }
     // Edits move the cursor without scrolling; whatever an event did, the next frame shows it.
-    view.show();
+    view.show(doc);
     saveRecovery(false);
     publish();
   }
@@ -200,7 +201,7 @@ void Editor::layout() {
 
 void Editor::fitView() {
   layout();
-  view.fit();
+  view.fit(doc);
 }
 
 }  // namespace editor

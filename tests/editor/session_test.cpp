@@ -9,14 +9,17 @@ namespace {
 
 TEST(Session, RandomEventsKeepWhatMustAlwaysHold) {
   // A few thousand events in all; tests/soak runs longer sessions.
-  for (std::uint64_t seed = 1; seed <= 8; ++seed) {
-    const session s = randomSession(seed, 400);
-    if (const auto failed = check(s)) {
-      const session small = shrink(s);
-      ADD_FAILURE() << "seed " << seed << ": " << *failed << "\nthe shortest failing events ("
-                    << (small.keys == editor::KeysWordStar ? "wordstar" : "modern")
-                    << " keys): " << describe(small.events) << "\n"
-                    << check(small).value_or("(passes alone)");
+  for (const bool wrap : {false, true}) {
+    for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+      const session s = randomSession(seed, 400, wrap);
+      if (const auto failed = check(s)) {
+        const session small = shrink(s);
+        ADD_FAILURE() << "seed " << seed << (wrap ? ", lines wrapped" : "") << ": " << *failed
+                      << "\nthe shortest failing events ("
+                      << (small.keys == editor::KeysWordStar ? "wordstar" : "modern")
+                      << " keys): " << describe(small.events) << "\n"
+                      << check(small).value_or("(passes alone)");
+      }
     }
   }
 }

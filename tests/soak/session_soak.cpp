@@ -1,6 +1,6 @@
 // session_soak [SECONDS] [FIRST_SEED]: random editing sessions of 5,000 events each, seed after
-// seed, for as long as asked (60 seconds unless told). The first failing seed is shrunk to its
-// shortest failing events and printed; the exit code is then 1.
+// seed, every other one with long lines wrapped, for as long as asked (60 seconds unless told). The
+// first failing seed is shrunk to its shortest failing events and printed; the exit code is then 1.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,13 +16,13 @@ int main(int argc, char** argv) {
   long runs = 0;
   while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
          seconds) {
-    const testsupport::session s = testsupport::randomSession(seed, events);
+    const testsupport::session s = testsupport::randomSession(seed, events, seed % 2 == 0);
     if (const auto failed = testsupport::check(s)) {
       std::printf("seed %llu fails: %s\n", static_cast<unsigned long long>(seed), failed->c_str());
       const testsupport::session small = testsupport::shrink(s);
-      std::printf("shortest failing events (%s keys): %s\n",
+      std::printf("shortest failing events (%s keys%s): %s\n",
                   small.keys == editor::KeysWordStar ? "wordstar" : "modern",
-                  testsupport::describe(small.events).c_str());
+                  small.wrap ? ", lines wrapped" : "", testsupport::describe(small.events).c_str());
       return 1;
     }
     ++runs;

@@ -1,5 +1,6 @@
 #include "support/session.h"
 
+#include <algorithm>
 #include <random>
 
 #include "base/utf8.h"
@@ -90,9 +91,22 @@ Event pasteOf(picker& p) {
   return e;
 }
 
+// The mouse anywhere below the menu bar (whose titles would open a menu): on the text, the
+// frame, the scroll bars, beyond the screen.
+Event mouseOf(picker& p) {
+  static const screen::MouseKind kinds[] = {
+      screen::MousePress,   screen::MouseDrag,    screen::MouseDrag,
+      screen::MouseRelease, screen::MouseWheelUp, screen::MouseWheelDown,
+  };
+  Event e = click(p.below(100), 1 + p.below(40), p.of(kinds));
+  if (p.chance(15)) e.Mod = ModShift;
+  return e;
+}
+
 // One event a user might give: mostly typing and moving, now and then everything else.
-std::vector<Event> next(picker& p, editor::KeyMode keys) {
+std::vector<Event> next(picker& p, editor::KeyMode keys, bool mouse) {
   const bool ws = keys == editor::KeysWordStar;
+  if (mouse && p.chance(8)) return {mouseOf(p)};
   const int roll = p.below(100);
   if (roll < 30) {
     if (p.chance(10)) return {rune(p.of(wideWords)[0])};
@@ -187,8 +201,23 @@ bool betweenCharacters(const editor::Editor& e, std::string& why) {
 }
 
 bool inView(const editor::Editor& e, const ScriptedScreen& scr, std::string& why) {
-  if (e.view.cy < e.view.top || e.view.cy >= e.view.top + e.view.winH || e.view.cx < e.view.left ||
-      e.view.cx >= e.view.left + e.view.winW) {
+  if (e.view.wrap) {
+    const auto rows = e.view.shownRows(e.doc);
+    const auto c = e.view.cursorRow(e.doc);
+    if (e.view.left != 0 || e.view.topRow(e.doc).r.col != e.view.topCol) {
+      why = "the window begins at column " + std::to_string(e.view.topCol) + " of line " +
+            std::to_string(e.view.top) + ", no row's start, or scrolls sideways";
+      return false;
+    }
+    if (std::find(rows.begin(), rows.end(), c) == rows.end() || e.view.cx < c.r.col ||
+        e.view.cx >= c.r.col + e.view.winW) {
+      why = "the cursor (" + std::to_string(e.view.cx) + ", " + std::to_string(e.view.cy) +
+            ") is on no row of the window from column " + std::to_string(e.view.topCol) +
+            " of line " + std::to_string(e.view.top);
+      return false;
+    }
+  } else if (e.view.cy < e.view.top || e.view.cy >= e.view.top + e.view.winH ||
+             e.view.cx < e.view.left || e.view.cx >= e.view.left + e.view.winW) {
     why = "the cursor (" + std::to_string(e.view.cx) + ", " + std::to_string(e.view.cy) +
           ") is outside the window at (" + std::to_string(e.view.left) + ", " +
           std::to_string(e.view.top) + ") of " + std::to_string(e.view.winW) + "x" +
@@ -237,14 +266,15 @@ bool sameAsFresh(editor::Editor& e, ScriptedScreen& scr, std::string& why) {
 
 }  // namespace
 
-session randomSession(std::uint64_t seed, int n) {
+session randomSession(std::uint64_t seed, int n, bool wrap) {
   picker p{std::mt19937_64(seed)};
   session s;
   s.keys = p.chance(50) ? editor::KeysWordStar : editor::KeysModern;
+  s.wrap = wrap;
   for (int i = 20 + p.below(40); i > 0; --i)
     s.text += line(p) + (i > 1 ? "\n" : "");
   while (static_cast<int>(s.events.size()) < n) {
-    for (Event& e : next(p, s.keys))
+    for (Event& e : next(p, s.keys, wrap))
       s.events.push_back(std::move(e));
   }
   return s;
@@ -255,6 +285,10 @@ std::optional<std::string> check(const session& s) {
   auto e = editor::Editor::New(&scr, nullptr, {});
   e->settings.keys = s.keys;
   e->SetText(s.text);
+  e->settings.wrapLines = s.wrap;
+  e->view.setWrap(e->doc, s.wrap);
+  // Presses at one cell are a double or triple click whatever the time they take to run.
+  e->clicked.now = [] { return editor::clicks::clock::time_point{}; };
   const std::string start = e->Text();
   std::string why;
   for (std::size_t i = 0; i < s.events.size(); ++i) {
@@ -300,6 +334,14 @@ std::string describe(const Event& e) {
       "F9",   "F10",   "F11",   "F12", "AltTap",    "Mouse", "Paste"};
   if (e.Resize) return "Resize " + std::to_string(e.X) + "x" + std::to_string(e.Y);
   std::string s;
+  if (e.Key == screen::KeyMouse) {
+    static const char* const kinds[] = {"Press",   "Drag",      "Release",
+                                        "WheelUp", "WheelDown", "Middle"};
+    const auto k = static_cast<std::size_t>(e.Mouse);
+    s = (e.Mod & ModShift) ? "Shift+" : "";
+    return s + (k < std::size(kinds) ? kinds[k] : "Mouse") + "(" + std::to_string(e.X) + "," +
+           std::to_string(e.Y) + ")";
+  }
   if (e.Mod & ModShift) s += "Shift+";
   if (e.Mod & ModCtrl) s += "Ctrl+";
   if (e.Mod & ModAlt) s += "Alt+";

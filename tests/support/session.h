@@ -18,13 +18,16 @@ struct session {
   // points.
   std::string text;
   editor::KeyMode keys = editor::KeysModern;
+  // Long lines wrapped; the mouse, too, then takes part, on the text and the scroll bars.
+  bool wrap = false;
   std::vector<screen::Event> events;
 };
 
 // randomSession makes a session of n events from a seed; the same seed gives the same session.
-session randomSession(std::uint64_t seed, int n);
+session randomSession(std::uint64_t seed, int n, bool wrap = false);
 
 // check runs a session on a fresh editor. After every event: the cursor is inside the text area
+// (wrapped, its row is one the window shows, and the first row shown is one of its line's rows)
 // and never inside a character, the screen's cursor cell is inside the window, and the frame
 // equals the one a fresh editor in the same state draws from scratch. At the end: undoing
 // everything gives the starting text back and redoing everything the final text. It gives the first

@@ -16,6 +16,8 @@ void place(editor::Editor& ed, int line, int col) {
   // The line comes with what stands around it, rather than on the window's last row.
   const int top = std::clamp(y - ed.view.winH / 2, 0, std::max(0, ed.doc.lines() - ed.view.winH));
   ed.view.scrollTo(std::min(top, y), ed.view.left);
+  // Wrapped, the line's rows may not all fit: the cursor's is the one to show.
+  ed.view.show(ed.doc);
 }
 
 }  // namespace shell

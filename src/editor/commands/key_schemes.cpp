@@ -238,15 +238,8 @@ constexpr schemeRow wordStar[] = {
            [](Editor& e) { e.view.move(e.doc, endCol(e, e.view.cy), e.view.cy, false); })}},
     {"", {named(screen::KeyEnter, ModCtrl)}, "The start of the next line", {ctrl('j', toNextLine)}},
     {"",
-     {then('q', 'e',
-           [](Editor& e) {
-             e.view.move(e.doc, e.view.snap(e.doc, e.view.top, e.view.want), e.view.top, false);
-           }),
-      then('q', 'x',
-           [](Editor& e) {
-             const int row = std::min(e.view.top + e.view.winH - 1, e.doc.lines() - 1);
-             e.view.move(e.doc, e.view.snap(e.doc, row, e.view.want), row, false);
-           })},
+     {then('q', 'e', [](Editor& e) { e.view.toWindowEdge(e.doc, false); }),
+      then('q', 'x', [](Editor& e) { e.view.toWindowEdge(e.doc, true); })},
      "The top or the bottom of the window"},
     {"",
      {named(screen::KeyHome, ModCtrl), named(screen::KeyEnd, ModCtrl)},

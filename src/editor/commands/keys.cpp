@@ -38,9 +38,12 @@ void nextLineStart(Editor& e) {
   e.view.jump(e.doc, 0, e.view.cy + 1, false);
 }
 void lineHome(Editor& e, bool extend) {
+  // A wrapped line's row first, then the line.
+  if (const auto row = e.view.rowHome(e.doc)) return e.view.jump(e.doc, *row, e.view.cy, extend);
   e.view.jump(e.doc, e.view.firstNonBlank(e.doc, e.view.cy), e.view.cy, extend);
 }
 void lineEnd(Editor& e, bool extend) {
+  if (const auto row = e.view.rowEnd(e.doc)) return e.view.jump(e.doc, *row, e.view.cy, extend);
   e.view.jump(e.doc, endCol(e, e.view.cy), e.view.cy, extend);
 }
 void docStart(Editor& e, bool extend) {

@@ -618,7 +618,7 @@ void selectMatch(View& v, const Document& d, const matchPos& m) {
   // character in the match is wider than one column.
   v.select(indexCol(l, m.index, v.tabStop), m.line, indexCol(l, m.index + m.length, v.tabStop),
            m.line);
-  v.show();
+  v.show(d);
   if (v.ax < v.left) v.scrollTo(v.top, v.ax);
 }
 

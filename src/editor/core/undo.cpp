@@ -22,7 +22,8 @@ std::int64_t pathBytes(std::int64_t lines) {
 }  // namespace
 
 snapshot Document::take(const View& v) const {
-  return {buf->lines(), v.cx, v.cy, v.top, v.left, undo.state, buf->dropped, 0};
+  // When lines wrap nothing scrolls sideways, and the column kept is where the top row begins.
+  return {buf->lines(), v.cx, v.cy, v.top, v.wrap ? v.topCol : v.left, undo.state, buf->dropped, 0};
 }
 
 void Document::record(const snapshot& before, undoRun k, const View& v) {
@@ -87,7 +88,7 @@ void Document::restore(const snapshot& s, View& v) {
   undo.state = s.id;
   dirty = undo.state != undo.clean;
   undo.kind = undoRun::none;
-  v.show();
+  v.show(*this);
 }
 
 void Document::resetUndo() {

@@ -20,38 +20,60 @@ void View::move(const Document& d, int x, int y, bool extend) {
   // Whatever column a command aims at (a bookmark the text has moved under, a click on the
   // scroll bar), the cursor stands at the start of a character, never inside one.
   cx = snap(d, cy, std::max(x, 0));
-  show();
+  show(d);
 }
 
 void View::jump(const Document& d, int x, int y, bool extend) {
   move(d, x, y, extend);
   want = cx;
+  rowX = -1;
 }
 
 void View::place(int x, int y) {
   cx = x;
   cy = y;
   want = x;
+  rowX = -1;
   sel = false;
 }
 
 void View::show() {
+  if (wrap) {
+    left = 0;
+    return;
+  }
   if (top > cy) top = cy;
   if (winH > 0 && cy >= top + winH) top = cy - winH + 1;
   if (left > cx) left = cx;
   if (winW > 0 && cx >= left + winW) left = cx - winW + 1;
 }
 
-void View::fit() {
+void View::show(const Document& d) {
+  if (wrap) return showRows(d);
   show();
+}
+
+void View::fit(const Document& d) {
+  show(d);
   // A window that grew would otherwise keep the columns it scrolled past when it was narrow.
-  if (winW > 0) left = std::min(left, std::max(cx - winW + 1, 0));
+  if (winW > 0 && !wrap) left = std::min(left, std::max(cx - winW + 1, 0));
 }
 
 void View::reset() {
-  cx = cy = want = top = left = 0;
+  cx = cy = want = top = left = topCol = 0;
+  rowX = -1;
   sel = false;
   marks = {};
+  memo_.clear();
+}
+
+void View::setWrap(const Document& d, bool on) {
+  if (wrap == on) return;
+  wrap = on;
+  left = topCol = 0;
+  rowX = -1;
+  memo_.clear();
+  show(d);
 }
 
 int View::snap(const Document& d, int row, int col) const {
@@ -134,17 +156,50 @@ int View::firstNonBlank(const Document& d, int row) const {
 }
 
 void View::vertical(const Document& d, int dy, bool extend) {
+  if (wrap) {
+    const int x = aimX(d);
+    return goRow(d, step(d, cursorRow(d), dy), x, extend);
+  }
   const int row = std::clamp(cy + dy, 0, d.lines() - 1);
   move(d, want, row, extend);
 }
 
 void View::page(const Document& d, int dir, bool extend) {
   const int dist = dir * std::max(winH, 1);
+  if (wrap) {
+    // The window and the cursor a window's height of rows, as far as the document goes.
+    const int x = aimX(d);
+    const screenRow r = step(d, cursorRow(d), dist);
+    const screenRow t = step(d, topRow(d), dist);
+    top = t.line;
+    topCol = t.r.col;
+    return goRow(d, r, x, extend);
+  }
   top = std::clamp(top + dist, 0, d.lines() - 1);
   vertical(d, dist, extend);
 }
 
 void View::scroll(const Document& d, int dy) {
+  if (wrap) {
+    const screenRow t = step(d, topRow(d), dy);
+    top = t.line;
+    topCol = t.r.col;
+    // The cursor stays where it is while the window still shows it; else it is pulled onto the
+    // window's edge row nearest to it.
+    const screenRow c = cursorRow(d);
+    const std::vector<screenRow> rows = shownRows(d);
+    if (std::find(rows.begin(), rows.end(), c) == rows.end()) {
+      const bool aboveTop = c.line < t.line || (c.line == t.line && c.r.col < t.r.col);
+      const int x = aimX(d);
+      const screenRow& to = aboveTop ? rows.front() : rows.back();
+      const int col = rowsOf(d, to.line).aim(to.r, to.r.col + x);
+      cy = to.line;
+      cx = snap(d, cy, col);
+      rowX = x;
+    }
+    sel = false;
+    return;
+  }
   top = std::clamp(top + dy, 0, d.lines() - 1);
   if (cy < top) cy = top;
   if (cy >= top + winH) cy = top + winH - 1;
@@ -155,11 +210,23 @@ void View::scroll(const Document& d, int dy) {
 
 void View::scrollSide(const Document& d, int dir) {
   const int dist = dir * std::max(winW, 1);
-  left = std::max(left + dist, 0);
+  // Wrapped, nothing scrolls sideways: the cursor goes a window's width along its line.
+  if (!wrap) left = std::max(left + dist, 0);
   cx = snap(d, cy, std::max(cx + dist, 0));
   want = cx;
+  rowX = -1;
   sel = false;
-  show();
+  show(d);
+}
+
+void View::toWindowEdge(const Document& d, bool bottom) {
+  if (wrap) {
+    const int x = aimX(d);
+    const std::vector<screenRow> rows = shownRows(d);
+    return goRow(d, bottom ? rows.back() : rows.front(), x, false);
+  }
+  const int row = bottom ? std::min(top + winH - 1, d.lines() - 1) : top;
+  move(d, snap(d, row, want), row, false);
 }
 
 bool View::allSel(const Document& d) const {
@@ -193,8 +260,9 @@ void View::selectAll(const Document& d) {
   ax = ay = 0;
   cy = d.lines() - 1;
   cx = want = lineWidth(d.line(cy), tabStop);
+  rowX = -1;
   all = true;
-  show();
+  show(d);
 }
 
 std::pair<std::u32string, bool> View::selText(const Document& d) const {

@@ -2,6 +2,7 @@
 // rectangle, a framed box with a centred title and a drop shadow. Each cell is styled by its role
 // under the current theme; nothing here reads the screen back.
 #include <algorithm>
+#include <vector>
 
 #include "base/utf8.h"
 #include "editor/core/text.h"
@@ -138,27 +139,62 @@ struct covered {
   int offset = 0;
 };
 
-covered coveredAt(const Editor& e, int x, int y) {
-  if (y < 2 || y > e.ui.rows - 3 || x < 1 || x > e.view.winW) return {};
+// What a row of the text area shows: the characters of a line up to index `to`, from column
+// `left` on; when lines wrap, the row's first character is known (at index `from`, column `left`).
+struct rowText {
+  bool any = false;
+  Line line;
+  std::size_t from = 0, to = 0;
+  int left = 0;
+  bool wrapped = false;
+};
+
+rowText textOfRow(const Editor& e, int y) {
+  if (y < 2 || y > e.ui.rows - 3) return {};
+  if (e.view.wrap) {
+    const std::vector<View::screenRow> rows = e.view.shownRows(e.doc);
+    if (y - 2 >= static_cast<int>(rows.size())) return {};
+    const View::screenRow& r = rows[static_cast<std::size_t>(y - 2)];
+    return {true, e.doc.line(r.line), r.r.from, r.r.to, r.r.col, true};
+  }
   const int row = e.view.top + y - 2;
   if (row >= e.doc.lines()) return {};
   const Line line = e.doc.line(row);
-  const int col = e.view.left + x - 1;
-  const auto [i, start] = colIndex(line, col, e.view.tabStop);
-  if (i >= static_cast<int>(line.size())) return {};
-  const char32_t r = line[i];
-  if (r == 0 || r == '\t') return {};
-  clusterWalk walk(line, static_cast<std::size_t>(i), start, e.view.tabStop);
+  return {true, line, 0, line.size(), e.view.left, false};
+}
+
+covered coveredAt(const Editor& e, const rowText& t, int x) {
+  if (!t.any || x < 1 || x > e.view.winW) return {};
+  const Line& line = t.line;
+  const int col = t.left + x - 1;
   clusterWalk::cluster k;
-  walk.next(k);
-  if (k.to == k.from + 1) return {static_cast<std::int32_t>(glyph(r)), k.width, col - start};
-  return {screen::Cluster(line.runes(k.from, k.to)), k.width, col - start};
+  if (t.wrapped) {
+    // A walk along the row, not a column mapping from the start of what may be a long line.
+    pieceWalk walk(line, t.from, t.left, e.view.tabStop);
+    bool found = false;
+    while (walk.next(k) && k.from < t.to) {
+      if (col < k.col + k.width) {
+        found = true;
+        break;
+      }
+    }
+    if (!found) return {};
+  } else {
+    const auto [i, start] = colIndex(line, col, e.view.tabStop);
+    if (i >= static_cast<int>(line.size())) return {};
+    clusterWalk walk(line, static_cast<std::size_t>(i), start, e.view.tabStop);
+    walk.next(k);
+  }
+  const char32_t r = line[k.from];
+  if (r == 0 || r == '\t') return {};
+  if (k.to == k.from + 1) return {static_cast<std::int32_t>(glyph(r)), k.width, col - k.col};
+  return {screen::Cluster(line.runes(k.from, k.to)), k.width, col - k.col};
 }
 
 }  // namespace
 
 std::int32_t Editor::shown(int x, int y) const {
-  return coveredAt(*this, x, y).r;
+  return coveredAt(*this, textOfRow(*this, y), x).r;
 }
 
 // dimRun shows the document through the shadow. A wide character needs all of its cells: one
@@ -169,8 +205,9 @@ void Editor::dimRun(int x0, int x1, int y) {
   x0 = std::max(x0, 0);
   x1 = std::min(x1, ui.cols - 1);
   const screen::Cell style = ui.theme.cell(roleShadow);
+  const rowText row = textOfRow(*this, y);
   for (int x = x0; x <= x1; ++x) {
-    const covered under = coveredAt(*this, x, y);
+    const covered under = coveredAt(*this, row, x);
     screen::Cell c = style;
     if (under.offset > 0 || x + under.width > ui.cols) {
       c.R = ' ';

@@ -68,7 +68,7 @@ void Editor::pressText(int x, int y, bool shift) {
   drag = dragText;
   // Below the last line textAt answers with the last line, but there is no word or line under
   // the pointer to take.
-  const bool onLine = view.top + y - 2 < doc.lines();
+  const bool onLine = onText(y);
   if (clicked.count == 2 && onLine) {
     // Beyond the end of the line there is no word: the click places the cursor, as the first did.
     if (const auto [from, to] = unitAt(line, col); from < to) {
@@ -147,6 +147,15 @@ void Editor::dragTo(int x, int y) {
       const int track = vTrack();
       if (track < 2) break;
       const int p = std::clamp(y - 3, 0, track - 1);
+      if (view.wrap) {
+        // As the thumb is drawn: lines, and within a line the share of its width.
+        const double at = static_cast<double>(p) * std::max(doc.lines() - 1, 1) / (track - 1);
+        const int line = std::min(static_cast<int>(at), doc.lines() - 1);
+        const int w = lineWidth(doc.line(line), view.tabStop);
+        const int col = static_cast<int>(std::min(at - line, 1.0) * w);
+        view.jump(doc, col, line, false);
+        break;
+      }
       const int line = static_cast<int>(static_cast<long long>(doc.lines() - 1) * p / (track - 1));
       view.move(doc, view.snap(doc, line, view.want), line, false);
       break;
@@ -160,12 +169,12 @@ void Editor::dragTo(int x, int y) {
       } else {
         view.select(clicked.from, clicked.line, to, line);
       }
-      view.show();
+      view.show(doc);
       break;
     }
     case dragLines:
       selectLines(clicked.line, textAt(x, y).second);
-      view.show();
+      view.show(doc);
       break;
     case dragHThumb: {
       const int track = hTrack();
@@ -194,7 +203,8 @@ void Editor::pressScrollBar(int x, int y) {
     }
     return;
   }
-  if (y == rows - 2 && x >= 1 && x <= cols - 2) {
+  // Wrapped lines have no horizontal bar.
+  if (y == rows - 2 && x >= 1 && x <= cols - 2 && !view.wrap) {
     if (x == 1 || x == cols - 2) {
       scrollColumns(x == 1 ? -1 : 1);
     } else if (const int thumb = 2 + hThumb(); x == thumb) {

@@ -147,6 +147,7 @@ void Editor::saveSettings() {
 void Editor::applySettings() {
   ui.theme.pal = editPalette(settings.text, settings.back);
   view.tabStop = settings.tabStops;
+  view.setWrap(doc, settings.wrapLines);
 }
 
 namespace {

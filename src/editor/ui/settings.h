@@ -23,6 +23,7 @@ struct settings {
   bool scrollBars{};
   int tabStops{};
   KeyMode keys{};
+  bool wrapLines{};  // long lines continue on the rows below rather than past the window's edge
 
   friend bool operator==(const settings&, const settings&) = default;
 };
@@ -51,7 +52,7 @@ struct settingsPage {
   const char* title;
   int w, h;
 };
-inline constexpr settingsPage displayPage{"Display", 60, 18};
+inline constexpr settingsPage displayPage{"Display", 60, 19};
 inline constexpr settingsPage keysPage{"Keys", 70, 12};  // the longer option label whole, with room
 
 // A text that a dialog shows at (x, y), as its label items place it.
@@ -105,6 +106,8 @@ inline constexpr settingRow settingRows[] = {
       .id = "keys", .x = 4, .y = 3,
       .options = {"&Modern: Ctrl+N, Ctrl+S, Ctrl+Z, Ctrl+X, Ctrl+C, Ctrl+V",
                   "&WordStar: the Kestrel Editor's own, Ctrl+Q,F and Ctrl+Y"}}},
+    {"WrapLines",  &settings::wrapLines,  false,              0, 1,
+     {.in = &displayPage, .id = "wrap", .x = 4, .y = 13, .label = "&Wrap long lines"}},
 };
 // clang-format on
 
@@ -126,7 +129,7 @@ constexpr void setValue(const settingRow& r, settings& s, int v) {
 }
 
 // defaultSettings: every row at its default (White on Blue, scroll bars on, tab stops 8, the
-// modern keys).
+// modern keys, long lines not wrapped).
 settings defaultSettings();
 // encode gives the settings file's text: the section header and a name=value line per row.
 std::string encode(const settings& s);

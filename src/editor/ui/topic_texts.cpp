@@ -207,7 +207,14 @@ Down.
     <Search menu>    <Find>)"},
 
     {"Display", R"(Display sets the colours of the text, whether the scroll bars show,
-and how far Tab goes. The settings are kept for next time.
+how far Tab goes, and whether long lines wrap. The settings are kept
+for next time.
+
+Wrap long lines shows a line wider than the window on the rows below
+it, broken after the last space that fits, else at the window's edge.
+Up and Down then go by rows, PgUp and PgDn by a window of rows, and
+Home and End to the start and end of the row, at a second press to
+those of the line. Nothing scrolls sideways.
 
 On a terminal without colour the colours make no difference.
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <tuple>
+#include <vector>
 
 #include "base/unicode.h"
 #include "base/utf8.h"
@@ -16,9 +17,12 @@ namespace editor {
 void Editor::draw() {
   layout();
   drawMenuBar(-1, false);
-  drawWindow();
+  // The window's rows are laid out once for the text and the cursor.
+  std::vector<View::screenRow> rows;
+  if (view.wrap) rows = view.shownRows(doc);
+  drawWindow(view.wrap ? &rows : nullptr);
   drawRef(refText(), true);
-  placeCursor();
+  placeCursor(view.wrap ? &rows : nullptr);
 }
 
 std::string Editor::refText() const {
@@ -42,11 +46,19 @@ std::string Editor::title() const {
   return t;
 }
 
-void Editor::drawWindow() {
+void Editor::drawWindow(const std::vector<View::screenRow>* shown) {
   box(0, 1, ui.cols, ui.rows - 2, title(), roleFrame, roleTitle);
   const shownSel s = selectionShown();
-  for (int i = 0; i < view.winH; ++i) {
-    drawLine(i, s);
+  if (view.wrap) {
+    std::vector<View::screenRow> own;
+    const auto& rows = shown ? *shown : (own = view.shownRows(doc));
+    for (int i = 0; i < view.winH; ++i) {
+      drawRow(i, i < static_cast<int>(rows.size()) ? &rows[i] : nullptr, s);
+    }
+  } else {
+    for (int i = 0; i < view.winH; ++i) {
+      drawLine(i, s);
+    }
   }
   if (settings.scrollBars) drawScrollBars();
 }
@@ -79,57 +91,100 @@ char32_t displayForm(char32_t r) {
 
 }  // namespace
 
-// drawLine draws the characters the window shows (from the one that covers column `left`), so a
-// long line costs one walk to that column and no more. A character is drawn whole or not at all:
-// one cut by either edge of the window shows as spaces.
-void Editor::drawLine(int i, const shownSel& s) {
-  const int row = view.top + i;
-  const int y = i + 2;
-  int lo = 0, hi = 0;
-  if (row >= s.from && row < s.to) {
-    hi = 1 << 30;
-  } else if (row == s.row) {
-    lo = s.lo;
-    hi = s.hi;
-  }
+// The selected display columns [lo, hi) of a line.
+std::pair<int, int> Editor::shownSel::of(int line) const {
+  if (line >= from && line < to) return {0, 1 << 30};
+  if (line == row) return {lo, hi};
+  return {0, 0};
+}
 
+// drawLine draws the characters the window shows (from the one that covers column `left`), so a
+// long line costs one walk to that column and no more.
+void Editor::drawLine(int i, const shownSel& s) {
+  if (view.wrap) {
+    const std::vector<View::screenRow> rows = view.shownRows(doc);
+    return drawRow(i, i < static_cast<int>(rows.size()) ? &rows[i] : nullptr, s);
+  }
+  const int row = view.top + i;
   const Line line = doc.line(row);
-  const int end = view.left + view.winW;
+  const auto [first, start] = colIndex(line, view.left, view.tabStop);
+  span at{static_cast<std::size_t>(first), start, view.left, line.size(), -1};
+  drawSpan(i + 2, line, at, s.of(row));
+}
+
+// A row of a wrapped line shows its own characters; the blank columns after a row that another
+// follows stand for the break between them, selected when the selection runs on across it.
+void Editor::drawRow(int i, const View::screenRow* r, const shownSel& s) {
+  if (!r) {
+    drawSpan(i + 2, Line(), {}, {0, 0});
+    return;
+  }
+  const Line line = doc.line(r->line);
+  drawSpan(i + 2, line, {r->r.from, r->r.col, r->r.col, r->r.to, r->r.last ? -1 : r->r.end},
+           s.of(r->line));
+}
+
+// drawSpan draws columns [left, left + winW) of a line on screen row y, with the characters from
+// index `from` (at column `start`) to index `to`. A character is drawn whole or not at all: one
+// cut by either edge of the window shows as spaces.
+void Editor::drawSpan(int y, const Line& line, const span& at, std::pair<int, int> sel) {
+  const auto [lo, hi] = sel;
+  const int end = at.left + view.winW;
   const screen::Cell text = ui.theme.cell(roleText);
   const screen::Cell selected = ui.theme.cell(roleSelection);
   auto styleAt = [&](int k) { return k >= lo && k < hi ? selected : text; };
   auto blank = [&](int k) {
-    screen::Cell c = styleAt(k);
+    screen::Cell c = at.gap < 0 || k < at.gap     ? styleAt(k)
+                     : lo < at.gap && at.gap < hi ? selected
+                                                  : text;
     c.R = ' ';
-    setCell(k - view.left + 1, y, c);
+    setCell(k - at.left + 1, y, c);
   };
-  const auto [first, start] = colIndex(line, view.left, view.tabStop);
-  clusterWalk walk(line, static_cast<std::size_t>(first), start, view.tabStop);
+  pieceWalk walk(line, at.from, at.start, view.tabStop);
   clusterWalk::cluster k;
-  int col = view.left;  // the first column not drawn yet
-  while (col < end && walk.next(k)) {
+  int col = at.left;  // the first column not drawn yet
+  while (col < end && walk.next(k) && k.from < at.to) {
     const int to = std::min(k.col + k.width, end);
-    if (line[k.from] == U'\t' || k.col < view.left || k.col + k.width > end) {
+    if (walk.lead() == U'\t' || k.col < at.left || k.col + k.width > end) {
       for (; col < to; ++col)
         blank(col);
       continue;
     }
     screen::Cell c = styleAt(k.col);
-    c.R = k.to == k.from + 1 ? static_cast<std::int32_t>(displayForm(line[k.from]))
+    c.R = k.to == k.from + 1 ? static_cast<std::int32_t>(displayForm(walk.lead()))
                              : screen::Cluster(line.runes(k.from, k.to));
-    setCell(col - view.left + 1, y, c);
+    setCell(col - at.left + 1, y, c);
     // The columns it covers, in its style.
     c.R = 0;
     for (++col; col < to; ++col)
-      setCell(col - view.left + 1, y, c);
+      setCell(col - at.left + 1, y, c);
   }
   for (; col < end; ++col)
     blank(col);
 }
 
 std::pair<int, int> Editor::textAt(int x, int y) const {
+  if (view.wrap) {
+    const View::screenRow r = rowAt(y);
+    const lineRows rows = view.rowsOf(doc, r.line);
+    return {view.snap(doc, r.line, rows.aim(r.r, r.r.col + std::max(x - 1, 0))), r.line};
+  }
   const int row = std::clamp(view.top + y - 2, 0, doc.lines() - 1);
   return {view.snap(doc, row, std::max(view.left + x - 1, 0)), row};
+}
+
+View::screenRow Editor::rowAt(int y) const {
+  const std::vector<View::screenRow> rows = view.shownRows(doc);
+  const int i = y - 2;
+  if (i < 0) return view.step(doc, rows.front(), i);
+  const int n = static_cast<int>(rows.size());
+  if (i < n) return rows[static_cast<std::size_t>(i)];
+  return view.step(doc, rows.back(), i - n + 1);
+}
+
+bool Editor::onText(int y) const {
+  if (view.wrap) return y - 2 < static_cast<int>(view.shownRows(doc).size());
+  return view.top + y - 2 < doc.lines();
 }
 
 void Editor::drawRef(std::string_view text, bool withPosition) {
@@ -147,10 +202,18 @@ void Editor::drawRef(std::string_view text, bool withPosition) {
   put(ui.cols - static_cast<int>(base::utf8::decode(ref).size()), y, ref, roleStatus);
 }
 
-void Editor::placeCursor() {
+void Editor::placeCursor(const std::vector<View::screenRow>* shown) {
   if (!scr) return;
-  scr->ShowCursor(view.cx - view.left + 1, view.cy - view.top + 2,
-                  over ? screen::CursorBlock : screen::CursorUnderline);
+  const screen::Cursor shape = over ? screen::CursorBlock : screen::CursorUnderline;
+  if (view.wrap) {
+    std::vector<View::screenRow> own;
+    const auto& rows = shown ? *shown : (own = view.shownRows(doc));
+    const auto at = std::find(rows.begin(), rows.end(), view.cursorRow(doc));
+    if (at == rows.end()) return scr->ShowCursor(0, 0, screen::CursorHidden);
+    scr->ShowCursor(view.cx - at->r.col + 1, static_cast<int>(at - rows.begin()) + 2, shape);
+    return;
+  }
+  scr->ShowCursor(view.cx - view.left + 1, view.cy - view.top + 2, shape);
 }
 
 // ---- Scroll bars
@@ -161,6 +224,14 @@ int Editor::hMax() const {
 
 int Editor::vThumb() const {
   const int lines = doc.lines();
+  if (view.wrap) {
+    // Wrapped, the thumb moves within a line as well, by the cursor's share of its width: a
+    // document of one long line is read from top to bottom too.
+    const int w = lineWidth(doc.line(view.cy), view.tabStop);
+    const double at = view.cy + (w > 0 ? std::min(view.cx, w) / static_cast<double>(w) : 0);
+    const int track = ui.rows - 7;
+    return std::clamp(static_cast<int>(at * track / std::max(lines - 1, 1)), 0, std::max(track, 0));
+  }
   if (lines <= 1) return 0;
   return static_cast<int>(static_cast<long long>(view.cy) * (ui.rows - 7) / (lines - 1));
 }
@@ -177,6 +248,8 @@ void Editor::drawScrollBars() {
   fill(x, 3, 1, vTrack(), U'░', roleScrollBar);
   if (ui.rows >= 7) setCell(x, 3 + vThumb(), styled(U'■', roleThumb));
 
+  // Wrapped lines leave nothing to scroll sideways: the frame's edge stays.
+  if (view.wrap) return;
   setCell(1, y, styled(U'←', roleScrollBar));
   setCell(ui.cols - 2, y, styled(U'→', roleScrollBar));
   fill(2, y, hTrack(), 1, U'░', roleScrollBar);

@@ -30,14 +30,17 @@ class MemConfig : public Config {
 
 TEST(Settings, EncodeWritesTheDefaults) {
   EXPECT_EQ(encode(defaultSettings()),
-            "[Scribbly]\nTextColor=7\nBackColor=1\nScrollBars=1\nTabStops=8\nKeys=modern\n");
-  settings s{screen::ColorBrightWhite, screen::ColorBlack, false, 99, KeysWordStar};
+            "[Scribbly]\nTextColor=7\nBackColor=1\nScrollBars=1\nTabStops=8\nKeys=modern\n"
+            "WrapLines=0\n");
+  settings s{screen::ColorBrightWhite, screen::ColorBlack, false, 99, KeysWordStar, true};
   EXPECT_EQ(parseSettings(encode(s)), s);
   EXPECT_EQ(encode(s),
-            "[Scribbly]\nTextColor=15\nBackColor=0\nScrollBars=0\nTabStops=99\nKeys=wordstar\n");
-  s = {screen::ColorBlack, screen::ColorBrightRed, true, 1, static_cast<KeyMode>(7)};
+            "[Scribbly]\nTextColor=15\nBackColor=0\nScrollBars=0\nTabStops=99\nKeys=wordstar\n"
+            "WrapLines=1\n");
+  s = {screen::ColorBlack, screen::ColorBrightRed, true, 1, static_cast<KeyMode>(7), false};
   EXPECT_EQ(encode(s),
-            "[Scribbly]\nTextColor=0\nBackColor=12\nScrollBars=1\nTabStops=1\nKeys=modern\n");
+            "[Scribbly]\nTextColor=0\nBackColor=12\nScrollBars=1\nTabStops=1\nKeys=modern\n"
+            "WrapLines=0\n");
 }
 
 TEST(Settings, ParseIsTolerant) {
@@ -60,6 +63,8 @@ TEST(Settings, ParseIsTolerant) {
       {"ScrollBars=2", with([](settings& s) { s.scrollBars = true; })},
       {"ScrollBars=0\nScrollBars=no", with([](settings& s) { s.scrollBars = false; })},
       {"Keys=WordStar", with([](settings& s) { s.keys = KeysWordStar; })},
+      {"WrapLines=1", with([](settings& s) { s.wrapLines = true; })},
+      {"WrapLines=1\nWrapLines=on\nwraplines=0", with([](settings& s) { s.wrapLines = true; })},
       {"keys=wordstar\nKeys=qwerty", d},
       {"TextColor=16\nBackColor=-1", d},
       {"TextColor=+3", with([](settings& s) { s.text = screen::ColorCyan; })},
@@ -178,17 +183,20 @@ TEST(DisplayDialog, OpensOnTheSettings) {
 
 TEST(DisplayDialog, OkAppliesAndSavesTheChoices) {
   Session s;
-  // The focus starts on the Foreground list; Tab goes on to Background, Scroll Bars, Tab Stops.
+  // The focus starts on the Foreground list; Tab goes on to Background, Scroll Bars, Tab Stops
+  // and Wrap long lines.
   s.keys(std::vector<Event>{key(screen::KeyDown), tab, key(screen::KeyEnd), tab,
                             testsupport::rune(' '), tab} +
-         typed("12") + std::vector<Event>{enter});
+         typed("12") + std::vector<Event>{tab, testsupport::rune(' '), enter});
   s.e->displayDialog();
   EXPECT_EQ(s.e->settings,
-            (settings{screen::ColorGrey, screen::ColorBrightWhite, false, 12, KeysModern}));
+            (settings{screen::ColorGrey, screen::ColorBrightWhite, false, 12, KeysModern, true}));
   EXPECT_EQ(s.e->view.tabStop, 12);
+  EXPECT_TRUE(s.e->view.wrap);
   EXPECT_EQ(s.e->ui.theme.pal, editPalette(screen::ColorGrey, screen::ColorBrightWhite));
   EXPECT_EQ(s.cfg.stored,
-            "[Scribbly]\nTextColor=8\nBackColor=15\nScrollBars=0\nTabStops=12\nKeys=modern\n");
+            "[Scribbly]\nTextColor=8\nBackColor=15\nScrollBars=0\nTabStops=12\nKeys=modern\n"
+            "WrapLines=1\n");
 }
 
 TEST(DisplayDialog, RefusesABadTabStop) {
@@ -220,7 +228,7 @@ TEST(OptionsDialogs, LayOutOnScreen) {
     std::string rows;
   };
   const Case cases[] = {
-      {"Display", 'd', 3, 20,
+      {"Display", 'd', 3, 21,
        "│three    ┌──────────────────────── Display ─────────────────────────┐         ■\n"
        "│         │                                                          │         ░\n"
        "│         │  Colors                                                  │         ░\n"
@@ -235,7 +243,8 @@ TEST(OptionsDialogs, LayOutOnScreen) {
        "│         │  Display Options                                         │         ░\n"
        "│         │                                       ┌───┐              │         ░\n"
        "│         │    [X] Scroll Bars         Tab Stops: │12 │              │         ░\n"
-       "│         ├───────────────────────────────────────└───┘──────────────┤         ░\n"
+       "│         │    [X] Wrap long lines                └───┘              │         ░\n"
+       "│         ├──────────────────────────────────────────────────────────┤         ░\n"
        "│         │                                                          │         ░\n"
        "│         │              < OK >   < Cancel >   < Help >              │         ░\n"
        "│         └──────────────────────────────────────────────────────────┘         ░\n"},
@@ -260,6 +269,7 @@ TEST(OptionsDialogs, LayOutOnScreen) {
     e->settings.back = screen::ColorBrightBlue;
     e->settings.tabStops = 12;
     e->settings.keys = KeysWordStar;
+    e->settings.wrapLines = true;
     scr.script({testsupport::alt('o'), testsupport::rune(c.letter)});
     (void)e->Run();  // the input ends with the dialog up
     std::string shown;
