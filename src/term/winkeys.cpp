@@ -120,10 +120,8 @@ std::optional<Event> consoleKeys::event(bool down, std::uint16_t vk, std::uint16
     Event e = rune(r, 0);  // Shift is already in the character
     // A layout that puts another character on a letter key (Russian, Greek) still lets the menus
     // be worked by their letters once the bar is lit.
-    const char32_t letter = vk + 32;
-    if (letterKey(vk) && !(state & (anyCtrl | anyAlt)) && r != letter && r != letter - 32) {
-      e.Letter = static_cast<std::int32_t>(letter);
-    }
+    const bool latin = (r >= 'a' && r <= 'z') || (r >= 'A' && r <= 'Z');
+    if (letterKey(vk) && !latin && !(state & (anyCtrl | anyAlt))) e.Letter = vk + 32;
     return e;
   }
   if (ch >= 1) {
