@@ -143,9 +143,16 @@ session layouts() {
   for (const Event& e : typed(U"    "))
     indent.push_back(e);
   st.push_back({indent, ""});
-  // The paste: inserted as it came (Enter adds no indentation of its own), one step to undo.
-  st.push_back(on({pastedUS(u"He said “fix it”\r  then\r")}, {pasted("He said “fix it”\n  then\n")},
-                  "paste"));
+  // The paste: inserted as it came (Enter adds no indentation of its own), one step to undo,
+  // though its records are more than one read of the console takes.
+  std::u16string words;
+  std::string wordsUTF8;
+  for (int i = 0; i < 100; ++i) {
+    words += u" Word";
+    wordsUTF8 += " Word";
+  }
+  st.push_back(on({pastedUS(u"He said “fix it”\r  then\r" + words + u"\r")},
+                  {pasted("He said “fix it”\n  then\n" + wordsUTF8 + "\n")}, "paste"));
   st.push_back({{ctrl('z')}, "paste undone"});
   st.push_back({{ctrl('y')}, "paste redone"});
   // Alt tapped, then the keys of F and S, which type а and ы on a Russian layout: File, Save.
@@ -154,8 +161,9 @@ session layouts() {
   russian.posix = {key(KeyF10), onKey(U'а', 'f')};
   st.push_back(russian);
   st.push_back(on({pressed('S', u'ы')}, {onKey(U'ы', 's')}, "saved"));
-  s.saved = {{"input.txt",
-              "start\r\n@€\\@ê^\r\n@#€é1ôü\r\n©½–xxx😀\r\n    He said “fix it”\r\n  then\r\n\r\n"}};
+  s.saved = {
+      {"input.txt", "start\r\n@€\\@ê^\r\n@#€é1ôü\r\n©½–xxx😀\r\n    He said “fix it”\r\n  then\r\n" +
+                        wordsUTF8 + "\r\n\r\n"}};
   return s;
 }
 
