@@ -218,6 +218,9 @@ class Editor : public Prompter {
   void prefixKey(char32_t prefix, const screen::Event& ev);
   void gotoMark(int n);
   screen::Event altLetter(const screen::Event& ev, std::u32string_view hots) const;
+  // keyLetter: a character typed on a key whose layout puts it there in place of a Latin letter
+  // (Event::Letter) is that letter when it is one of the hot letters and the character is not.
+  screen::Event keyLetter(const screen::Event& ev, std::u32string_view hots) const;
 
   // ---- Find, replace and go to line (commands/search.cpp, ui/search_dialogs.cpp) --------
   void findDialog();

@@ -143,6 +143,10 @@ struct Event {
   // KeyPaste: the pasted bytes as the terminal sent them (UTF-8, line ends and controls
   // included); the receiver cleans them.
   std::string Text;
+  // KeyRune typed without Ctrl or Alt on a letter key whose layout gives another character there
+  // (the Cyrillic а on the F key): that key's Latin letter, in lower case, when the terminal tells
+  // it; else 0. The menus read it as their hot letter, as Alt with that key already is.
+  std::int32_t Letter = 0;
 
   friend bool operator==(const Event&, const Event&) = default;
 };

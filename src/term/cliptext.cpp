@@ -20,6 +20,8 @@ std::string clipboardText(const char16_t* units, std::size_t limit) {
   std::size_t n = 0;
   while (n < limit && units[n] != 0)
     ++n;
+  // A character the limit cuts in two goes whole, rather than as a U+FFFD that nobody copied.
+  if (n == limit && n > 0 && units[n - 1] >= 0xD800 && units[n - 1] <= 0xDBFF) --n;
   return base::utf16::toUTF8(std::u16string_view(units, n));
 }
 

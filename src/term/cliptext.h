@@ -15,8 +15,9 @@ inline constexpr std::size_t clipboardMaxUnits = 2097152;
 // already there is kept, so CR LF becomes CR CR LF), in UTF-16, ending in one zero unit.
 std::u16string clipboardUnits(std::string_view text);
 
-// clipboardText reads the units up to the first zero unit, but no more than `limit` of them, and
-// returns them as UTF-8 with an unpaired surrogate as U+FFFD. Line endings stay as they are.
+// clipboardText reads the units up to the first zero unit, but no more than `limit` of them (less
+// the first half of a pair the limit cuts), and returns them as UTF-8 with an unpaired surrogate
+// as U+FFFD. Line endings stay as they are.
 std::string clipboardText(const char16_t* units, std::size_t limit);
 
 }  // namespace term

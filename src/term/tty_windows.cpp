@@ -102,29 +102,35 @@ class winTTY : public tty, public keyTTY {
     }
     auto read = readConsoleInput.get();
     if (!read) return base::fail("can't read the console: ReadConsoleInputW is missing");
-    // Pasted text comes as key records, two a character: a large read takes in whole lines of it,
-    // so that foldPaste can tell a paste from typing.
-    INPUT_RECORD recs[512];
-    DWORD n = 0;
-    if (!read(in_, recs, 512, &n)) return base::fail(win::lastError("can't read the console"));
-    for (DWORD i = 0; i < n; ++i) {
-      const INPUT_RECORD& r = recs[i];
-      switch (r.EventType) {
-        case KEY_EVENT:
-          input_.key(out, r.Event.KeyEvent);
-          break;
-        case MOUSE_EVENT:
-          input_.mouse(out, r.Event.MouseEvent, windowOrigin());
-          break;
-        case WINDOW_BUFFER_SIZE_EVENT:
-          checkSize();
-          break;
-        default:  // menu and focus records
-          break;
+    consoleRead got(input_);
+    for (;;) {
+      DWORD n = 0;
+      if (!read(in_, recs_.data(), static_cast<DWORD>(recs_.size()), &n)) {
+        return base::fail(win::lastError("can't read the console"));
       }
+      for (DWORD i = 0; i < n; ++i) {
+        const INPUT_RECORD& r = recs_[i];
+        switch (r.EventType) {
+          case KEY_EVENT:
+            got.key(r.Event.KeyEvent);
+            break;
+          case MOUSE_EVENT:
+            got.mouse(r.Event.MouseEvent, windowOrigin());
+            break;
+          case WINDOW_BUFFER_SIZE_EVENT:
+            checkSize();
+            break;
+          default:  // menu and focus records
+            break;
+        }
+      }
+      // The console puts a paste into its input at once, but a read takes only so many records:
+      // while what came ends in text and more is waiting, it is the same paste.
+      if (!got.inText() || got.full()) break;
+      DWORD waiting = 0;
+      if (!::GetNumberOfConsoleInputEvents(in_, &waiting) || waiting == 0) break;
     }
-    foldPaste(out);
-    return out;
+    return got.take();
   }
 
  private:
@@ -152,6 +158,7 @@ class winTTY : public tty, public keyTTY {
   flagSignal resized_;
   std::intptr_t lastCols_ = 0, lastRow_ = 0;
   consoleInput input_;
+  std::vector<INPUT_RECORD> recs_ = std::vector<INPUT_RECORD>(512);
   bool restored_ = false;
 };
 

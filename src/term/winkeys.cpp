@@ -49,6 +49,19 @@ Event named(screen::Key k, screen::Mod mod) {
 
 }  // namespace
 
+std::optional<Event> consoleKeys::typed(std::uint16_t ch) {
+  if (ch >= 0xD800 && ch <= 0xDBFF) {
+    high = ch;
+    return std::nullopt;
+  }
+  char32_t r = ch;
+  if (ch >= 0xDC00 && ch <= 0xDFFF) {
+    r = high != 0 ? 0x10000 + ((char32_t(high) - 0xD800) << 10) + (char32_t(ch) - 0xDC00) : 0xFFFD;
+  }
+  high = 0;
+  return rune(r, 0);
+}
+
 std::optional<Event> consoleKeys::event(bool down, std::uint16_t vk, std::uint16_t ch,
                                         std::uint32_t state) {
   if (vk == VK_MENU) {
@@ -57,8 +70,14 @@ std::optional<Event> consoleKeys::event(bool down, std::uint16_t vk, std::uint16
       if (!(state & anyCtrl)) altAlone = true;
       return std::nullopt;
     }
-    if (!altAlone) return std::nullopt;
+    const bool tap = altAlone;
     altAlone = false;
+    // A character made while Alt was held comes on Alt's release: an Alt+numpad code, and each
+    // pasted character the keyboard layout has no key for, which the console sends as Alt down
+    // and Alt up carrying it. That release is the character, never a tap, or the rest of a paste
+    // would pick menu items. A control character made so types nothing.
+    if (ch >= 32 && ch != 127) return typed(ch);
+    if (ch != 0 || !tap) return std::nullopt;
     return named(screen::KeyAltTap, 0);
   }
   if (!down) return std::nullopt;
@@ -70,29 +89,25 @@ std::optional<Event> consoleKeys::event(bool down, std::uint16_t vk, std::uint16
   // the tap through.
   if (vk == VK_CAPITAL || vk == VK_LWIN || vk == VK_RWIN) return std::nullopt;
   altAlone = false;
+  // The digits of an Alt+numpad code: the character comes with Alt's release.
+  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9 && (state & anyAlt) && !(state & anyCtrl)) {
+    return std::nullopt;
+  }
 
-  // The console reports AltGr as right Alt plus left Ctrl. When it typed a character, those are
+  // The console reports AltGr as right Alt plus left Ctrl, and Windows gives left Ctrl with left
+  // Alt the same characters, for keyboards without AltGr. When they typed a character, those are
   // not modifiers: AltGr+E on a German layout is the euro sign, not Ctrl+Alt+E.
-  const bool altGr = (state & RIGHT_ALT_PRESSED) && (state & LEFT_CTRL_PRESSED);
-  const bool typed = altGr && ch >= 32;
+  const bool altGr = (state & LEFT_CTRL_PRESSED) && (state & anyAlt);
+  const bool chars = altGr && ch >= 32;
   screen::Mod mod = 0;
   if (state & SHIFT_PRESSED) mod |= screen::ModShift;
-  if ((state & anyCtrl) && !typed) mod |= screen::ModCtrl;
-  if ((state & anyAlt) && !typed) mod |= screen::ModAlt;
+  if ((state & anyCtrl) && !chars) mod |= screen::ModCtrl;
+  if ((state & anyAlt) && !chars) mod |= screen::ModAlt;
 
   for (const auto& k : vkKeys) {
     if (k.vk == vk) return named(k.key, mod);
   }
-  if (ch >= 0xD800 && ch <= 0xDBFF) {
-    high = ch;
-    return std::nullopt;
-  }
-  if (ch >= 0xDC00 && ch <= 0xDFFF) {
-    char32_t r = 0xFFFD;
-    if (high != 0) r = 0x10000 + ((char32_t(high) - 0xD800) << 10) + (char32_t(ch) - 0xDC00);
-    high = 0;
-    return rune(r, 0);
-  }
+  if (ch >= 0xD800 && ch <= 0xDFFF) return typed(ch);
   if (ch == 27) return named(screen::KeyEsc, mod & ~screen::ModCtrl);
   if (ch >= 32) {
     char32_t r = ch;
@@ -100,10 +115,14 @@ std::optional<Event> consoleKeys::event(bool down, std::uint16_t vk, std::uint16
       // Alt+Shift+A is Alt+a: the chord names the key, and a shifted letter would name another.
       mod &= ~screen::ModShift;
       if (letterKey(vk)) r = vk + 32;
-    } else {
-      mod = 0;  // Shift is already in the character
+      return rune(r, mod);
     }
-    return rune(r, mod);
+    Event e = rune(r, 0);  // Shift is already in the character
+    // A layout that puts another character on a letter key (Russian, Greek) still lets the menus
+    // be worked by their letters once the bar is lit.
+    const bool latin = (r >= 'a' && r <= 'z') || (r >= 'A' && r <= 'Z');
+    if (letterKey(vk) && !latin && !(state & (anyCtrl | anyAlt))) e.Letter = vk + 32;
+    return e;
   }
   if (ch >= 1) {
     return rune(letterKey(vk) ? char32_t(vk + 32) : char32_t(ch + 64), mod | screen::ModCtrl);
@@ -113,8 +132,8 @@ std::optional<Event> consoleKeys::event(bool down, std::uint16_t vk, std::uint16
   return std::nullopt;
 }
 
-std::optional<Event> consoleMice::event(std::intptr_t x, std::intptr_t y, std::uint32_t buttons,
-                                        std::uint32_t state, std::uint32_t flags) {
+void consoleMice::event(std::vector<Event>& out, std::intptr_t x, std::intptr_t y,
+                        std::uint32_t buttons, std::uint32_t state, std::uint32_t flags) {
   Event e;
   e.Key = screen::KeyMouse;
   e.X = x;
@@ -124,29 +143,32 @@ std::optional<Event> consoleMice::event(std::intptr_t x, std::intptr_t y, std::u
   if (state & anyAlt) e.Mod |= screen::ModAlt;
 
   if (flags & MOUSE_WHEELED) {
-    // The wheel's delta is the signed upper half of the button state.
-    const auto delta = static_cast<std::int16_t>(buttons >> 16);
-    e.Mouse = delta > 0 ? screen::MouseWheelUp : screen::MouseWheelDown;
-    return e;
+    // The wheel's delta is the signed upper half of the button state. A turn the other way
+    // starts afresh: what was left of the last one would swallow its first steps.
+    const int delta = static_cast<std::int16_t>(buttons >> 16);
+    if ((delta > 0 && wheel < 0) || (delta < 0 && wheel > 0)) wheel = 0;
+    wheel += delta;
+    const int notches = wheel / 120;
+    wheel -= notches * 120;
+    e.Mouse = notches > 0 ? screen::MouseWheelUp : screen::MouseWheelDown;
+    out.insert(out.end(), static_cast<std::size_t>(notches < 0 ? -notches : notches), e);
+    return;
   }
-  if (flags & ~std::uint32_t(MOUSE_MOVED | DOUBLE_CLICK)) return std::nullopt;
+  if (flags & ~std::uint32_t(MOUSE_MOVED | DOUBLE_CLICK)) return;
 
   const bool was = left;
   left = (buttons & FROM_LEFT_1ST_BUTTON_PRESSED) != 0;
   if (flags & MOUSE_MOVED) {
-    if (!(left && was)) return std::nullopt;
+    if (!(left && was)) return;
     e.Mouse = screen::MouseDrag;
-    return e;
-  }
-  if (left && !was) {
+  } else if (left && !was) {
     e.Mouse = screen::MousePress;
-    return e;
-  }
-  if (!left && was) {
+  } else if (!left && was) {
     e.Mouse = screen::MouseRelease;
-    return e;
+  } else {
+    return;
   }
-  return std::nullopt;
+  out.push_back(e);
 }
 
 void consoleInput::key(std::vector<Event>& out, const KEY_EVENT_RECORD& r) {
@@ -164,32 +186,75 @@ void consoleInput::mouse(std::vector<Event>& out, const MOUSE_EVENT_RECORD& r,
     x -= origin->X;
     y -= origin->Y;
   }
-  auto e = mice.event(x, y, r.dwButtonState, r.dwControlKeyState, r.dwEventFlags);
-  if (e) out.push_back(*e);
+  mice.event(out, x, y, r.dwButtonState, r.dwControlKeyState, r.dwEventFlags);
 }
 
-void foldPaste(std::vector<Event>& events) {
-  std::string text;
-  bool lineThenMore = false;
-  for (std::size_t i = 0; i < events.size(); ++i) {
-    const Event& e = events[i];
-    if (e.Mod & (screen::ModCtrl | screen::ModAlt)) return;
-    if (e.Key == screen::KeyEnter) {
-      text += '\n';
-      lineThenMore = lineThenMore || i + 1 < events.size();
-    } else if (e.Key == screen::KeyTab && e.Mod == 0) {
-      text += '\t';
-    } else if (e.Key == screen::KeyRune) {
-      base::utf8::append(text, static_cast<char32_t>(e.Rune));
-    } else {
-      return;
-    }
+namespace {
+
+bool isText(const Event& e) {
+  return e.Mod == 0 &&
+         (e.Key == screen::KeyRune || e.Key == screen::KeyEnter || e.Key == screen::KeyTab);
+}
+
+void appendText(std::string& text, const Event& e) {
+  if (e.Key == screen::KeyEnter) {
+    text += '\n';
+  } else if (e.Key == screen::KeyTab) {
+    text += '\t';
+  } else {
+    base::utf8::append(text, static_cast<char32_t>(e.Rune));
   }
-  if (!lineThenMore) return;
-  Event paste;
-  paste.Key = screen::KeyPaste;
-  paste.Text = std::move(text);
-  events.assign(1, std::move(paste));
+}
+
+}  // namespace
+
+void consoleRead::key(const KEY_EVENT_RECORD& r) {
+  std::vector<Event> evs;
+  in_.key(evs, r);
+  if (evs.empty()) return;  // a modifier, a release, half of a surrogate pair
+  if (!isText(evs.front())) {
+    endRun();
+    out_.insert(out_.end(), evs.begin(), evs.end());
+    return;
+  }
+  if (++runRecords_ == 2) {
+    for (const Event& e : runEvents_)
+      appendText(runText_, e);
+    runEvents_.clear();
+  }
+  if (runRecords_ < 2) {
+    runEvents_.insert(runEvents_.end(), evs.begin(), evs.end());
+    return;
+  }
+  for (const Event& e : evs)
+    appendText(runText_, e);
+}
+
+void consoleRead::mouse(const MOUSE_EVENT_RECORD& r, std::optional<COORD> origin) {
+  std::vector<Event> evs;
+  in_.mouse(evs, r, origin);
+  if (evs.empty()) return;
+  endRun();
+  out_.insert(out_.end(), evs.begin(), evs.end());
+}
+
+void consoleRead::endRun() {
+  if (runRecords_ >= 2) {
+    Event paste;
+    paste.Key = screen::KeyPaste;
+    paste.Text = std::move(runText_);
+    out_.push_back(std::move(paste));
+  } else {
+    out_.insert(out_.end(), runEvents_.begin(), runEvents_.end());
+  }
+  runEvents_.clear();
+  runText_.clear();
+  runRecords_ = 0;
+}
+
+std::vector<Event> consoleRead::take() {
+  endRun();
+  return std::move(out_);
 }
 
 }  // namespace term

@@ -117,6 +117,8 @@ inline constexpr WORD VK_INSERT = 0x2D;
 inline constexpr WORD VK_DELETE = 0x2E;
 inline constexpr WORD VK_LWIN = 0x5B;
 inline constexpr WORD VK_RWIN = 0x5C;
+inline constexpr WORD VK_NUMPAD0 = 0x60;
+inline constexpr WORD VK_NUMPAD9 = 0x69;
 inline constexpr WORD VK_F1 = 0x70;
 inline constexpr WORD VK_F12 = 0x7B;
 

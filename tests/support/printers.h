@@ -27,8 +27,12 @@ inline std::string eventName(const screen::Event& e) {
   if (e.Mod & screen::ModAlt) s += "Alt+";
   if (e.Mod & screen::ModShift) s += "Shift+";
   if (e.Key == screen::KeyRune) {
-    if (e.Rune >= 32 && e.Rune < 127) return s + char(e.Rune);
-    return s + codePoint(e.Rune);
+    if (e.Rune >= 32 && e.Rune < 127)
+      s += char(e.Rune);
+    else
+      s += codePoint(e.Rune);
+    if (e.Letter != 0) s += std::string(" on ") + char(e.Letter);
+    return s;
   }
   if (e.Key == screen::KeyPaste) return s + "Paste[" + e.Text + "]";
   if (e.Key == screen::KeyMouse) {

@@ -36,7 +36,8 @@ TEST(ClipboardText, Get) {
       {"stops at the first zero", u"ab\0cd\0"s, 100, "ab"},
       {"stops at the limit without a zero", u"abcd"s, 3, "abc"},
       {"a pair is one code point", u"\xD83D\xDE00\0"s, 100, "\xF0\x9F\x98\x80"},
-      {"a pair cut by the limit", u"\xD83D\xDE00"s, 1, "\xEF\xBF\xBD"},
+      {"a pair cut by the limit goes whole", u"a\xD83D\xDE00"s, 2, "a"},
+      {"a pair that ends at the limit stays", u"a\xD83D\xDE00"s, 3, "a\xF0\x9F\x98\x80"},
       {"an unpaired surrogate", u"a\xDE00\0"s, 100, "a\xEF\xBF\xBD"},
       {"empty", u"\0"s, 100, ""},
   };

@@ -91,6 +91,61 @@ TEST(ConsoleKeys, AltTappedAlone) {
   });
 }
 
+// A character composed while Alt was held comes on Alt's release, as microsoft/terminal #3323 and
+// #9052 describe the console's records: that release is the character and never a tap.
+TEST(ConsoleKeys, CharactersOnAltsRelease) {
+  constexpr std::uint32_t num = NUMLOCK_ON;
+  auto digit = [](bool down, int d) { return rec{down, WORD(VK_NUMPAD0 + d), 0, lAlt | num}; };
+  checkKeys({
+      {"a pasted character the layout has no key for",
+       {{true, VK_MENU, 0, lAlt}, {false, VK_MENU, 0x201C}},
+       {"U+201C"}},
+      {"Alt+0169 typed on the numpad",
+       {{true, VK_MENU, 0, lAlt | num},
+        digit(true, 0),
+        digit(false, 0),
+        digit(true, 1),
+        digit(false, 1),
+        digit(true, 6),
+        digit(false, 6),
+        digit(true, 9),
+        digit(false, 9),
+        {false, VK_MENU, 0xA9, num}},
+       {"U+00A9"}},
+      {"a paste with numpad digits between, as the input code page spells it",
+       {{true, VK_MENU, 0, lAlt}, digit(true, 1), digit(false, 1), {false, VK_MENU, 0x2013}},
+       {"U+2013"}},
+      {"numpad digits that carry their digits, as Wine's console gives them",
+       {{true, VK_MENU, 0, lAlt | num},
+        {true, VK_NUMPAD0 + 4, '4', lAlt | num},
+        {false, VK_NUMPAD0 + 4, 0, lAlt | num},
+        {false, VK_MENU, 0, num}},
+       {}},
+      {"numpad digits without Alt are digits", {{true, VK_NUMPAD0 + 7, '7', num}}, {"7"}},
+      {"a pasted character outside the Basic Multilingual Plane, a half a release",
+       {{true, VK_MENU, 0, lAlt},
+        {false, VK_MENU, 0xD83D},
+        {true, VK_MENU, 0, lAlt},
+        {false, VK_MENU, 0xDE00}},
+       {"U+1F600"}},
+      {"two pasted characters in a row",
+       {{true, VK_MENU, 0, lAlt},
+        {false, VK_MENU, 0x201C},
+        {true, VK_MENU, 0, lAlt},
+        {false, VK_MENU, 0x201D}},
+       {"U+201C", "U+201D"}},
+      {"a control character made with Alt types nothing, and is no tap",
+       {{true, VK_MENU, 0, lAlt}, digit(true, 1), digit(false, 1), {false, VK_MENU, 1}},
+       {}},
+      {"a character on the release of AltGr",
+       {{true, VK_MENU, 0, lCtrl | rAlt}, {false, VK_MENU, 'x'}},
+       {"x"}},
+      {"the release of a letter key types nothing more",
+       {{true, 'A', 'a'}, {false, 'A', 'a'}},
+       {"a"}},
+  });
+}
+
 TEST(ConsoleKeys, ControlLettersAndNamedKeys) {
   checkKeys({
       {"Ctrl+S", {{true, 'S', 19, lCtrl}}, {"Ctrl+s"}},
@@ -139,6 +194,20 @@ TEST(ConsoleKeys, Characters) {
       {"AltGr without a character keeps the modifiers",
        {{true, 'E', 0, lCtrl | rAlt}},
        {"Ctrl+Alt+e"}},
+      {"left Ctrl with left Alt types AltGr's character", {{true, 'Q', '@', lCtrl | lAlt}}, {"@"}},
+      {"Ctrl+Alt+letter without a character stays a shortcut",
+       {{true, 'Q', 0, lCtrl | lAlt}},
+       {"Ctrl+Alt+q"}},
+      {"a dead key types nothing, the next key the accented letter",
+       {{true, 0xDC, 0}, {false, 0xDC, 0}, {true, 'E', 0xEA}},
+       {"U+00EA on e"}},
+      {"a layout's own letter names its key for the menus", {{true, 'F', 0x430}}, {"U+0430 on f"}},
+      {"with Shift too", {{true, 'F', 0x410, shift}}, {"U+0410 on f"}},
+      {"with Alt the key is the letter", {{true, 'F', 0x430, lAlt}}, {"Alt+f"}},
+      {"a Latin letter is its own name", {{true, 'Y', 'z'}}, {"z"}},
+      {"a character from AltGr is no letter of its key",
+       {{true, 'E', 0x20AC, lCtrl | rAlt}},
+       {"U+20AC"}},
       {"accented letter", {{true, 0xDE, 0xE9}}, {"U+00E9"}},
       {"a surrogate pair is one character", {{true, 0, 0xD83D}, {true, 0, 0xDE00}}, {"U+1F600"}},
       {"a lone low surrogate", {{true, 0, 0xDE00}}, {"U+FFFD"}},
@@ -186,43 +255,114 @@ void checkMice(const std::vector<MouseCase>& cases) {
 constexpr std::uint32_t leftBtn = FROM_LEFT_1ST_BUTTON_PRESSED;
 constexpr std::uint32_t wheelUp = 120u << 16;
 constexpr std::uint32_t wheelDown = std::uint32_t(std::uint16_t(-120)) << 16;
+constexpr std::uint32_t wheel(int delta) {
+  return std::uint32_t(std::uint16_t(delta)) << 16;
+}
 
-TEST(FoldPaste, LinesWithinOneReadBecomeOnePaste) {
-  using screen::Event;
-  auto r = [](char32_t c, screen::Mod m = 0) {
-    Event e;
-    e.Key = screen::KeyRune;
-    e.Rune = static_cast<std::int32_t>(c);
-    e.Mod = m;
-    return e;
-  };
-  auto k = [](screen::Key key, screen::Mod m = 0) {
-    Event e;
-    e.Key = key;
-    e.Mod = m;
-    return e;
-  };
-  const Event enter = k(screen::KeyEnter), tab = k(screen::KeyTab);
-  struct Case {
-    const char* name;
-    std::vector<Event> read;
-    Names want;
-  };
-  const Case cases[] = {
-      {"lines",
-       {r('a'), r(':'), enter, r(' '), r(' '), r('b'), tab, r(U'\u20AC')},
-       {"Paste[a:\n  b\t\u20AC]"}},
-      {"typing without a line break stays typing", {r('a'), r('b')}, {"a", "b"}},
-      {"a line break at the end stays a key", {r('a'), enter}, {"a", "Enter"}},
-      {"a Ctrl key is typing", {r('a'), enter, r('s', screen::ModCtrl)}, {"a", "Enter", "Ctrl+s"}},
-      {"so is a movement", {enter, k(screen::KeyUp), r('x')}, {"Enter", "Up", "x"}},
+// One read of the console: the records of a key typed, or of a paste, as a console gives them.
+struct ReadCase {
+  const char* name;
+  std::vector<rec> records;
+  Names want;
+};
+
+// typedKey: a key as a person types it, pressed and released.
+std::vector<rec> typedKey(std::uint16_t vk, std::uint16_t ch, std::uint32_t state = 0) {
+  return {{true, vk, ch, state}, {false, vk, ch, state}};
+}
+
+std::vector<rec> join(std::initializer_list<std::vector<rec>> parts) {
+  std::vector<rec> out;
+  for (const auto& p : parts)
+    out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// pastedOutside: a pasted character the layout cannot type, as conhost makes it with the UTF-8
+// code page.
+std::vector<rec> pastedOutside(std::uint16_t ch) {
+  return {{true, VK_MENU, 0, lAlt}, {false, VK_MENU, ch}};
+}
+
+TEST(ConsoleRead, BurstsOfTextAreOnePaste) {
+  const std::vector<rec> shiftH = {{true, VK_SHIFT, 0, shift},
+                                   {true, 'H', 'H', shift},
+                                   {false, 'H', 'H', shift},
+                                   {false, VK_SHIFT, 0}};
+  const ReadCase cases[] = {
+      {"a key typed", typedKey('A', 'a'), {"a"}},
+      {"a key held, repeated by its record's count, is typing",
+       {{true, 'X', 'x', 0, 3}},
+       {"x", "x", "x"}},
+      {"two keys in one read are a paste",
+       join({typedKey('A', 'a'), typedKey('B', 'b')}),
+       {"Paste[ab]"}},
+      {"a paste with characters outside the layout",
+       join({shiftH, typedKey('E', 'e'), typedKey(VK_SPACE, ' '), pastedOutside(0x201C),
+             typedKey('F', 'f'), pastedOutside(0x201D)}),
+       {"Paste[He \u201Cf\u201D]"}},
+      {"lines, with Tab and Enter",
+       join({typedKey('A', 'a'), typedKey(VK_RETURN, 13), typedKey(VK_TAB, 9), typedKey('B', 'b')}),
+       {"Paste[a\n\tb]"}},
+      {"a single pasted character is typed", pastedOutside(0x201C), {"U+201C"}},
+      {"a key that is no text ends the paste",
+       join({typedKey('A', 'a'), typedKey('B', 'b'), typedKey(VK_LEFT, 0, ENHANCED_KEY),
+             typedKey('C', 'c')}),
+       {"Paste[ab]", "Left", "c"}},
+      {"so does a chord", join({typedKey('A', 'a'), typedKey('S', 19, lCtrl)}), {"a", "Ctrl+s"}},
+      {"Shift+Tab is a key",
+       join({typedKey('A', 'a'), typedKey(VK_TAB, 9, shift)}),
+       {"a", "Shift+Tab"}},
+      {"a surrogate pair is one character of the paste",
+       join({typedKey('A', 'a'), pastedOutside(0xD83D), pastedOutside(0xDE00)}),
+       {"Paste[a\U0001F600]"}},
       {"nothing read", {}, {}},
   };
   for (const auto& c : cases) {
-    std::vector<Event> events = c.read;
-    foldPaste(events);
-    EXPECT_EQ(termtest::names(events), c.want) << c.name;
+    consoleInput in;
+    consoleRead read(in);
+    for (const auto& r : c.records)
+      read.key(keyRecord(r));
+    EXPECT_EQ(termtest::names(read.take()), c.want) << c.name;
   }
+}
+
+TEST(ConsoleRead, AReadEndingInsideAPairFinishesItInTheNext) {
+  consoleInput in;
+  consoleRead first(in);
+  for (const auto& r : join({typedKey('A', 'a'), pastedOutside(0xD83D)}))
+    first.key(keyRecord(r));
+  EXPECT_TRUE(first.inText());
+  EXPECT_EQ(termtest::names(first.take()), Names{"a"});
+  consoleRead second(in);
+  for (const auto& r : pastedOutside(0xDE00))
+    second.key(keyRecord(r));
+  EXPECT_EQ(termtest::names(second.take()), Names{"U+1F600"});
+}
+
+TEST(ConsoleRead, APasteIsHandedOnWhenFull) {
+  consoleInput in;
+  consoleRead read(in);
+  while (!read.full())
+    read.key(keyRecord({true, 'A', 'a'}));
+  const auto got = read.take();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].Key, screen::KeyPaste);
+  EXPECT_EQ(got[0].Text, std::string(pasteMost, 'a'));
+}
+
+TEST(ConsoleRead, TheMouseEndsARun) {
+  consoleInput in;
+  consoleRead read(in);
+  for (const auto& r : join({typedKey('A', 'a'), typedKey('B', 'b')}))
+    read.key(keyRecord(r));
+  MOUSE_EVENT_RECORD m{};
+  m.dwMousePosition = COORD{2, 3};
+  m.dwButtonState = FROM_LEFT_1ST_BUTTON_PRESSED;
+  read.mouse(m, COORD{0, 0});
+  EXPECT_FALSE(read.inText());
+  read.key(keyRecord({true, 'C', 'c'}));
+  EXPECT_EQ(termtest::names(read.take()), (Names{"Paste[ab]", "Press@2,3", "c"}));
 }
 
 TEST(ConsoleMice, ButtonsAndWheel) {
@@ -238,6 +378,21 @@ TEST(ConsoleMice, ButtonsAndWheel) {
       {"double click is a press", {{2, 2, leftBtn, 0, DOUBLE_CLICK}}, {"Press@2,2"}},
       {"wheel up", {{7, 8, wheelUp, 0, MOUSE_WHEELED}}, {"WheelUp@7,8"}},
       {"wheel down", {{7, 8, wheelDown, 0, MOUSE_WHEELED}}, {"WheelDown@7,8"}},
+      {"fractions of a notch add up",
+       {{1, 1, wheel(40), 0, MOUSE_WHEELED},
+        {1, 1, wheel(40), 0, MOUSE_WHEELED},
+        {1, 1, wheel(50), 0, MOUSE_WHEELED},
+        {1, 1, wheel(110), 0, MOUSE_WHEELED}},
+       {"WheelUp@1,1", "WheelUp@1,1"}},
+      {"a big turn is several notches",
+       {{1, 1, wheel(-360), 0, MOUSE_WHEELED}},
+       {"WheelDown@1,1", "WheelDown@1,1", "WheelDown@1,1"}},
+      {"a turn back starts afresh",
+       {{1, 1, wheel(100), 0, MOUSE_WHEELED},
+        {1, 1, wheel(-60), 0, MOUSE_WHEELED},
+        {1, 1, wheel(-60), 0, MOUSE_WHEELED}},
+       {"WheelDown@1,1"}},
+      {"no turn", {{1, 1, wheel(0), 0, MOUSE_WHEELED}}, {}},
       {"horizontal wheel", {{7, 8, wheelUp, 0, MOUSE_HWHEELED}}, {}},
       {"modifiers, with no AltGr exception",
        {{0, 0, leftBtn, lCtrl | rAlt | shift, 0}},

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 
 #include "base/utf8.h"
@@ -241,6 +242,104 @@ std::string slurp(const fs::path& p) {
   return ss.str();
 }
 
+// endLines reads NAME.end: a name and a number a line.
+std::map<std::string, long long> endLines(const fs::path& p) {
+  std::map<std::string, long long> out;
+  std::ifstream in(p);
+  for (std::string line; std::getline(in, line);) {
+    const auto cut = line.find_last_of(' ');
+    if (cut != std::string::npos) out[line.substr(0, cut)] = std::stoll(line.substr(cut + 1));
+  }
+  return out;
+}
+
+// printable shows bytes with their line ends.
+std::string printable(const std::string& b) {
+  std::string out;
+  for (char c : b) {
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// checkDocument reports the difference of a file's bytes from what they must be.
+int checkDocument(const std::string& where, const fs::path& p, const std::string& want) {
+  if (!fs::exists(p)) {
+    std::cout << where << ": " << p << " is missing\n";
+    return 1;
+  }
+  const std::string got = slurp(p);
+  if (got == want) return 0;
+  std::cout << where << ": " << p.filename() << " holds \"" << printable(got) << "\", not \""
+            << printable(want) << "\"\n";
+  return 1;
+}
+
+// checkEnd looks at what became of edit.exe once a session's steps were done: it still ran
+// (nothing typed or pasted made it quit), the files are as saved on both platforms, and an end in
+// order left the recovery copy, the console as it was, and the message.
+int checkEnd(const session& s, const fs::path& dir) {
+  int faults = 0;
+  auto end = endLines(dir / (s.name + ".end"));
+  if (end["running"] != 1) {
+    std::cout << s.name << ": edit.exe was no longer running when the steps were done\n";
+    return 1;
+  }
+  for (const auto& f : s.saved) {
+    faults += checkDocument(s.name + " on Windows", dir / s.name / f.name, f.text);
+    faults += checkDocument(s.name + " on Linux", dir / "linux" / s.name / f.name, f.text);
+  }
+  if (s.end == ending::killed) return faults;
+  const std::string how = s.end == ending::closed ? "the close" : "Ctrl+Break";
+  if (end["ended"] != 1) {
+    std::cout << s.name << ": edit.exe did not end within 20 seconds of " << how << "\n";
+    return faults + 1;
+  }
+  // Windows itself ends the process 5 seconds after a close: the figure is reported, the test
+  // looks at what the end left.
+  std::cout << s.name << ": edit.exe ended " << end["ms"] << " ms after " << how << "\n";
+  if (end["exit"] != 1) {
+    std::cout << s.name << ": exit code " << end["exit"] << ", not 1\n";
+    ++faults;
+  }
+  std::vector<fs::path> copies;
+  if (fs::exists(dir / s.name / "appdata")) {
+    for (const auto& e : fs::recursive_directory_iterator(dir / s.name / "appdata"))
+      if (e.path().extension() == ".ter") copies.push_back(e.path());
+  }
+  if (copies.size() != 1) {
+    std::cout << s.name << ": " << copies.size() << " recovery copies, not one\n";
+    ++faults;
+  } else {
+    faults += checkDocument(s.name + " recovery copy", copies[0], s.copy);
+  }
+  const std::string said = slurp(dir / (s.name + ".err"));
+  if (said.find("edit /RECOVER " + s.open) == std::string::npos) {
+    std::cout << s.name << ": edit.exe printed \"" << printable(said)
+              << "\", which does not say how to recover the changes\n";
+    ++faults;
+  }
+  // Line input, echo and processed input, which edit.exe turns off, are on again, and the code
+  // page is the console's own again, not UTF-8.
+  constexpr long long lineEchoProcessed = 0x7;
+  if ((end["input mode"] & lineEchoProcessed) != lineEchoProcessed) {
+    std::cout << s.name << ": the console's input mode is " << end["input mode"]
+              << " after the end, without line input, echo or processed input\n";
+    ++faults;
+  }
+  if (end["code page"] == 65001) {
+    std::cout << s.name << ": the console's output code page is still UTF-8\n";
+    ++faults;
+  }
+  return faults;
+}
+
 int run(const fs::path& dir, bool show) {
   int differences = 0, screens = 0;
   for (const auto& s : sessions()) {
@@ -288,6 +387,7 @@ int run(const fs::path& dir, bool show) {
       }
       differences += compare(s, s.steps[k].snap, replayed(term), linux[k], pal);
     }
+    differences += checkEnd(s, dir);
   }
   std::cout << screens << " screens compared, " << differences << " unexpected differences\n";
   return differences == 0 ? 0 : 1;

@@ -17,6 +17,13 @@
 // The check attaches itself to the pseudo console once edit.exe runs in it (FreeConsole, then
 // AttachConsole), so that WriteConsoleInputW puts records into the input edit.exe reads; a size
 // change is made on the console itself, since Wine takes none from ResizePseudoConsole.
+//
+// Once the steps are done, OUTDIR/NAME.end tells whether edit.exe was still running, and for a
+// session that ends in order how: the control notification is given to edit.exe as Windows gives
+// it, by a thread started in it at CtrlRoutine (Wine 8 sends none for a closed pseudo console or
+// console window, and GenerateConsoleCtrlEvent does not send Ctrl+Break), and the file holds the
+// exit code, the milliseconds from the notification to the end, and the console's modes and
+// output code page afterwards. edit.exe keeps its recovery copies in NAME\appdata.
 #include <windows.h>
 
 #include <algorithm>
@@ -96,6 +103,13 @@ class recorder {
     }
   }
 
+  // waitStill waits until nothing more has come for half a second, at most 5 seconds.
+  void waitStill() {
+    const auto start = clock_::now();
+    while (clock_::now() - last_.load() < 500ms && clock_::now() - start < 5s)
+      std::this_thread::sleep_for(20ms);
+  }
+
   static constexpr std::string_view hostCursorOn = "\33[?25h";
 
  private:
@@ -162,6 +176,73 @@ void noteBuffer() {
   if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
 }
 
+// environment is this process's environment with LocalAppData, where edit.exe keeps its
+// recovery copies, set to `appdata`.
+std::wstring environment(const std::wstring& appdata) {
+  std::wstring env;
+  wchar_t* all = GetEnvironmentStringsW();
+  for (const wchar_t* v = all; *v; v += wcslen(v) + 1) {
+    if (_wcsnicmp(v, L"LocalAppData=", 13) != 0) env.append(v).push_back(L'\0');
+  }
+  FreeEnvironmentStringsW(all);
+  env.append(L"LocalAppData=" + appdata).push_back(L'\0');
+  env.push_back(L'\0');
+  return env;
+}
+
+// notify gives edit.exe a console control notification as Windows does: a thread of its own at
+// CtrlRoutine runs its handlers. System DLLs sit at the same address in every process.
+bool notify(HANDLE process, DWORD type) {
+  auto* routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernelbase.dll"), "CtrlRoutine")));
+  if (!routine) return false;
+  HANDLE t = CreateRemoteThread(process, nullptr, 0, routine,
+                                reinterpret_cast<void*>(static_cast<ULONG_PTR>(type)), 0, nullptr);
+  if (!t) return false;
+  CloseHandle(t);
+  return true;
+}
+
+// finish ends edit.exe as the session says and tells how in NAME.end's lines.
+std::string finish(const wincheck::session& s, const PROCESS_INFORMATION& pi, recorder& rec) {
+  const bool running = WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT;
+  std::string end = "running " + std::to_string(running) + "\n";
+  if (!running || s.end == wincheck::ending::killed) {
+    TerminateProcess(pi.hProcess, 0);
+    WaitForSingleObject(pi.hProcess, 5000);
+    return end;
+  }
+  const auto start = clock_::now();
+  if (!notify(pi.hProcess,
+              s.end == wincheck::ending::ctrlBreak ? CTRL_BREAK_EVENT : CTRL_CLOSE_EVENT)) {
+    fail("can't give edit.exe a control notification");
+  }
+  const bool ended = WaitForSingleObject(pi.hProcess, 20000) == WAIT_OBJECT_0;
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(clock_::now() - start);
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  if (!ended) {
+    TerminateProcess(pi.hProcess, 0);
+    WaitForSingleObject(pi.hProcess, 5000);
+  }
+  // Its last lines, which the console passes on as it draws them.
+  rec.waitStill();
+  HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  DWORD inMode = 0, outMode = 0;
+  GetConsoleMode(in, &inMode);
+  GetConsoleMode(out, &outMode);
+  CloseHandle(in);
+  CloseHandle(out);
+  end += "ended " + std::to_string(ended) + "\nexit " + std::to_string(code) + "\nms " +
+         std::to_string(took.count()) + "\ninput mode " + std::to_string(inMode) +
+         "\noutput mode " + std::to_string(outMode) + "\ncode page " +
+         std::to_string(GetConsoleOutputCP()) + "\n";
+  return end;
+}
+
 void runSession(const wincheck::session& s, const std::wstring& exe, const std::wstring& out) {
   const std::wstring work = out + L"\\" + wide(s.name);
   CreateDirectoryW(work.c_str(), nullptr);
@@ -188,15 +269,26 @@ void runSession(const wincheck::session& s, const std::wstring& exe, const std::
       !UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE, pc, sizeof pc,
                                  nullptr, nullptr))
     fail("can't give edit.exe the pseudo console");
+  // What edit.exe prints on its standard error at the end goes to NAME.err; its input and output
+  // are the console's own devices, which it opens when its standard handles are none.
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  HANDLE err = CreateFileW((out + L"\\" + wide(s.name) + L".err").c_str(), GENERIC_WRITE,
+                           FILE_SHARE_READ, &inherited, CREATE_ALWAYS, 0, nullptr);
+  if (err == INVALID_HANDLE_VALUE) fail("can't make the file for edit.exe's standard error");
   STARTUPINFOEXW si{};
   si.StartupInfo.cb = sizeof si;
+  si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  si.StartupInfo.hStdError = err;
   si.lpAttributeList = list;
   std::wstring cmd = L"\"" + exe + L"\"";
   if (!s.open.empty()) cmd += L" " + wide(s.open);
+  std::wstring env = environment(work + L"\\appdata");
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE,
-                      EXTENDED_STARTUPINFO_PRESENT, nullptr, work.c_str(), &si.StartupInfo, &pi))
+  if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, TRUE,
+                      EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT, env.data(),
+                      work.c_str(), &si.StartupInfo, &pi))
     fail("can't start edit.exe");
+  CloseHandle(err);
 
   recorder rec(outRead);
   FreeConsole();
@@ -218,7 +310,20 @@ void runSession(const wincheck::session& s, const std::wstring& exe, const std::
   noteBuffer();
   for (const auto& st : s.steps) {
     const std::size_t before = rec.size();
-    for (const auto& e : st.events) {
+    for (const auto& w : st.windows) {
+      const std::size_t from = rec.size();
+      DWORD n = 0;
+      if (!WriteConsoleInputW(in, w.records.data(), static_cast<DWORD>(w.records.size()), &n) ||
+          n != w.records.size())
+        fail("can't write the console's input");
+      if (!w.drawn) {
+        // Read apart from what follows, which is the point of giving it alone.
+        std::this_thread::sleep_for(300ms);
+      } else if (!rec.waitDrawn(from, recorder::hostCursorOn)) {
+        late(s.name, st.snap);
+      }
+    }
+    for (const auto& e : st.windows.empty() ? st.events : std::vector<screen::Event>{}) {
       const std::size_t from = rec.size();
       if (e.Resize) {
         resizeConsole(static_cast<SHORT>(e.X), static_cast<SHORT>(e.Y));
@@ -237,16 +342,16 @@ void runSession(const wincheck::session& s, const std::wstring& exe, const std::
   }
 
   CloseHandle(in);
+  const std::string end = finish(s, pi, rec);
   FreeConsole();
-  TerminateProcess(pi.hProcess, 0);
-  WaitForSingleObject(pi.hProcess, 5000);
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
   ClosePseudoConsole(pc);
   CloseHandle(inWrite);
   std::this_thread::sleep_for(100ms);
   if (!writeFile(out + L"\\" + wide(s.name) + L".vt", rec.bytes()) ||
-      !writeFile(out + L"\\" + wide(s.name) + L".steps", steps))
+      !writeFile(out + L"\\" + wide(s.name) + L".steps", steps) ||
+      !writeFile(out + L"\\" + wide(s.name) + L".end", end))
     fail("can't write the recording");
 }
 

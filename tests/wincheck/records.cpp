@@ -6,11 +6,12 @@ namespace wincheck {
 
 namespace {
 
-INPUT_RECORD keyRecord(bool down, WORD vk, char16_t ch, DWORD state) {
+INPUT_RECORD keyRecord(bool down, WORD vk, char16_t ch, DWORD state, WORD repeat = 1) {
   INPUT_RECORD r{};
   r.EventType = KEY_EVENT;
   r.Event.KeyEvent.bKeyDown = down;
-  r.Event.KeyEvent.wRepeatCount = 1;
+  r.Event.KeyEvent.wRepeatCount = repeat;
+  if (vk == VK_MENU) r.Event.KeyEvent.wVirtualScanCode = 0x38;
   r.Event.KeyEvent.wVirtualKeyCode = vk;
   r.Event.KeyEvent.uChar.UnicodeChar = static_cast<WCHAR>(ch);
   r.Event.KeyEvent.dwControlKeyState = state;
@@ -139,6 +140,111 @@ std::vector<INPUT_RECORD> consoleRecords(const screen::Event& e) {
   out.push_back(keyRecord(true, vk, static_cast<char16_t>(r), 0));
   out.push_back(keyRecord(false, vk, static_cast<char16_t>(r), 0));
   return out;
+}
+
+records pressed(WORD vk, char16_t ch, DWORD state, WORD repeat) {
+  return {keyRecord(true, vk, ch, state, repeat), keyRecord(false, vk, ch, state)};
+}
+
+records shifted(WORD vk, char16_t ch) {
+  return records{keyRecord(true, VK_SHIFT, 0, SHIFT_PRESSED)} + pressed(vk, ch, SHIFT_PRESSED) +
+         records{keyRecord(false, VK_SHIFT, 0, 0)};
+}
+
+records altGr(WORD vk, char16_t ch) {
+  constexpr DWORD held = LEFT_CTRL_PRESSED | RIGHT_ALT_PRESSED;
+  return records{keyRecord(true, VK_CONTROL, 0, LEFT_CTRL_PRESSED),
+                 keyRecord(true, VK_MENU, 0, held | ENHANCED_KEY)} +
+         pressed(vk, ch, held) +
+         records{keyRecord(false, VK_MENU, 0, LEFT_CTRL_PRESSED | ENHANCED_KEY),
+                 keyRecord(false, VK_CONTROL, 0, 0)};
+}
+
+records ctrlAlt(WORD vk, char16_t ch) {
+  constexpr DWORD held = LEFT_CTRL_PRESSED | LEFT_ALT_PRESSED;
+  return records{keyRecord(true, VK_CONTROL, 0, LEFT_CTRL_PRESSED),
+                 keyRecord(true, VK_MENU, 0, held)} +
+         pressed(vk, ch, held) +
+         records{keyRecord(false, VK_MENU, 0, LEFT_CTRL_PRESSED),
+                 keyRecord(false, VK_CONTROL, 0, 0)};
+}
+
+records deadKey(WORD dead, bool shift, WORD vk, char16_t composed) {
+  return (shift ? shifted(dead, 0) : pressed(dead, 0)) + pressed(vk, composed);
+}
+
+records altNumpad(std::string_view digits, char16_t ch) {
+  constexpr DWORD num = NUMLOCK_ON;
+  records out{keyRecord(true, VK_MENU, 0, LEFT_ALT_PRESSED | num)};
+  for (char d : digits)
+    out = out + pressed(static_cast<WORD>(0x60 + (d - '0')), 0, LEFT_ALT_PRESSED | num);
+  out.push_back(keyRecord(false, VK_MENU, ch, num));
+  return out;
+}
+
+namespace {
+
+// The keys of the United States layout for the printable ASCII characters that are not letters
+// or digits: unshifted, then shifted.
+struct usKey {
+  char16_t plain, shift;
+  WORD vk;
+};
+constexpr usKey usKeys[] = {
+    {' ', 0, VK_SPACE}, {'-', '_', 0xBD},  {'=', '+', 0xBB}, {'[', '{', 0xDB},
+    {']', '}', 0xDD},   {'\\', '|', 0xDC}, {';', ':', 0xBA}, {'\'', '"', 0xDE},
+    {',', '<', 0xBC},   {'.', '>', 0xBE},  {'/', '?', 0xBF}, {'`', '~', 0xC0},
+};
+constexpr char16_t digitShift[] = u")!@#$%^&*(";
+
+}  // namespace
+
+records pastedUS(std::u16string_view text) {
+  records out;
+  char16_t last = 0;
+  for (char16_t c : text) {
+    const bool crlf = last == '\r' && c == '\n';
+    last = c;
+    if (crlf) continue;  // one line break, one Enter
+    if (c >= 'a' && c <= 'z') {
+      out = out + pressed(static_cast<WORD>(c - 32), c);
+    } else if (c >= 'A' && c <= 'Z') {
+      out = out + shifted(c, c);
+    } else if (c >= '0' && c <= '9') {
+      out = out + pressed(c, c);
+    } else if (c == '\r' || c == '\n') {
+      out = out + pressed(VK_RETURN, '\r');
+    } else if (c == '\t') {
+      out = out + pressed(VK_TAB, '\t');
+    } else if (const char16_t* d = std::char_traits<char16_t>::find(digitShift, 10, c)) {
+      out = out + shifted(static_cast<WORD>('0' + (d - digitShift)), c);
+    } else {
+      const usKey* k = nullptr;
+      for (const auto& u : usKeys) {
+        if (u.plain == c || u.shift == c) k = &u;
+      }
+      if (!k) {
+        out = out + altNumpad("", c);
+      } else if (k->plain == c) {
+        out = out + pressed(k->vk, c);
+      } else {
+        out = out + shifted(k->vk, c);
+      }
+    }
+  }
+  return out;
+}
+
+records wheeled(int x, int y, int delta) {
+  screen::Event at;
+  at.X = x;
+  at.Y = y;
+  return {mouseRecord(at, DWORD{static_cast<WORD>(delta)} << 16, MOUSE_WHEELED)};
+}
+
+records operator+(records a, const records& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
 }
 
 }  // namespace wincheck

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/printers.h"
+
 #include "term/winkeys.h"
 #include "wincheck/records.h"
 #include "wincheck/sessions.h"
@@ -48,6 +50,7 @@ TEST(ConsoleRecords, DecodeToTheEventTheyStandFor) {
   };
   for (const auto& s : sessions()) {
     for (const auto& st : s.steps) {
+      if (!st.windows.empty()) continue;
       for (const auto& e : st.events) {
         if (!e.Resize) events.push_back(e);
       }
@@ -65,6 +68,28 @@ TEST(ConsoleRecords, DecodeToTheEventTheyStandFor) {
     if (pressed) got.erase(got.begin());
     ASSERT_EQ(got.size(), 1u) << "key " << e.Key << " rune " << e.Rune << " mod " << int(e.Mod);
     EXPECT_EQ(got[0], e) << "key " << e.Key << " rune " << e.Rune << " mod " << int(e.Mod);
+  }
+}
+
+// A step given as the records Windows sends stands for its events: the device, reading each
+// write as one read, makes exactly those of them.
+TEST(ConsoleRecords, WritesDecodeToTheEventsOfTheirStep) {
+  for (const auto& s : sessions()) {
+    term::consoleInput in;
+    for (const auto& st : s.steps) {
+      if (st.windows.empty()) continue;
+      std::vector<Event> got;
+      for (const auto& w : st.windows) {
+        term::consoleRead read(in);
+        for (const auto& r : w.records) {
+          if (r.EventType == KEY_EVENT) read.key(r.Event.KeyEvent);
+          if (r.EventType == MOUSE_EVENT) read.mouse(r.Event.MouseEvent, COORD{0, 0});
+        }
+        for (auto& e : read.take())
+          got.push_back(std::move(e));
+      }
+      EXPECT_EQ(got, st.events) << s.name << " / " << st.snap;
+    }
   }
 }
 

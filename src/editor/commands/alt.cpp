@@ -1,5 +1,6 @@
 // Option characters: a Mac keyboard's Option key turns a letter into another character. Menus and
-// dialogs read such a character as Alt and that letter; the editing window types it.
+// dialogs read such a character as Alt and that letter; the editing window types it. And a
+// layout's own letters (Cyrillic, Greek): the menus read one as the letter of its key.
 #include <algorithm>
 
 #include "editor/editor.h"
@@ -35,6 +36,18 @@ screen::Event Editor::altLetter(const screen::Event& ev, std::u32string_view hot
   out.Key = screen::KeyRune;
   out.Rune = static_cast<std::int32_t>(hit->letter);
   out.Mod = screen::ModAlt;
+  return out;
+}
+
+screen::Event Editor::keyLetter(const screen::Event& ev, std::u32string_view hots) const {
+  if (ev.Key != screen::KeyRune || ev.Mod != 0 || ev.Letter == 0) return ev;
+  const auto hot = [hots](std::int32_t r) {
+    return hots.find(static_cast<char32_t>(r)) != std::u32string_view::npos;
+  };
+  if (hot(ev.Rune) || !hot(ev.Letter)) return ev;
+  screen::Event out = ev;
+  out.Rune = ev.Letter;
+  out.Letter = 0;
   return out;
 }
 

@@ -120,6 +120,9 @@ std::pair<std::u32string, bool> Editor::pasteText() {
     if (got) {
       const std::string text = cleanClipboard(*got);
       if (!text.empty() && !sameText(text, clip)) {
+        // The computer's clipboard cuts at a limit of its own too, always beyond this one.
+        if (got->size() > clipLimit)
+          ui.message = "Only the first 1 MiB of the clipboard's text was pasted";
         return {base::utf8::decode(text), false};
       }
     } else {

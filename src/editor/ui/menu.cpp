@@ -309,7 +309,8 @@ base::Status Editor::menuLoop(int first, bool pulled) {
       open = ans.pulled;
       continue;
     }
-    const Event ev = altLetter(*got, menuHotkeys(ms, a, open));
+    const std::u32string hots = menuHotkeys(ms, a, open);
+    const Event ev = keyLetter(altLetter(*got, hots), hots);
     switch (ev.Key) {
       case screen::KeyEsc:
       case screen::KeyAltTap:

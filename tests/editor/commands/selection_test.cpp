@@ -121,6 +121,24 @@ TEST_F(Selection, PasteReplacesTheSelection) {
   EXPECT_EQ(marked(*e), "aXY|d");
 }
 
+TEST_F(Selection, APasteCutAtTheLimitSaysSo) {
+  constexpr std::size_t limit = 0x100000;
+  struct Case {
+    std::size_t size;
+    const char* message;
+  };
+  for (const Case c :
+       {Case{limit, ""},
+        Case{limit + 1, "Only the first 1 MiB of the clipboard's text was pasted"}}) {
+    setMarked(*e, "|");
+    e->ui.message.clear();
+    board.text = std::string(c.size, 'x');
+    run(&Editor::Paste);
+    EXPECT_EQ(e->Text().size(), limit) << c.size;
+    EXPECT_EQ(e->ui.message, c.message) << c.size;
+  }
+}
+
 TEST_F(Selection, ABrokenClipboardIsReportedOnce) {
   board.broken = true;
   setMarked(*e, "a^b|c");

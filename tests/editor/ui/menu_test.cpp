@@ -191,6 +191,22 @@ TEST_F(MenuLoop, HotLetters) {
   EXPECT_EQ(e->Text(), "");
 }
 
+// On a Russian layout the keys of the menus' letters type Cyrillic letters; the console names
+// the key beside the character.
+TEST_F(MenuLoop, HotLettersByTheirKeysOnAnotherLayout) {
+  auto onKey = [](char32_t c, char letter) {
+    Event e = rune(c);
+    e.Letter = letter;
+    return e;
+  };
+  typeSomething();
+  // The bar lit, the key of E pulls Edit down, and the key of U undoes.
+  EXPECT_TRUE(closed(File, false, {onKey(U'у', 'e'), onKey(U'г', 'u')}));
+  EXPECT_EQ(e->Text(), "");
+  // A key that is no hot letter does nothing.
+  EXPECT_FALSE(closed(File, false, {onKey(U'я', 'z')}));
+}
+
 TEST_F(MenuLoop, DisabledItemsCannotRun) {
   typeSomething();
   e->Undo();
