@@ -14,6 +14,7 @@
 #include "base/utf8.h"
 #include "editor/core/text.h"
 #include "editor/editor.h"
+#include "editor/files/journal.h"
 #include "editor/files/osfiles.h"
 #include "editor/ui/dialog.h"
 #include "editor/ui/menu.h"
@@ -308,16 +309,46 @@ int checkEnd(const session& s, const fs::path& dir) {
     std::cout << s.name << ": exit code " << end["exit"] << ", not 1\n";
     ++faults;
   }
+  // A copy is whole (its text, then a trailer that seals it), or a journal of the changes on a
+  // base: for a large document the file itself, which the end left as it was.
   std::vector<fs::path> copies;
   if (fs::exists(dir / s.name / "appdata")) {
     for (const auto& e : fs::recursive_directory_iterator(dir / s.name / "appdata"))
-      if (e.path().extension() == ".ter") copies.push_back(e.path());
+      if (e.path().extension() == ".ter" || e.path().extension() == ".jnl") {
+        copies.push_back(e.path());
+      }
   }
   if (copies.size() != 1) {
     std::cout << s.name << ": " << copies.size() << " recovery copies, not one\n";
     ++faults;
+  } else if (copies[0].extension() == ".ter") {
+    constexpr std::size_t trailer = 96;
+    std::string text = slurp(copies[0]);
+    text.resize(text.size() < trailer ? 0 : text.size() - trailer);
+    if (text != s.copy) {
+      std::cout << s.name << ": the recovery copy holds \"" << printable(text) << "\", not \""
+                << printable(s.copy) << "\"\n";
+      ++faults;
+    }
   } else {
-    faults += checkDocument(s.name + " recovery copy", copies[0], s.copy);
+    const auto head = editor::parseHead(slurp(copies[0]));
+    std::string base;
+    if (head && head->kind == editor::baseKind::file) {
+      base = slurp(dir / s.name / s.open);
+    } else if (head) {
+      base = slurp(copies[0].parent_path() /
+                   (copies[0].stem().string() + "." + std::to_string(head->gen) + ".base"));
+    }
+    auto got = editor::replayJournal(base, slurp(copies[0]));
+    if (!got || got->unread > 0) {
+      std::cout << s.name << ": the recovery journal cannot be read back: "
+                << (got ? "records left unread" : got.error().text) << "\n";
+      ++faults;
+    } else if (got->bytes != s.copy) {
+      std::cout << s.name << ": the recovery journal holds \"" << printable(got->bytes)
+                << "\", not \"" << printable(s.copy) << "\"\n";
+      ++faults;
+    }
   }
   const std::string said = slurp(dir / (s.name + ".err"));
   if (said.find("edit /RECOVER " + s.open) == std::string::npos) {
