@@ -76,6 +76,9 @@ class OSFiles final : public Files,
   base::Status SaveRecovery(const std::string& path, const std::string& data) override;
   base::Status SaveRecoveryFrom(const std::string& path, const byteSource& src) override;
   bool HoldsRecovery(const std::string& path) override;
+  // Paths whose copies are one (recoveryKey): on Windows, the same file in any case, or by its
+  // short name.
+  bool SamePath(const std::string& a, const std::string& b) override;
   base::Result<std::vector<copyInfo>> RecoveryCopies() override;
   base::Result<loadedCopy> LoadCopy(const std::string& id, const readProgress* told) override;
   base::Status RemoveCopy(const std::string& id) override;
@@ -99,7 +102,8 @@ class OSFiles final : public Files,
   std::string Process;
 
   // Where this editor's recovery copy of a document lives: the files are named by a stem, the
-  // first 16 bytes of the SHA-256 of the absolute path in hexadecimal and the session id.
+  // first 16 bytes of the SHA-256 of the absolute path (its recoveryKey) in hexadecimal and the
+  // session id.
   struct recoveryPaths {
     std::string copy;     // the whole copy (.ter)
     std::string name;     // the name file (.path): the document's path and whose copy it is

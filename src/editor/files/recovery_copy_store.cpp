@@ -613,7 +613,7 @@ base::Result<OSFiles::recoveryPaths> OSFiles::recoveryPath(const std::string& pa
     auto abs = Abs(path);
     if (!abs) return std::unexpected(abs.error());
     p.abs = std::move(*abs);
-    p.stem = pathHash(p.abs) + "." + session();
+    p.stem = pathHash(recoveryKey(p.abs)) + "." + session();
   }
   p.copy = joinPath(p.dir, p.stem + std::string(copyExt));
   p.name = joinPath(p.dir, p.stem + std::string(nameExt));
@@ -919,6 +919,12 @@ base::Result<std::string> OSFiles::SetAside(const std::string& id) {
   return joinPath(s->dir, stem + std::string(s->has(journalExt) ? journalExt : copyExt));
 }
 
+bool OSFiles::SamePath(const std::string& a, const std::string& b) {
+  // Copies that older editors wrote under the path as it was typed are found by the path their
+  // name file holds.
+  return a == b || (!a.empty() && !b.empty() && recoveryKey(a) == recoveryKey(b));
+}
+
 std::string OSFiles::UntitledName() {
   static std::atomic<int> count{0};
   const int n = ++count;
@@ -942,7 +948,7 @@ base::Result<std::string> OSFiles::LoadRecoveryTold(const std::string& path,
     const std::string_view untitled = untitledId(path);
     for (const copyInfo& c : *copies) {
       const bool same = untitled.empty()
-                            ? c.path == p->abs
+                            ? SamePath(c.path, p->abs)
                             : c.id == std::string(untitledPrefix) + std::string(untitled);
       if (same && !c.damaged && !c.live) {
         id = c.id;
