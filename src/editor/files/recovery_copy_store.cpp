@@ -102,6 +102,13 @@ std::string hex(const std::uint8_t* p, std::size_t n) {
   return s;
 }
 
+// utf8Path: a path of the UTF-8 that every string of the program holds (a narrow string alone is
+// taken in the ANSI code page on Windows).
+std::filesystem::path utf8Path(std::string_view s) {
+  return std::filesystem::path(
+      std::u8string_view(reinterpret_cast<const char8_t*>(s.data()), s.size()));
+}
+
 std::string pathHash(std::string_view absPath) {
   const base::Sha256Digest digest = base::sha256(absPath);
   return hex(digest.data(), 16);
@@ -704,7 +711,7 @@ base::Result<std::optional<journalHead>> OSFiles::WriteRecoveryBase(const std::s
   if (journalSafe(lines, feeds, fmt)) return std::optional<journalHead>(h);
   // Its lines cannot be found again in its bytes: the base becomes a whole copy, which it is.
   std::error_code ec;
-  std::filesystem::rename(file, p->copy, ec);
+  std::filesystem::rename(utf8Path(file), utf8Path(p->copy), ec);
   if (ec) {
     (void)removeFile(file);
     return base::fail("rename " + file + ": " + ec.message());
