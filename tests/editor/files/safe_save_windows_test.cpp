@@ -166,8 +166,10 @@ TEST_F(WinSave, AReplaceKeepsTheAttributesAndTheCreationTime) {
     // What the file system keeps of them (Wine's keeps no "not content indexed").
     const DWORD ignore = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL;
     const DWORD had = attrs(path) & ~ignore;
+    const std::uint64_t index = idOf(path).index;
 
     ASSERT_TRUE(files.WriteFile(path, "new text")) << c.name;
+    EXPECT_NE(idOf(path).index, index) << c.name << ": replaced, not written over in place";
     EXPECT_EQ(get(path), "new text") << c.name;
     EXPECT_EQ(attrs(path) & ~ignore, had) << c.name;
     if (timeKept) {
