@@ -59,6 +59,13 @@ class OSFiles final : public Files,
   // over), the new text is written over the old in place instead, but only once a recovery copy
   // holds it and a copy of the old bytes is kept beside it: a write that fails part-way puts the
   // old bytes back. What neither way could keep is told in the notes.
+  //
+  // On Windows the replace is ReplaceFileW, which keeps the access control list, the alternate
+  // data streams, the attributes, the creation time and the file's identity; the owner is given
+  // where this user may. A file with hard links, one whose owner the new file cannot have, or one
+  // that ReplaceFileW cannot have (another program holds it open without letting it be renamed,
+  // the folder takes no new files) is written in place the same way. A read-only file is written
+  // with its mark lifted for the write and put back (the editor asks before Save As does it).
   base::Status WriteFile(const std::string& path, const std::string& data) override;
   base::Status WriteFileFrom(const std::string& path, const byteSource& src) override;
   base::Status WriteFileNoted(const std::string& path, const byteSource& src,

@@ -471,16 +471,22 @@ base::Status OSFiles::WriteFileNoted(const std::string& path, const byteSource& 
     return std::unexpected(notRegular(path));
   }
   // Neither reading attributes nor the owner asks for access that another program's share mode
-  // could refuse.
-  handle old(::CreateFileW(filePath(target).c_str(), FILE_READ_ATTRIBUTES | READ_CONTROL,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  // could refuse. A file whose owner this user may not read is written in place, which keeps it.
+  auto openOld = [&](DWORD access) {
+    return ::CreateFileW(filePath(target).c_str(), access,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  };
+  HANDLE h = openOld(FILE_READ_ATTRIBUTES | READ_CONTROL);
+  const bool ownerHidden = h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED;
+  if (ownerHidden) h = openOld(FILE_READ_ATTRIBUTES);
+  handle old(h);
   BY_HANDLE_FILE_INFORMATION info{};
   if (!old.ok() || !::GetFileInformationByHandle(old.get(), &info)) return failOS("stat", path);
   const keeping keep{info.dwFileAttributes, info.ftCreationTime, ownerOf(old.get())};
   old.close();
   // A replace would split the file from its other names.
-  if (info.nNumberOfLinks > 1) return writeInPlace(path, target, src, notes);
+  if (info.nNumberOfLinks > 1 || ownerHidden) return writeInPlace(path, target, src, notes);
   failedAt where = failedAt::nothing;
   auto replaced = replaceFile(target, src, 0, &keep, &where);
   if (replaced) return replaced;
