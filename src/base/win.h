@@ -21,6 +21,12 @@ namespace base::win {
 std::wstring wide(std::string_view s);
 std::string narrow(std::wstring_view s);
 
+// filePath is a UTF-8 path made ready for a file-system call: UTF-16, and, when it is too long for
+// the calls' MAX_PATH limit, absolute and in the long form that has none ("\\?\C:\...", and
+// "\\?\UNC\server\share\..." for a network path). Without that form, or a manifest and a system
+// setting that lift the limit, Windows refuses such paths even where the file system holds them.
+std::wstring filePath(std::string_view path);
+
 // getEnv is an environment variable's value, "" when it is not set.
 std::wstring getEnv(const wchar_t* name);
 

@@ -15,6 +15,9 @@ class Printer {
   virtual ~Printer() = default;
   // The error's text is shown to the user after "Printing failed: ".
   virtual base::Status Print(const std::string& text) = 0;
+  // Title names the next print job after the document ("notes.txt", "Untitled"), for a printer
+  // whose queue shows names.
+  virtual void Title(const std::string& name) { (void)name; }
   // PrintTold prints as Print does, telling `told` how many bytes of the text the printer has
   // taken so far, as it takes them and every so often while it holds the rest up (a full pipe, a
   // slow spooler), so that the editor can show how far a long print has got. A printer that

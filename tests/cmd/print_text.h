@@ -1,4 +1,4 @@
-// The text both platforms' print tests send: UTF-8, and more than a pipe holds, so that a command
+// The text the print command's tests send: UTF-8, and more than a pipe holds, so that a command
 // that is fed before it is read from would block.
 #pragma once
 

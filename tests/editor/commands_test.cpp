@@ -254,6 +254,29 @@ TEST_F(Commands, SaveAsAsksBeforeReplacingAnotherFile) {
   EXPECT_EQ(fs.get("/home/user/b.txt"), "xxtext\n");
 }
 
+TEST_F(Commands, SaveAsOntoAFileMarkedReadOnlySaysSoAndAsks) {
+  fs.put("/home/user/b.txt", "b\n");
+  fs.readOnly.insert("/home/user/b.txt");
+  change();
+  answer(entered("b.txt") + std::vector<Event>{rune('n')});
+  EXPECT_FALSE(e->saveAs());
+  EXPECT_TRUE(shown("B.TXT is read-only. Overwrite it?"));
+  EXPECT_FALSE(shown("File already exists. Overwrite?"));
+  EXPECT_EQ(fs.get("/home/user/b.txt"), "b\n");
+
+  answer(entered("b.txt") + std::vector<Event>{rune('y')});
+  EXPECT_TRUE(e->saveAs());
+  EXPECT_EQ(fs.get("/home/user/b.txt"), "xtext\n");
+  EXPECT_EQ(e->doc.file.name, "/home/user/b.txt");
+
+  // Under its own name too: the mark is a lock the user lifts only by saying so.
+  change();
+  answer(entered("b.txt") + std::vector<Event>{esc});
+  EXPECT_FALSE(e->saveAs());
+  EXPECT_TRUE(shown("B.TXT is read-only. Overwrite it?"));
+  EXPECT_EQ(fs.get("/home/user/b.txt"), "xtext\n");
+}
+
 TEST_F(Commands, ReadOnlyRefusesSaveButNotSaveAs) {
   open({.ReadOnly = true});
   e->doc.markChanged();  // a change made before it became read-only

@@ -120,6 +120,7 @@ base::Result<editor::FileInfo> MemFiles::Stat(const std::string& path) {
   info.Size = static_cast<std::int64_t>(it->second.data.size());
   info.ModTime = std::chrono::system_clock::time_point(std::chrono::seconds(it->second.time));
   info.Regular = !it->second.dir;
+  info.ReadOnly = readOnly.contains(key(path));
   return info;
 }
 

@@ -36,6 +36,9 @@ class MemFiles : public editor::Files,
   // Faults: reads and writes of a denied path fail with "permission denied"; a write of a path in
   // failWrites fails with that text.
   std::set<std::string> denied;
+  // Files that Stat says the system marks read-only (as Windows' attribute does); they are
+  // written all the same, as OSFiles lifts the mark for a save the user agreed to.
+  std::set<std::string> readOnly;
   std::map<std::string, std::string> failWrites;
   bool absFails = false;
   std::vector<std::string> drives;

@@ -1,4 +1,5 @@
-// Printing through a print command found on the search path: lpr, else lp.
+// Printing: on POSIX systems through a print command found on the search path, lpr, else lp; on
+// Windows through the print spooler, to the printer the settings name or else the default one.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,16 @@
 #include "editor/host.h"
 
 namespace shell {
+
+// newPrinter gives the platform's printer: lpr, else lp, on the search path (nullptr when neither
+// is there); on Windows the spooler.
+std::unique_ptr<editor::Printer> newPrinter();
+
+// printerSetting is the printer that a settings text names by a line "Printer=NAME" (the last
+// such line, its value without the blanks around it); empty when it names none.
+std::string printerSetting(std::string_view settings);
+
+// POSIX systems: the print command.
 
 class cmdPrinter final : public editor::Printer {
  public:
@@ -27,11 +38,6 @@ class cmdPrinter final : public editor::Printer {
 
   std::string cmd;  // the full path of the print command
 };
-
-// newPrinter finds lpr, else lp, on the search path; nullptr when neither is there.
-std::unique_ptr<editor::Printer> newPrinter();
-
-// The platform's half.
 
 // findOnPath gives the full path of an executable program on the search path, or "" when there is
 // none. Only absolute folders of the search path are looked in: an empty or relative entry would
@@ -53,5 +59,29 @@ constexpr std::size_t sentBlock = 256 << 10;
 constexpr int sentTickMs = 100;
 // runCommand runs the command on the input; told, when given, hears how far it has got.
 commandRun runCommand(const std::string& path, std::string_view input, const sentTold& told = {});
+
+// Windows: the print spooler.
+
+// spoolerPrinter lays the text out on pages in a fixed-pitch font and prints them through the
+// spooler (GDI): a page layout of its own reaches every printer, where raw text reaches only those
+// that take plain text, and the spooler's TEXT type no text beyond the ANSI code page. Lines
+// longer than the page is wide go on in the next line, a tab goes to the next of every eight
+// columns and a form feed starts a new page.
+class spoolerPrinter final : public editor::Printer {
+ public:
+  // named gives, when asked at each print, the printer to print on; empty for the default one.
+  explicit spoolerPrinter(std::function<std::string()> named) : named(std::move(named)) {}
+
+  // A failure reads "PRINTER: " followed by the system's reason, "Windows has no default printer"
+  // when there is none.
+  base::Status Print(const std::string& text) override;
+  // PrintTold hears how much of the text is laid out, after every line.
+  base::Status PrintTold(const std::string& text,
+                         const std::function<void(std::uint64_t sent)>& told) override;
+  void Title(const std::string& name) override { title = name; }
+
+  std::function<std::string()> named;
+  std::string title = "Untitled";
+};
 
 }  // namespace shell

@@ -1,4 +1,4 @@
-// Running the print command on POSIX systems.
+// Printing on POSIX systems: the print command, lpr or lp, found on the search path and run.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/decimal.h"
 #include "cmd/edit/printer.h"
+#include "editor/files/names.h"
 
 extern char** environ;
 
@@ -202,6 +204,28 @@ commandRun runCommand(const std::string& path, std::string_view input, const sen
   run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   if (!run.ok) run.failure = waitFailure(status);
   return run;
+}
+
+base::Status cmdPrinter::Print(const std::string& text) {
+  return PrintTold(text, {});
+}
+
+base::Status cmdPrinter::PrintTold(const std::string& text,
+                                   const std::function<void(std::uint64_t sent)>& told) {
+  const commandRun run = runCommand(cmd, text, told);
+  if (run.ok) return base::ok;
+  std::string reason(base::trimSpace(run.output));
+  if (reason.empty()) reason = run.failure;
+  return base::fail(editor::pathBase(cmd, editor::systemRules()) + ": " + reason);
+}
+
+std::unique_ptr<editor::Printer> newPrinter() {
+  for (std::string_view name : {"lpr", "lp"}) {
+    if (std::string path = findOnPath(name); !path.empty()) {
+      return std::make_unique<cmdPrinter>(std::move(path));
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace shell

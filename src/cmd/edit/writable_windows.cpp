@@ -4,7 +4,7 @@
 namespace shell {
 
 bool writable(const std::string& path) {
-  HANDLE h = ::CreateFileW(base::win::wide(path).c_str(), GENERIC_WRITE,
+  HANDLE h = ::CreateFileW(base::win::filePath(path).c_str(), GENERIC_WRITE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {

@@ -241,6 +241,16 @@ bool Editor::saveAs() {
       return false;
     }
   }
+  // A file the system marks read-only is written over only on the user's word, under any name:
+  // the save lifts the mark for the write and puts it back.
+  if (auto* stater = dynamic_cast<Stater*>(files)) {
+    if (auto info = stater->Stat(path); info && info->ReadOnly) {
+      if (ask({shownName(path) + " is read-only. Overwrite it?"}, choices::yesNo) != answer::yes) {
+        return false;
+      }
+      return saveTo(path);
+    }
+  }
   // In a read-only document its own name is protected like any other file's: Enter on the name
   // the dialog offers must not write over it without a word.
   if ((path != doc.file.name || opts.ReadOnly) && files && exists(path)) {

@@ -297,7 +297,7 @@ void Editor::checkRecovery() {
     return;
   }
   for (const copyInfo& c : *copies) {
-    if (c.path != doc.file.name || c.own || c.damaged) continue;
+    if (!store->SamePath(c.path, doc.file.name) || c.own || c.damaged) continue;
     if (c.live) {
       offer.others.push_back(c);
       continue;

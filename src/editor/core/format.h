@@ -37,6 +37,9 @@ struct FileInfo {
   // False for a folder, a device, a named pipe or a socket: nothing the editor may read or write
   // as a document (reading one could block or never end).
   bool Regular = true;
+  // The file system marks the file read-only (Windows' read-only attribute; POSIX has no such
+  // mark, only permission bits that say who may write).
+  bool ReadOnly = false;
 
   friend bool operator==(const FileInfo&, const FileInfo&) = default;
 };

@@ -118,6 +118,9 @@ class RecoveryStore {
     (void)path;
     return true;
   }
+  // SamePath: the copies of the two paths are the copies of one document (a file system that
+  // ignores case holds one file for both).
+  virtual bool SamePath(const std::string& a, const std::string& b) { return a == b; }
   // Every copy there is, of every editor: by default the copies RecoveryFiles names, with their
   // paths as their ids.
   virtual base::Result<std::vector<copyInfo>> RecoveryCopies();

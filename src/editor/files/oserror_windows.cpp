@@ -28,7 +28,13 @@ base::Error osError(std::string_view op, std::string_view path, DWORD err) {
   text += ' ';
   text += path;
   text += ": ";
-  text += systemText(err);
+  // The system's words ("The process cannot access the file because it is being used by another
+  // process") do not say that it is the user's other program that holds it, and what to do.
+  if (err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION) {
+    text += "another program has the file open";
+  } else {
+    text += systemText(err);
+  }
   return base::Error{kind, std::move(text)};
 }
 

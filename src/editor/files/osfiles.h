@@ -59,6 +59,13 @@ class OSFiles final : public Files,
   // over), the new text is written over the old in place instead, but only once a recovery copy
   // holds it and a copy of the old bytes is kept beside it: a write that fails part-way puts the
   // old bytes back. What neither way could keep is told in the notes.
+  //
+  // On Windows the replace is ReplaceFileW, which keeps the access control list, the alternate
+  // data streams, the attributes, the creation time and the file's identity; the owner is given
+  // where this user may. A file with hard links, one whose owner the new file cannot have, or one
+  // that ReplaceFileW cannot have (another program holds it open without letting it be renamed,
+  // the folder takes no new files) is written in place the same way. A read-only file is written
+  // with its mark lifted for the write and put back (the editor asks before Save As does it).
   base::Status WriteFile(const std::string& path, const std::string& data) override;
   base::Status WriteFileFrom(const std::string& path, const byteSource& src) override;
   base::Status WriteFileNoted(const std::string& path, const byteSource& src,
@@ -76,6 +83,9 @@ class OSFiles final : public Files,
   base::Status SaveRecovery(const std::string& path, const std::string& data) override;
   base::Status SaveRecoveryFrom(const std::string& path, const byteSource& src) override;
   bool HoldsRecovery(const std::string& path) override;
+  // Paths whose copies are one (recoveryKey): on Windows, the same file in any case, or by its
+  // short name.
+  bool SamePath(const std::string& a, const std::string& b) override;
   base::Result<std::vector<copyInfo>> RecoveryCopies() override;
   base::Result<loadedCopy> LoadCopy(const std::string& id, const readProgress* told) override;
   base::Status RemoveCopy(const std::string& id) override;
@@ -99,7 +109,8 @@ class OSFiles final : public Files,
   std::string Process;
 
   // Where this editor's recovery copy of a document lives: the files are named by a stem, the
-  // first 16 bytes of the SHA-256 of the absolute path in hexadecimal and the session id.
+  // first 16 bytes of the SHA-256 of the absolute path (its recoveryKey) in hexadecimal and the
+  // session id.
   struct recoveryPaths {
     std::string copy;     // the whole copy (.ter)
     std::string name;     // the name file (.path): the document's path and whose copy it is

@@ -9,8 +9,8 @@ namespace editor {
 
 namespace {
 
+using base::win::filePath;
 using base::win::narrow;
-using base::win::wide;
 
 bool isSep8(char c) {
   return c == '\\' || c == '/';
@@ -37,18 +37,18 @@ base::Result<std::string> userStateDir() {
 }
 
 base::Status makeDirs(const std::string& path, unsigned) {
-  if (::CreateDirectoryW(wide(path).c_str(), nullptr)) return base::ok;
+  if (::CreateDirectoryW(filePath(path).c_str(), nullptr)) return base::ok;
   DWORD err = ::GetLastError();
   if (err == ERROR_PATH_NOT_FOUND) {
     std::size_t end = path.find_last_not_of("\\/");
     const std::size_t cut = end == std::string::npos ? end : path.find_last_of("\\/", end);
     if (cut != std::string::npos && cut > 0 && !(cut == 2 && path[1] == ':')) {
       if (auto parent = makeDirs(path.substr(0, cut), 0); !parent) return parent;
-      if (::CreateDirectoryW(wide(path).c_str(), nullptr)) return base::ok;
+      if (::CreateDirectoryW(filePath(path).c_str(), nullptr)) return base::ok;
       err = ::GetLastError();
     }
   }
-  const DWORD attrs = ::GetFileAttributesW(wide(path).c_str());
+  const DWORD attrs = ::GetFileAttributesW(filePath(path).c_str());
   if ((err == ERROR_ALREADY_EXISTS || err == ERROR_ACCESS_DENIED) &&
       attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) {
     return base::ok;

@@ -1,6 +1,6 @@
-// What the recovery store asks of the operating system beyond OSFiles: whether a file or a folder
-// is the user's own (so that nothing another user put there is read as a copy), a file's time,
-// and moving a file without replacing one that is there.
+// What the recovery store asks of the operating system beyond OSFiles: the form of a path that
+// names its copies, whether a file or a folder is the user's own (so that nothing another user put
+// there is read as a copy), a file's time, and moving a file without replacing one that is there.
 #pragma once
 
 #include <chrono>
@@ -9,6 +9,12 @@
 #include "base/error.h"
 
 namespace editor {
+
+// recoveryKey is the form of a document's absolute path that its copies are known by: the path
+// itself where names that differ in case are different files. On Windows, whose file systems
+// ignore case and give files a short 8.3 name beside their own, it is the long form folded to one
+// case, so that C:\NOTES.TXT and C:\PROGRA~1\notes.txt find the copy of C:\Program Files\notes.txt.
+std::string recoveryKey(const std::string& abs);
 
 // ownFolder: the folder at path is a folder itself (not a link to one) and belongs to this user.
 // Fails with ErrorKind::NotExist when nothing is there.

@@ -10,6 +10,10 @@
 
 namespace editor {
 
+std::string recoveryKey(const std::string& abs) {
+  return abs;
+}
+
 base::Status ownFolder(const std::string& path) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return failOS("stat", path);

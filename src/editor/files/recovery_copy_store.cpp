@@ -102,6 +102,13 @@ std::string hex(const std::uint8_t* p, std::size_t n) {
   return s;
 }
 
+// utf8Path: a path of the UTF-8 that every string of the program holds (a narrow string alone is
+// taken in the ANSI code page on Windows).
+std::filesystem::path utf8Path(std::string_view s) {
+  return std::filesystem::path(
+      std::u8string_view(reinterpret_cast<const char8_t*>(s.data()), s.size()));
+}
+
 std::string pathHash(std::string_view absPath) {
   const base::Sha256Digest digest = base::sha256(absPath);
   return hex(digest.data(), 16);
@@ -613,7 +620,7 @@ base::Result<OSFiles::recoveryPaths> OSFiles::recoveryPath(const std::string& pa
     auto abs = Abs(path);
     if (!abs) return std::unexpected(abs.error());
     p.abs = std::move(*abs);
-    p.stem = pathHash(p.abs) + "." + session();
+    p.stem = pathHash(recoveryKey(p.abs)) + "." + session();
   }
   p.copy = joinPath(p.dir, p.stem + std::string(copyExt));
   p.name = joinPath(p.dir, p.stem + std::string(nameExt));
@@ -704,7 +711,7 @@ base::Result<std::optional<journalHead>> OSFiles::WriteRecoveryBase(const std::s
   if (journalSafe(lines, feeds, fmt)) return std::optional<journalHead>(h);
   // Its lines cannot be found again in its bytes: the base becomes a whole copy, which it is.
   std::error_code ec;
-  std::filesystem::rename(file, p->copy, ec);
+  std::filesystem::rename(utf8Path(file), utf8Path(p->copy), ec);
   if (ec) {
     (void)removeFile(file);
     return base::fail("rename " + file + ": " + ec.message());
@@ -919,6 +926,12 @@ base::Result<std::string> OSFiles::SetAside(const std::string& id) {
   return joinPath(s->dir, stem + std::string(s->has(journalExt) ? journalExt : copyExt));
 }
 
+bool OSFiles::SamePath(const std::string& a, const std::string& b) {
+  // Copies that older editors wrote under the path as it was typed are found by the path their
+  // name file holds.
+  return a == b || (!a.empty() && !b.empty() && recoveryKey(a) == recoveryKey(b));
+}
+
 std::string OSFiles::UntitledName() {
   static std::atomic<int> count{0};
   const int n = ++count;
@@ -942,7 +955,7 @@ base::Result<std::string> OSFiles::LoadRecoveryTold(const std::string& path,
     const std::string_view untitled = untitledId(path);
     for (const copyInfo& c : *copies) {
       const bool same = untitled.empty()
-                            ? c.path == p->abs
+                            ? SamePath(c.path, p->abs)
                             : c.id == std::string(untitledPrefix) + std::string(untitled);
       if (same && !c.damaged && !c.live) {
         id = c.id;

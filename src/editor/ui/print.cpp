@@ -20,6 +20,7 @@ void Editor::cmdPrint() {
     tell("no printer is set up");
     return;
   }
+  opts.Printer->Title(doc.file.name.empty() ? "Untitled" : pathBase(doc.file.name));
   // Not to be stopped: a print job half handed over can't be taken back.
   const auto start = pace.now();
   progress shown(*this,

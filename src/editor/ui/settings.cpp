@@ -111,6 +111,21 @@ std::string encode(const settings& s) {
   return out;
 }
 
+std::string keptLines(std::string_view stored) {
+  std::string out;
+  while (!stored.empty()) {
+    const std::size_t nl = stored.find('\n');
+    const std::string_view line = base::trimSpace(stored.substr(0, nl));
+    stored.remove_prefix(nl == std::string_view::npos ? stored.size() : nl + 1);
+    if (line.empty() || line == settingsSection) continue;
+    const std::size_t eq = line.find('=');
+    if (eq != std::string_view::npos && rowNamed(base::trimSpace(line.substr(0, eq)))) continue;
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
+
 settings parseSettings(std::string_view bytes) {
   settings s = defaultSettings();
   while (!bytes.empty()) {
@@ -139,7 +154,9 @@ void Editor::saveSettings() {
   if (!opts.Config) return;
   // The settings stay in force for this run either way; a failed save says why, so that the user
   // does not expect to find them next time.
-  if (auto saved = opts.Config->Save(encode(settings)); !saved) {
+  std::string bytes = encode(settings);
+  if (auto stored = opts.Config->Load()) bytes += keptLines(*stored);
+  if (auto saved = opts.Config->Save(bytes); !saved) {
     ui.message = "The settings were not saved: " + saved.error().text;
   }
 }

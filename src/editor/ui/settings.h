@@ -133,6 +133,9 @@ constexpr void setValue(const settingRow& r, settings& s, int v) {
 settings defaultSettings();
 // encode gives the settings file's text: the section header and a name=value line per row.
 std::string encode(const settings& s);
+// keptLines: the lines of a stored settings text that no row writes (the printer named by hand
+// for the program shell, a setting of a later release), which a save writes again after encode's.
+std::string keptLines(std::string_view stored);
 // valueText: the value of one row as encode writes it.
 std::string valueText(const settingRow& r, const settings& s);
 // parseSettings reads a settings text of any bytes; whatever it does not set validly keeps its

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include "base/sha256.h"
 #include "base/utf16.h"
+#include "editor/editor.h"
 #include "editor/files/osfiles.h"
 #include "editor/files/wording.h"
+#include "support/scripted_screen.h"
 
 namespace editor {
 namespace {
@@ -79,8 +83,10 @@ TEST_F(WinFiles, AReadOnlyFileStaysReadOnly) {
   ASSERT_TRUE(files.WriteFile(at("locked.txt"), "new"));
   EXPECT_EQ(get("locked.txt"), "new");
   EXPECT_TRUE(attrs(at("locked.txt")) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_TRUE(files.Stat(at("locked.txt")).value_or(FileInfo{}).ReadOnly);
   ASSERT_TRUE(files.WriteFile(at("fresh.txt"), "x"));
   EXPECT_FALSE(attrs(at("fresh.txt")) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_FALSE(files.Stat(at("fresh.txt")).value_or(FileInfo{.ReadOnly = true}).ReadOnly);
 }
 
 TEST_F(WinFiles, WritesThatAreRefused) {
@@ -142,19 +148,79 @@ TEST_F(WinFiles, RecoveryCopies) {
   EXPECT_TRUE(none->empty());
 
   ASSERT_TRUE(store.SaveRecovery("C:\\notes.txt", "changed"));
-  ASSERT_TRUE(store.SaveRecovery("C:\\NOTES.TXT", "other"));
+  ASSERT_TRUE(store.SaveRecovery("C:\\other.txt", "other"));
   EXPECT_EQ(store.LoadRecovery("C:\\notes.txt").value_or("?"), "changed");
-  EXPECT_EQ(store.LoadRecovery("C:\\NOTES.TXT").value_or("?"), "other") << "no case folding";
   auto list = store.RecoveryFiles();
   ASSERT_TRUE(list);
-  std::sort(list->begin(), list->end());
-  EXPECT_EQ(*list, (std::vector<std::string>{"C:\\NOTES.TXT", "C:\\notes.txt"}));
+  EXPECT_EQ(*list, (std::vector<std::string>{"C:\\notes.txt", "C:\\other.txt"}));
 
   ASSERT_TRUE(store.RemoveRecovery("C:\\notes.txt"));
   EXPECT_TRUE(store.RemoveRecovery("C:\\notes.txt")) << "removing twice is fine";
   auto gone = store.LoadRecovery("C:\\notes.txt");
   ASSERT_FALSE(gone);
   EXPECT_EQ(gone.error().kind, base::ErrorKind::NotExist);
+}
+
+// The file systems of Windows ignore case and know a file by its short name too: the copies of a
+// document are found whichever name it is opened by, also those an editor wrote before copies
+// were known by the folded name, under the path as it was typed.
+TEST_F(WinFiles, ACopyIsFoundByAnyNameOfItsFile) {
+  fs::create_directories(at("Some Folder"));
+  const std::string doc = at("Some Folder\\Notes of a long name.txt");
+  put("Some Folder\\Notes of a long name.txt", "text");
+  wchar_t shortName[MAX_PATH];
+  const DWORD n = ::GetShortPathNameW(wide(doc).c_str(), shortName, MAX_PATH);
+  const std::string shortened =
+      n > 0 && n < MAX_PATH
+          ? base::utf16::toUTF8(std::u16string_view(reinterpret_cast<char16_t*>(shortName), n))
+          : doc;
+
+  OSFiles mine(at("recovery"));
+  ASSERT_TRUE(mine.SaveRecovery(doc, "changed"));
+  std::string upper = doc;
+  for (char& c : upper)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const std::string& name : {upper, shortened, at("some folder\\notes of a long name.txt")}) {
+    EXPECT_EQ(mine.LoadRecovery(name).value_or("?"), "changed") << name;
+    EXPECT_TRUE(mine.HoldsRecovery(name)) << name;
+    EXPECT_TRUE(mine.SamePath(name, doc)) << name;
+  }
+  EXPECT_NE(shortened, doc) << "no short name to try";
+  // A file not saved yet is known by its folder's long name.
+  EXPECT_TRUE(
+      mine.SamePath(at("Some Folder\\new.txt"), upper.substr(0, upper.rfind('\\')) + "\\NEW.TXT"));
+  EXPECT_FALSE(mine.SamePath(doc, at("Some Folder\\other.txt")));
+
+  // Another editor's copy, by the path as it was typed then and in an older editor's form (the
+  // hash of that path, a name file that holds the path alone, the copy's bytes alone).
+  const std::string typed = at("Some Folder\\NOTES of a long name.txt");
+  const base::Sha256Digest digest = base::sha256(typed);
+  std::string stem;
+  for (int i = 0; i < 16; ++i) {
+    static constexpr char hex[] = "0123456789abcdef";
+    stem += hex[digest[i] >> 4];
+    stem += hex[digest[i] & 15];
+  }
+  fs::create_directories(at("old"));
+  put("old\\" + stem + ".path", typed);
+  put("old\\" + stem + ".ter", "the old editor's copy");
+  OSFiles later(at("old"));
+  EXPECT_EQ(later.LoadRecovery(upper).value_or("?"), "the old editor's copy");
+  EXPECT_EQ(later.LoadRecovery(doc).value_or("?"), "the old editor's copy");
+}
+
+TEST_F(WinFiles, TheEditorOffersTheCopyWhicheverCaseTheFileIsOpenedIn) {
+  put("notes.txt", "text\r\n");
+  // Left by an editor that was killed.
+  OSFiles crashed(at("recovery"));
+  crashed.Session = "0000dead";
+  crashed.Process = "999999999 1";
+  ASSERT_TRUE(crashed.SaveRecovery(at("notes.txt"), "changed text\r\n"));
+  OSFiles mine(at("recovery"));
+  testsupport::ScriptedScreen scr;
+  auto e = Editor::New(&scr, &mine, {});
+  ASSERT_TRUE(e->Open(at("NOTES.TXT")));
+  EXPECT_TRUE(e->doc.rec.offered);
 }
 
 TEST_F(WinFiles, TheDefaultRecoveryFolderIsInLocalAppData) {

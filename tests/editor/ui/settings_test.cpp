@@ -43,6 +43,22 @@ TEST(Settings, EncodeWritesTheDefaults) {
             "WrapLines=0\n");
 }
 
+TEST(Settings, ASaveKeepsTheLinesNoRowWrites) {
+  // The printer named by hand, and a setting the editor does not know; its own lines are written
+  // anew, once.
+  EXPECT_EQ(keptLines("[Scribbly]\r\nTextColor=3\r\n Printer = Office \r\nLater=1\n\nTabStops=4"),
+            "Printer = Office\nLater=1\n");
+  EXPECT_EQ(keptLines(encode(defaultSettings())), "");
+  MemConfig cfg;
+  cfg.stored = "[Scribbly]\nPrinter=Office\nTabStops=4\n";
+  testsupport::ScriptedScreen scr;
+  auto e = Editor::New(&scr, nullptr, {.Config = &cfg});
+  e->saveSettings();
+  EXPECT_EQ(cfg.stored,
+            "[Scribbly]\nTextColor=7\nBackColor=1\nScrollBars=1\nTabStops=4\nKeys=modern\n"
+            "Printer=Office\n");
+}
+
 TEST(Settings, ParseIsTolerant) {
   const settings d = defaultSettings();
   auto with = [&](auto change) {
