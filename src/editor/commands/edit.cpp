@@ -75,13 +75,19 @@ void Editor::enter() {
   view.unselect();
   const Line line = doc.line(view.cy);
   const std::size_t a = std::min<std::size_t>(indexOf(line, view.cx, view.tabStop), line.size());
+  // The indentation is copied as it is, tabs and spaces: a makefile's recipe or tab-indented
+  // code goes on at the same depth.
   std::size_t s = 0;
-  while (s < line.size() && line[s] == U' ')
+  while (s < line.size() && (line[s] == U' ' || line[s] == U'\t'))
     ++s;
   const std::size_t n = std::min(a, s);
-  doc.splitLine(view.cy, line.slice(0, a), {Line::concat({spaces(n), line.slice(a)})});
-  view.place(static_cast<int>(n), view.cy + 1);
-  keepOutsideCharacters();  // a mark carried down lands on the last space of the indentation
+  // A line of nothing but indentation is one the indentation was carried into and left unused:
+  // it is emptied rather than kept as trailing blanks, and the indentation goes on below.
+  const Line first = s == line.size() ? Line() : line.slice(0, a);
+  const Line next = Line::concat({line.slice(0, n), line.slice(a)});
+  doc.splitLine(view.cy, first, {next});
+  view.place(indexCol(next, static_cast<int>(n), view.tabStop), view.cy + 1);
+  keepOutsideCharacters();  // a mark carried down lands on the last blank of the indentation
 }
 
 void Editor::splitHere() {

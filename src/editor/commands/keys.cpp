@@ -38,7 +38,10 @@ void nextLineStart(Editor& e) {
   e.view.jump(e.doc, 0, e.view.cy + 1, false);
 }
 void lineHome(Editor& e, bool extend) {
-  e.view.jump(e.doc, e.view.firstNonBlank(e.doc, e.view.cy), e.view.cy, extend);
+  // The first character of the text first, and from there the very start of the line, so that a
+  // second press reaches column 1 of an indented line and a third goes back to the text.
+  const int text = e.view.firstNonBlank(e.doc, e.view.cy);
+  e.view.jump(e.doc, e.view.cx == text ? 0 : text, e.view.cy, extend);
 }
 void lineEnd(Editor& e, bool extend) {
   e.view.jump(e.doc, endCol(e, e.view.cy), e.view.cy, extend);
