@@ -213,6 +213,9 @@ void Editor::indent(int dir) {
   const bool whole = view.lineSel(doc);
   const bool chars = !whole && view.hasSel();
   const auto [from, to] = whole ? view.selLines(doc) : std::pair{view.cy, view.cy + 1};
+  // A selection that takes in the last line by ending at its end ends there again afterwards, so
+  // that a repeated Tab or Shift+Tab still takes it in.
+  const bool toEnd = whole && view.reachesEnd(doc);
   const Line unit = tabChars() ? Line(std::u32string_view(U"\t")) : spaces(t);
   Line before, after;  // line cy, for moving a selection within it
   int shift = 0;       // code points added (or, when negative, removed) at the start of line cy
@@ -259,9 +262,11 @@ void Editor::indent(int dir) {
   // start of a tab indentation put under it.
   if (!whole) {
     view.toColumn(view.snap(doc, view.cy, std::max(view.cx + dir * t, 0)));
-  } else {
-    view.toColumn(view.snap(doc, view.cy, view.cx));
+    return;
   }
+  const int end = lineWidth(doc.line(to - 1), view.tabStop);
+  if (toEnd && view.ay > view.cy) view.ax = end;
+  view.toColumn(toEnd && view.cy > view.ay ? end : view.snap(doc, view.cy, view.cx));
 }
 
 void Editor::insertText(std::u32string_view text) {
