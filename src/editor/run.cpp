@@ -147,6 +147,8 @@ base::Status Editor::step(const screen::Event& ev, const std::function<base::Sta
     return result;
   }
   if (changed) recordUndo(snap, ev);
+  // Undo and Redo change the lines as much as an edit does.
+  if (doc.buf.get() == before && doc.buf->rev != rev) view.followMarks(doc, snap.lines);
   undone = false;
   flushClip();
   return result;

@@ -89,8 +89,11 @@ class View {
   void unselect() { sel = false; }
   std::pair<std::u32string, bool> selText(const Document& d) const;  // (code points, whole lines)
 
-  // ---- Bookmarks ----------------------------------------------------------------------------
+  // ---- Bookmarks (core/marks.cpp) -----------------------------------------------------------
   void setMark(int n) { marks[n] = {true, cx, cy}; }
+  // followMarks moves the bookmarks with their text after the document's lines changed from
+  // `before`, and clears those whose line was deleted.
+  void followMarks(const Document& d, const LineList& before);
 
   // ---- Fields -------------------------------------------------------------------------------
   int cx = 0;

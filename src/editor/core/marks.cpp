@@ -1,0 +1,110 @@
+// Bookmarks that follow their text. After an event that changed the lines, whatever changed
+// them (typing, Enter, a paste of many lines, Replace All, Undo), the lines that changed are found
+// by comparing the list with the one from before the event, and each bookmark goes where its
+// character went: down or up with the lines inserted or deleted above it, along its line with
+// the text inserted or deleted before it, to the next line when Enter breaks its line before it,
+// and onto the line above when Backspace joins its line to that one. A bookmark whose line was
+// deleted is cleared; Undo does not bring it back, as it does not bring back a bookmark moved
+// since.
+//
+// Lines are told apart by what they hold: of two equal lines side by side, deleting either leaves
+// a bookmark on the one that stays.
+#include <algorithm>
+
+#include "editor/core/text.h"
+#include "editor/core/view.h"
+
+namespace editor {
+
+namespace {
+
+// Where a bookmark stands in the text of its line: at a code point, or at the line's end and
+// `past` columns beyond it.
+struct spot {
+  std::size_t i = 0;
+  int past = 0;
+};
+
+spot spotOf(const Line& line, int x, int tabStop) {
+  const int w = lineWidth(line, tabStop);
+  if (x >= w) return {line.size(), x - w};
+  return {static_cast<std::size_t>(colIndex(line, x, tabStop).first), 0};
+}
+
+// The line up to the bookmark, the character at it included, begins `now` as it began `was`.
+bool inHead(const Line& was, const Line::Edges& e, std::size_t i) {
+  return i < e.prefix || (i == was.size() && e.prefix == was.size());
+}
+
+// The rest of the line from the bookmark on ends `now`. The edges are found by the pieces that
+// the two lines share; where the start they share hides the end (a line joined to one that begins
+// alike), the ends are compared.
+bool inTail(const Line& was, const Line& now, const Line::Edges& e, std::size_t i) {
+  const std::size_t tail = was.size() - i;
+  if (tail <= e.suffix) return true;
+  return tail <= now.size() && was.slice(i) == now.slice(now.size() - tail);
+}
+
+}  // namespace
+
+void View::followMarks(const Document& d, const LineList& before) {
+  if (std::none_of(marks.begin(), marks.end(), [](const mark& m) { return m.set; })) return;
+  const std::vector<LineList::change> changes = d.buf->lines().changesSince(before);
+  if (changes.empty()) return;
+  for (mark& m : marks) {
+    if (!m.set) continue;
+    long shift = 0;  // lines gained above the bookmark by the changes before it
+    bool moved = false;
+    for (const LineList::change& c : changes) {
+      const int from = static_cast<int>(c.from), to = static_cast<int>(c.to);
+      const int was = static_cast<int>(c.beforeFrom), wasTo = static_cast<int>(c.beforeTo);
+      if (m.y < was) break;
+      if (m.y >= wasTo) {
+        shift += (to - from) - (wasTo - was);
+        continue;
+      }
+      // The bookmark's line is among those that changed.
+      const Line old = d.textOf(m.y, before[static_cast<std::size_t>(m.y)]);
+      const spot s = spotOf(old, m.x, tabStop);
+      auto put = [&](int row, std::size_t i) {
+        m = {true, indexCol(d.line(row), static_cast<int>(i), tabStop) + s.past, row};
+        moved = true;
+      };
+      const int k = m.y - was;
+      if (to - from == wasTo - was) {
+        // As many lines as before: each is the line that stood in its place, changed.
+        const int row = from + k;
+        const Line now = d.line(row);
+        const Line::Edges e = Line::commonEdges(old, now);
+        if (inHead(old, e, s.i)) {
+          put(row, s.i);
+        } else if (s.i >= e.prefix && old.size() - s.i <= e.suffix) {
+          put(row, now.size() - (old.size() - s.i));
+        } else {
+          m.y = row;  // its character itself changed: the column stays
+          moved = true;
+        }
+        break;
+      }
+      // Lines were broken or joined: the first line keeps its start, the last its end.
+      if (to > from && k == 0) {
+        if (const Line now = d.line(from); inHead(old, Line::commonEdges(old, now), s.i)) {
+          put(from, s.i);
+          break;
+        }
+      }
+      if (to > from && m.y == wasTo - 1) {
+        if (const Line now = d.line(to - 1); inTail(old, now, Line::commonEdges(old, now), s.i)) {
+          put(to - 1, now.size() - (old.size() - s.i));
+          break;
+        }
+      }
+      m = {};  // its line is gone
+      moved = true;
+      break;
+    }
+    if (!moved) m.y += static_cast<int>(shift);
+  }
+}
+
+}  // namespace editor
