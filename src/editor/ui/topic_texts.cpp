@@ -171,7 +171,9 @@ Keys: Ctrl+A with the modern keys.
     <Edit menu>)"},
 
     {"Go To Line", R"(Go To Line moves the cursor to the start of the line whose number
-you type.
+you type, or to a column of it typed after a colon or a comma: 120:5
+is column 5 of line 120. A line past the end is the last line, and a
+column past the end of the line is its end.
 
 Keys: Ctrl+G with the modern keys.
 
