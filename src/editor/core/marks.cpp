@@ -49,8 +49,15 @@ bool inTail(const Line& was, const Line& now, const Line::Edges& e, std::size_t 
 
 void View::followMarks(const Document& d, const LineList& before) {
   if (std::none_of(marks.begin(), marks.end(), [](const mark& m) { return m.set; })) return;
-  const std::vector<LineList::change> changes = d.buf->lines().changesSince(before);
-  if (changes.empty()) return;
+  const LineList& lines = d.buf->lines();
+  const LineList::change span = lines.changedSpan(before);
+  if (span.from == span.to && span.beforeFrom == span.beforeTo) return;
+  // One place changed, as an edit changes it; or lines that changed in number at places apart,
+  // which only a finer look tells apart from the lines between them.
+  const bool apart = span.to - span.from != span.beforeTo - span.beforeFrom &&
+                     std::max(span.to - span.from, span.beforeTo - span.beforeFrom) > 4096;
+  const std::vector<LineList::change> changes =
+      apart ? lines.changesSince(before) : std::vector<LineList::change>{span};
   for (mark& m : marks) {
     if (!m.set) continue;
     long shift = 0;  // lines gained above the bookmark by the changes before it
