@@ -24,7 +24,8 @@ class OSFiles final : public Files,
                       public RecoveryStore,
                       public StreamWriter,
                       public RecoveryJournal,
-                      public PacedReader {
+                      public PacedReader,
+                      public HomeFinder {
  public:
   OSFiles() = default;
   explicit OSFiles(std::string recoveryDir) : RecoveryDir(std::move(recoveryDir)) {}
@@ -62,6 +63,10 @@ class OSFiles final : public Files,
   base::Status WriteFileNoted(const std::string& path, const byteSource& src,
                               saveNotes& notes) override;
   base::Result<FileInfo> Stat(const std::string& path) override;
+  // On POSIX systems: $HOME when it holds an absolute path, else the password database's entry
+  // of the user running the editor; a user named (in the portable characters of user names
+  // alone) by the password database. Windows names no home folders with "~": it always fails.
+  base::Result<std::string> Home(const std::string& user) override;
 
   base::Result<std::string> LoadRecovery(const std::string& path) override;
   base::Result<std::string> LoadRecoveryTold(const std::string& path,
