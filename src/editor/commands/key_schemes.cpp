@@ -99,8 +99,13 @@ constexpr schemeRow windowSideways{
     {named(screen::KeyPgUp, ModCtrl), named(screen::KeyPgDn, ModCtrl)},
     "A window left or right"};
 constexpr schemeRow selectAsMoving{
-    "Selecting", {}, "Select as the cursor moves; across lines, whole lines",
-    {},          "", "Shift+a cursor key"};
+    "Selecting",
+    {},
+    "Select as the cursor moves; across lines, whole lines (Shift+Down on the last line takes it "
+    "in too)",
+    {},
+    "",
+    "Shift+a cursor key"};
 constexpr schemeRow selectWords{
     "",
     {named(screen::KeyLeft, ModShift | ModCtrl), named(screen::KeyRight, ModShift | ModCtrl)},
@@ -177,7 +182,7 @@ constexpr schemeRow modern[] = {
      {ctrl('y', redo)},
      "Put back what Undo took",
      {ctrl('z', redo, ModShift), named(screen::KeyBackspace, ModShift | ModAlt)}},
-    {"Typing", {named(screen::KeyIns)}, "Insert or overstrike"},
+    {"Typing", {named(screen::KeyIns)}, "Insert or overstrike (OVR on the status line)"},
     {"", {named(screen::KeyEnter)}, "A new line, indented as the one above, tabs and spaces alike"},
     {"",
      {named(screen::KeyTab), named(screen::KeyTab, ModShift)},
@@ -192,7 +197,7 @@ constexpr schemeRow modern[] = {
     {"", {named(screen::KeyF3), ctrl('l', repeatFind)}, "Find Next"},
     {"", {named(screen::KeyF3, ModShift)}, "Find Previous"},
     {"", {ctrl('h', replace), ctrl('r', replace)}, "Replace"},
-    {"Bookmarks", setMarks<'k'>(), "Set bookmark 0, 1, 2 or 3"},
+    {"Bookmarks", setMarks<'k'>(), "Set bookmark 0, 1, 2 or 3, which moves with its text"},
     {"",
      {alt('0', toMark<0>), alt('1', toMark<1>), alt('2', toMark<2>), alt('3', toMark<3>)},
      "Go to a bookmark"},
@@ -277,7 +282,7 @@ constexpr schemeRow wordStar[] = {
     {"", {named(screen::KeyBackspace, ModShift | ModAlt)}, "Put back what Undo took"},
     {"Typing",
      {named(screen::KeyIns)},
-     "Insert or overstrike",
+     "Insert or overstrike (OVR on the status line)",
      {ctrl('v', [](Editor& e) { e.over = !e.over; })}},
     {"", {named(screen::KeyEnter)}, "A new line, indented as the one above, tabs and spaces alike"},
     {"",
@@ -305,7 +310,7 @@ constexpr schemeRow wordStar[] = {
     {"", {then('q', 'a', replace)}, "Replace"},
     {"", {named(screen::KeyF3)}, "Find Next", {ctrl('l', repeatFind)}},
     {"", {named(screen::KeyF3, ModShift)}, "Find Previous"},
-    {"Bookmarks", setMarks<'k'>(), "Set bookmark 0, 1, 2 or 3"},
+    {"Bookmarks", setMarks<'k'>(), "Set bookmark 0, 1, 2 or 3, which moves with its text"},
     {"",
      {then('q', '0', toMark<0>), then('q', '1', toMark<1>), then('q', '2', toMark<2>),
       then('q', '3', toMark<3>)},

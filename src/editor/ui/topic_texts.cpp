@@ -23,8 +23,10 @@ letter does too once the bar is lit.
 In a dialog, Tab moves from item to item, Alt and a letter goes to
 an item, Enter chooses OK and Esc cancels. F1 shows help on it.
 
-The line and the column of the cursor are at the bottom right. The
-mouse clicks, drags to select and scrolls with its wheel.
+The line and the column of the cursor are at the bottom right, with
+OVR beside them while typing overstrikes (Ins). A * after the file's
+name in the title says that it has changes not saved yet. The mouse
+clicks, drags to select and scrolls with its wheel.
 
     <Keyboard>       the keys
     <File menu>      opening and saving files
@@ -70,6 +72,8 @@ that are not saved, you are asked first whether to save them.
 Type the file's name in File Name, or pick it in Files. To go to
 another folder, type its name in File Name or pick it in Dirs/Drives.
 A pattern such as *.TXT in File Name lists only the files it fits.
+A name typed as ~/notes.txt is in your home folder, and ~ann/notes.txt
+in ann's.
 
     <File menu>)"},
 
@@ -89,7 +93,8 @@ Changes not saved when the terminal closes are kept: the command
     <File menu>)"},
 
     {"Save As", R"(Save As writes the file under a new name, which it keeps from then
-on. If a file of that name exists, you are asked first.
+on. If a file of that name exists, you are asked first. A name typed
+as ~/notes.txt is in your home folder.
 
     <File menu>)"},
 
