@@ -23,10 +23,8 @@ letter does too once the bar is lit.
 In a dialog, Tab moves from item to item, Alt and a letter goes to
 an item, Enter chooses OK and Esc cancels. F1 shows help on it.
 
-The line and the column of the cursor are at the bottom right, with
-OVR beside them while typing overstrikes (Ins). A * after the file's
-name in the title says that it has changes not saved yet. The mouse
-clicks, drags to select and scrolls with its wheel.
+The line and the column of the cursor are at the bottom right (OVR:
+typing overstrikes). The mouse clicks, drags to select and scrolls.
 
     <Keyboard>       the keys
     <File menu>      opening and saving files
@@ -77,8 +75,9 @@ in ann's.
 
     <File menu>)"},
 
-    {"Save", R"(Save writes the file. An untitled file is named first, as with Save
-As.
+    {"Save", R"(Save writes the file, and the * after its name in the title, which
+marks changes not saved, goes. An untitled file is named first, as
+with Save As.
 
 The file is written beside the old one and then put in its place, so
 a save that fails loses nothing. A file that a new one could not
