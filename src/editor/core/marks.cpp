@@ -4,8 +4,8 @@
 // character went: down or up with the lines inserted or deleted above it, along its line with
 // the text inserted or deleted before it, to the next line when Enter breaks its line before it,
 // and onto the line above when Backspace joins its line to that one. A bookmark whose line was
-// deleted is cleared; Undo does not bring it back, as it does not bring back a bookmark moved
-// since.
+// deleted is cleared; an Undo that brings the line back does not bring the bookmark back, as
+// bookmarks are no part of the undo history.
 //
 // Lines are told apart by what they hold: of two equal lines side by side, deleting either leaves
 // a bookmark on the one that stays.
