@@ -128,6 +128,7 @@ base::Status Editor::step(const screen::Event& ev, const std::function<base::Sta
   const Buffer* before = doc.buf.get();
   const std::uint64_t rev = doc.buf->rev;
   const snapshot snap = doc.take(view);
+  doc.startEdits();
   // Only the read-only guard puts the clipboard back; copying it for every event would cost a
   // whole copy of a large clip per keystroke.
   std::optional<std::u32string> oldClip;

@@ -83,9 +83,10 @@ void Editor::enter() {
   const std::size_t n = std::min(a, s);
   // A line of nothing but indentation is one the indentation was carried into and left unused:
   // it is emptied rather than kept as trailing blanks, and the indentation goes on below.
-  const Line first = s == line.size() ? Line() : line.slice(0, a);
+  const bool blank = s == line.size();
+  const Line first = blank ? Line() : line.slice(0, a);
   const Line next = Line::concat({line.slice(0, n), line.slice(a)});
-  doc.splitLine(view.cy, first, {next});
+  doc.splitLine(view.cy, first, {next}, blank ? 0 : a);
   view.place(indexCol(next, static_cast<int>(n), view.tabStop), view.cy + 1);
   keepOutsideCharacters();  // a mark carried down lands on the last blank of the indentation
 }
@@ -93,7 +94,7 @@ void Editor::enter() {
 void Editor::splitHere() {
   const Line line = doc.line(view.cy);
   const std::size_t i = indexOf(line, view.cx, view.tabStop);
-  doc.splitLine(view.cy, line.slice(0, i), {line.slice(i)});
+  doc.splitLine(view.cy, line.slice(0, i), {line.slice(i)}, i);
 }
 
 void Editor::backspace() {
@@ -295,7 +296,7 @@ void Editor::insertText(std::u32string_view text) {
   segs.back() = Line::concat({segs.back(), line.slice(i)});
   const int w = indexCol(segs.back(), end, view.tabStop);
   const int k = static_cast<int>(segs.size()) - 1;
-  doc.splitLine(view.cy, segs[0], std::vector<Line>(segs.begin() + 1, segs.end()));
+  doc.splitLine(view.cy, segs[0], std::vector<Line>(segs.begin() + 1, segs.end()), i);
   view.place(w, view.cy + k);
 }
 

@@ -1,15 +1,15 @@
 // Bookmarks that follow their text. After an event that changed the lines, whatever changed
-// them (typing, Enter, a paste of many lines, Replace All, Undo), the lines that changed are found
-// by comparing the list with the one from before the event, and each bookmark goes where its
+// them (typing, Enter, a paste of many lines, Replace All, Undo), each bookmark goes where its
 // character went: down or up with the lines inserted or deleted above it, along its line with
 // the text inserted or deleted before it, to the next line when Enter breaks its line before it,
 // and onto the line above when Backspace joins its line to that one. A bookmark whose line was
 // deleted is cleared; an Undo that brings the line back does not bring the bookmark back, as
 // bookmarks are no part of the undo history.
 //
-// Lines are told apart by what they hold: of two equal lines side by side, deleting either leaves
-// a bookmark on the one that stays.
+// The edits of the event say where lines went (Document::edits); lines changed in place, and the
+// lists that Undo and Redo put back whole, are compared with what they were.
 #include <algorithm>
+#include <array>
 
 #include "editor/core/text.h"
 #include "editor/core/view.h"
@@ -47,8 +47,14 @@ bool inTail(const Line& was, const Line& now, const Line::Edges& e, std::size_t 
 
 }  // namespace
 
-void View::followMarks(const Document& d, const LineList& before) {
-  if (std::none_of(marks.begin(), marks.end(), [](const mark& m) { return m.set; })) return;
+namespace {
+
+// followByDiff follows the bookmarks from what changed between the two lists alone, as after Undo
+// and Redo: lines are told apart by what they hold, so of two equal lines side by side, deleting
+// either leaves a bookmark on the one that stays, and a line replaced by one that ends alike may
+// keep a bookmark near its end.
+void followByDiff(std::array<mark, 4>& marks, const Document& d, const LineList& before,
+                  int tabStop) {
   const LineList& lines = d.buf->lines();
   const LineList::change span = lines.changedSpan(before);
   if (span.from == span.to && span.beforeFrom == span.beforeTo) return;
@@ -111,6 +117,126 @@ void View::followMarks(const Document& d, const LineList& before) {
       break;
     }
     if (!moved) m.y += static_cast<int>(shift);
+  }
+}
+
+// A bookmark on its way through the edits of an event: its line, and its place in that line's
+// text as it stood when last looked at.
+struct tracked {
+  bool set = false;
+  int y = 0;
+  Line text;
+  spot s;
+  // rebase finds the place again in `now`, a later text of the same line: where the start or the
+  // end they share holds it; else, its character being the one that changed, at the same place.
+  void rebase(const Line& now) {
+    const Line::Edges e = Line::commonEdges(text, now);
+    if (inHead(text, e, s.i)) {
+      // The same code point.
+    } else if (s.i >= e.prefix && text.size() - s.i <= e.suffix) {
+      s.i = now.size() - (text.size() - s.i);
+    } else {
+      s.i = std::min(s.i, now.size());
+    }
+    text = now;
+  }
+};
+
+// countAfter is how many lines the edits leave, or -1 when that is not what the document has:
+// then something changed the lines that the list does not tell of.
+long countAfter(const std::vector<lineEdit>& edits, long lines) {
+  for (const lineEdit& e : edits) {
+    switch (e.kind) {
+      case lineEdit::insert:
+      case lineEdit::split:
+        lines += e.count;
+        break;
+      case lineEdit::erase:
+        lines -= e.count;
+        break;
+      case lineEdit::join:
+        lines -= 1;
+        break;
+    }
+  }
+  return lines;
+}
+
+// followByEdits follows the bookmarks through the edits as they were made, so a bookmark whose
+// line was deleted is cleared whatever took the line's place.
+void followByEdits(std::array<mark, 4>& marks, const Document& d, const LineList& before,
+                   int tabStop) {
+  std::array<tracked, 4> t;
+  for (std::size_t n = 0; n < marks.size(); ++n) {
+    if (!marks[n].set) continue;
+    const int y = marks[n].y;
+    const Line text = d.textOf(y, before[static_cast<std::size_t>(y)]);
+    t[n] = {true, y, text, spotOf(text, marks[n].x, tabStop)};
+  }
+  for (const lineEdit& e : d.edits.list) {
+    for (tracked& m : t) {
+      if (!m.set) continue;
+      switch (e.kind) {
+        case lineEdit::insert:
+          if (m.y >= e.row) m.y += e.count;
+          break;
+        case lineEdit::erase:
+          if (m.y >= e.row + e.count) {
+            m.y -= e.count;
+          } else if (m.y >= e.row) {
+            m.set = false;
+          }
+          break;
+        case lineEdit::split:
+          if (m.y > e.row) {
+            m.y += e.count;
+          } else if (m.y == e.row) {
+            m.rebase(e.was);
+            if (m.s.i < e.keep || (m.s.i == e.was.size() && e.keep == e.was.size())) {
+              m.text = e.first;
+            } else {
+              m.y += e.count;
+              m.s.i = e.last.size() - (e.was.size() - m.s.i);
+              m.text = e.last;
+            }
+          }
+          break;
+        case lineEdit::join:
+          if (m.y > e.row + 1) {
+            m.y -= 1;
+          } else if (m.y == e.row + 1) {
+            m.rebase(e.was);
+            m.y = e.row;
+            m.s.i += e.last.size() - e.was.size();
+            m.text = e.last;
+          }
+          break;
+      }
+    }
+  }
+  for (std::size_t n = 0; n < marks.size(); ++n) {
+    tracked& m = t[n];
+    if (!marks[n].set) continue;
+    if (!m.set) {
+      marks[n] = {};
+      continue;
+    }
+    const Line now = d.line(m.y);
+    m.rebase(now);
+    marks[n] = {true, indexCol(now, static_cast<int>(m.s.i), tabStop) + m.s.past, m.y};
+  }
+}
+
+}  // namespace
+
+void View::followMarks(const Document& d, const LineList& before) {
+  if (std::none_of(marks.begin(), marks.end(), [](const mark& m) { return m.set; })) return;
+  const bool told = d.edits.known && countAfter(d.edits.list, static_cast<long>(before.size())) ==
+                                         static_cast<long>(d.lines());
+  if (told) {
+    followByEdits(marks, d, before, tabStop);
+  } else {
+    followByDiff(marks, d, before, tabStop);
   }
 }
 
