@@ -45,10 +45,6 @@ bool inTail(const Line& was, const Line& now, const Line::Edges& e, std::size_t 
   return tail <= now.size() && was.slice(i) == now.slice(now.size() - tail);
 }
 
-}  // namespace
-
-namespace {
-
 // followByDiff follows the bookmarks from what changed between the two lists alone, as after Undo
 // and Redo: lines are told apart by what they hold, so of two equal lines side by side, deleting
 // either leaves a bookmark on the one that stays, and a line replaced by one that ends alike may
