@@ -31,6 +31,42 @@ void BM_TypeInDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_TypeInDocument)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 
+// The same with bookmarks set above, below and on the line typed in, which follow the text after
+// every change.
+void BM_TypeInDocumentWithBookmarks(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  auto e = editor::Editor::New(nullptr, nullptr, {});
+  e->SetText(bench::numberedLines(n));
+  const int mid = static_cast<int>(n / 2);
+  e->view.marks = {editor::mark{true, 0, 10}, editor::mark{true, 8, mid},
+                   editor::mark{true, 1, mid + 1000},
+                   editor::mark{true, 2, static_cast<int>(n) - 1}};
+  e->view.move(e->doc, 3, mid, false);
+  for (auto _ : state) {
+    if (!e->handle(typed(U'x'))) state.SkipWithError("handle failed");
+  }
+  state.counters["lines"] = static_cast<double>(n);
+}
+BENCHMARK(BM_TypeInDocumentWithBookmarks)
+    ->Arg(1'000'000)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMicrosecond);
+
+// Typing at the start of one line of 10 million characters with a bookmark near its end, which
+// moves along with each character typed.
+void BM_TypeBeforeABookmarkOnALongLine(benchmark::State& state) {
+  constexpr int len = 10'000'000;
+  auto e = editor::Editor::New(nullptr, nullptr, {});
+  e->SetText(std::string(len, 'a'));
+  e->view.marks[0] = {true, len - 10, 0};
+  e->view.move(e->doc, 0, 0, false);
+  for (auto _ : state) {
+    if (!e->handle(typed(U'x'))) state.SkipWithError("handle failed");
+  }
+  state.counters["bookmark_column"] = static_cast<double>(e->view.marks[0].x);
+}
+BENCHMARK(BM_TypeBeforeABookmarkOnALongLine)->Unit(benchmark::kMillisecond)->Iterations(200);
+
 // The snapshot alone (a copy of the line list) on N lines.
 void BM_Snapshot(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));

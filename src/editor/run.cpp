@@ -134,6 +134,7 @@ base::Status Editor::step(const screen::Event& ev, const std::function<base::Sta
   const Buffer* before = doc.buf.get();
   const std::uint64_t rev = doc.buf->rev;
   const snapshot snap = doc.take(view);
+  doc.startEdits();
   // Only the read-only guard puts the clipboard back; copying it for every event would cost a
   // whole copy of a large clip per keystroke.
   std::optional<std::u32string> oldClip;
@@ -153,6 +154,8 @@ base::Status Editor::step(const screen::Event& ev, const std::function<base::Sta
     return result;
   }
   if (changed) recordUndo(snap, ev);
+  // Undo and Redo change the lines as much as an edit does.
+  if (doc.buf.get() == before && doc.buf->rev != rev) view.followMarks(doc, snap.lines);
   undone = false;
   flushClip();
   return result;

@@ -3,7 +3,7 @@
 // per path, so a test can make a read, a write or a copy fail exactly where it wants.
 //
 // FilesOnly shows the same files through the bare Files interface, for the editor without the
-// optional Stater, SlashNamer and RecoveryStore.
+// optional Stater, SlashNamer, HomeFinder and RecoveryStore.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,7 @@ namespace testsupport {
 class MemFiles : public editor::Files,
                  public editor::Stater,
                  public editor::SlashNamer,
+                 public editor::HomeFinder,
                  public editor::RecoveryStore {
  public:
   explicit MemFiles(std::string cwd = "/home/user");
@@ -42,6 +43,8 @@ class MemFiles : public editor::Files,
   std::map<std::string, std::string> failWrites;
   bool absFails = false;
   std::vector<std::string> drives;
+  // Home folders by user name; "" is the user running the editor.
+  std::map<std::string, std::string> homes{{"", "/home/user"}};
 
   // The recovery copies by absolute document path (or untitled name), and a fault for writing
   // them.
@@ -63,6 +66,11 @@ class MemFiles : public editor::Files,
   base::Result<editor::FileInfo> Stat(const std::string& path) override;
   // editor::SlashNamer
   bool SlashNames() override { return true; }
+  // editor::HomeFinder
+  base::Result<std::string> Home(const std::string& user) override {
+    if (const auto it = homes.find(user); it != homes.end()) return it->second;
+    return base::fail(base::ErrorKind::NotExist, "no user " + user);
+  }
   // editor::RecoveryStore
   base::Result<std::string> LoadRecovery(const std::string& path) override;
   base::Result<std::vector<std::string>> RecoveryFiles() override;

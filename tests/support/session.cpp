@@ -234,6 +234,18 @@ bool inView(const editor::Editor& e, const ScriptedScreen& scr, std::string& why
   return true;
 }
 
+// Bookmarks follow their text, so a set one is always on a line of the document.
+bool marksInside(const editor::Editor& e, std::string& why) {
+  for (const editor::mark& m : e.view.marks) {
+    if (m.set && (m.y < 0 || m.y >= e.doc.lines() || m.x < 0)) {
+      why = "a bookmark stands at (" + std::to_string(m.x) + ", " + std::to_string(m.y) +
+            ") of a document of " + std::to_string(e.doc.lines()) + " lines";
+      return false;
+    }
+  }
+  return true;
+}
+
 // The frame a fresh editor in the same state draws from scratch.
 bool sameAsFresh(editor::Editor& e, ScriptedScreen& scr, std::string& why) {
   const auto size = scr.Size();
@@ -294,7 +306,8 @@ std::optional<std::string> check(const session& s) {
   for (std::size_t i = 0; i < s.events.size(); ++i) {
     scr.push(s.events[i]);
     if (auto st = e->Run(); !st) return "event " + std::to_string(i) + ": " + st.error().text;
-    if (!inView(*e, scr, why) || !betweenCharacters(*e, why) || !sameAsFresh(*e, scr, why)) {
+    if (!inView(*e, scr, why) || !betweenCharacters(*e, why) || !marksInside(*e, why) ||
+        !sameAsFresh(*e, scr, why)) {
       return "after event " + std::to_string(i) + " (" + describe(s.events[i]) + "): " + why;
     }
   }

@@ -28,10 +28,10 @@ session randomSession(std::uint64_t seed, int n, bool wrap = false);
 
 // check runs a session on a fresh editor. After every event: the cursor is inside the text area
 // (wrapped, its row is one the window shows, and the first row shown is one of its line's rows)
-// and never inside a character, the screen's cursor cell is inside the window, and the frame
-// equals the one a fresh editor in the same state draws from scratch. At the end: undoing
-// everything gives the starting text back and redoing everything the final text. It gives the first
-// failure found, or nothing.
+// and never inside a character, the screen's cursor cell is inside the window, every bookmark set
+// is on a line of the document, and the frame equals the one a fresh editor in the same state
+// draws from scratch. At the end: undoing everything gives the starting text back and redoing
+// everything the final text. It gives the first failure found, or nothing.
 std::optional<std::string> check(const session& s);
 
 // shrink removes events from a failing session for as long as it still fails.

@@ -75,19 +75,26 @@ void Editor::enter() {
   view.unselect();
   const Line line = doc.line(view.cy);
   const std::size_t a = std::min<std::size_t>(indexOf(line, view.cx, view.tabStop), line.size());
+  // The indentation is copied as it is, tabs and spaces: a makefile's recipe or tab-indented
+  // code goes on at the same depth.
   std::size_t s = 0;
-  while (s < line.size() && line[s] == U' ')
+  while (s < line.size() && (line[s] == U' ' || line[s] == U'\t'))
     ++s;
   const std::size_t n = std::min(a, s);
-  doc.splitLine(view.cy, line.slice(0, a), {Line::concat({spaces(n), line.slice(a)})});
-  view.place(static_cast<int>(n), view.cy + 1);
-  keepOutsideCharacters();  // a mark carried down lands on the last space of the indentation
+  // A line of nothing but indentation is one the indentation was carried into and left unused:
+  // it is emptied rather than kept as trailing blanks, and the indentation goes on below.
+  const bool blank = s == line.size();
+  const Line first = blank ? Line() : line.slice(0, a);
+  const Line next = Line::concat({line.slice(0, n), line.slice(a)});
+  doc.splitLine(view.cy, first, {next}, blank ? 0 : a);
+  view.place(indexCol(next, static_cast<int>(n), view.tabStop), view.cy + 1);
+  keepOutsideCharacters();  // a mark carried down lands on the last blank of the indentation
 }
 
 void Editor::splitHere() {
   const Line line = doc.line(view.cy);
   const std::size_t i = indexOf(line, view.cx, view.tabStop);
-  doc.splitLine(view.cy, line.slice(0, i), {line.slice(i)});
+  doc.splitLine(view.cy, line.slice(0, i), {line.slice(i)}, i);
 }
 
 void Editor::backspace() {
@@ -207,6 +214,9 @@ void Editor::indent(int dir) {
   const bool whole = view.lineSel(doc);
   const bool chars = !whole && view.hasSel();
   const auto [from, to] = whole ? view.selLines(doc) : std::pair{view.cy, view.cy + 1};
+  // A selection that takes in the last line by ending at its end ends there again afterwards, so
+  // that a repeated Tab or Shift+Tab still takes it in.
+  const bool toEnd = whole && view.reachesEnd(doc);
   const Line unit = tabChars() ? Line(std::u32string_view(U"\t")) : spaces(t);
   Line before, after;  // line cy, for moving a selection within it
   int shift = 0;       // code points added (or, when negative, removed) at the start of line cy
@@ -253,9 +263,11 @@ void Editor::indent(int dir) {
   // start of a tab indentation put under it.
   if (!whole) {
     view.toColumn(view.snap(doc, view.cy, std::max(view.cx + dir * t, 0)));
-  } else {
-    view.toColumn(view.snap(doc, view.cy, view.cx));
+    return;
   }
+  const int end = lineWidth(doc.line(to - 1), view.tabStop);
+  if (toEnd && view.ay > view.cy) view.ax = end;
+  view.toColumn(toEnd && view.cy > view.ay ? end : view.snap(doc, view.cy, view.cx));
 }
 
 void Editor::insertText(std::u32string_view text) {
@@ -284,7 +296,7 @@ void Editor::insertText(std::u32string_view text) {
   segs.back() = Line::concat({segs.back(), line.slice(i)});
   const int w = indexCol(segs.back(), end, view.tabStop);
   const int k = static_cast<int>(segs.size()) - 1;
-  doc.splitLine(view.cy, segs[0], std::vector<Line>(segs.begin() + 1, segs.end()));
+  doc.splitLine(view.cy, segs[0], std::vector<Line>(segs.begin() + 1, segs.end()), i);
   view.place(w, view.cy + k);
 }
 

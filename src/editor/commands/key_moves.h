@@ -14,6 +14,7 @@ void charRight(Editor& e, bool extend);
 void wordLeft(Editor& e, bool extend);
 void wordRight(Editor& e, bool extend);
 void nextLineStart(Editor& e);
+// lineHome: the line's first character that is no blank, or column 0 when the cursor is there.
 void lineHome(Editor& e, bool extend);
 void lineEnd(Editor& e, bool extend);
 void docStart(Editor& e, bool extend);

@@ -40,7 +40,10 @@ void nextLineStart(Editor& e) {
 void lineHome(Editor& e, bool extend) {
   // A wrapped line's row first, then the line.
   if (const auto row = e.view.rowHome(e.doc)) return e.view.jump(e.doc, *row, e.view.cy, extend);
-  e.view.jump(e.doc, e.view.firstNonBlank(e.doc, e.view.cy), e.view.cy, extend);
+  // The first character of the text first, and from there the very start of the line, so that a
+  // second press reaches column 1 of an indented line and a third goes back to the text.
+  const int text = e.view.firstNonBlank(e.doc, e.view.cy);
+  e.view.jump(e.doc, e.view.cx == text ? 0 : text, e.view.cy, extend);
 }
 void lineEnd(Editor& e, bool extend) {
   if (const auto row = e.view.rowEnd(e.doc)) return e.view.jump(e.doc, *row, e.view.cy, extend);
@@ -51,7 +54,12 @@ void docStart(Editor& e, bool extend) {
 }
 void docEnd(Editor& e, bool extend) {
   const int last = e.doc.lines() - 1;
-  e.view.jump(e.doc, endCol(e, last), last, extend);
+  if (extend) {
+    e.view.extendToEnd(e.doc, endCol(e, last));
+    e.view.want = e.view.cx;
+    return;
+  }
+  e.view.jump(e.doc, endCol(e, last), last, false);
 }
 
 void exitEditor(Editor& e) {
@@ -79,17 +87,28 @@ void backspaceKey(Editor& e, Mod m) {
   if (!(m & ModAlt)) return e.backspace();
   shifted(m) ? e.Redo() : e.Undo();
 }
+// lineDown: a line down. Selecting, from the last line it goes on to that line's end, which
+// takes the last line into a selection of whole lines; the column aimed at stays for the way
+// back up.
+void lineDown(Editor& e, bool extend) {
+  const int last = e.doc.lines() - 1;
+  if (extend && e.view.cy == last) {
+    e.view.extendToEnd(e.doc, std::max(e.view.cx, endCol(e, last)));
+    return;
+  }
+  e.view.vertical(e.doc, 1, extend);
+}
 void upKey(Editor& e, Mod m) {
   e.view.vertical(e.doc, -1, shifted(m));
 }
 void downKey(Editor& e, Mod m) {
-  e.view.vertical(e.doc, 1, shifted(m));
+  lineDown(e, shifted(m));
 }
 void ctrlUpKey(Editor& e, Mod m) {
   shifted(m) ? e.view.vertical(e.doc, -1, true) : e.view.scroll(e.doc, -1);
 }
 void ctrlDownKey(Editor& e, Mod m) {
-  shifted(m) ? e.view.vertical(e.doc, 1, true) : e.view.scroll(e.doc, 1);
+  shifted(m) ? lineDown(e, true) : e.view.scroll(e.doc, 1);
 }
 void leftKey(Editor& e, Mod m) {
   charLeft(e, shifted(m));

@@ -275,6 +275,10 @@ class LineList {
     std::size_t from = 0, to = 0, beforeFrom = 0, beforeTo = 0;
   };
   std::vector<change> changesSince(const LineList& before) const;
+  // changedSpan is one change that covers all of them: the lines before the first that differs
+  // and after the last are equal. Nodes that both lists share are passed without reading their
+  // lines, so after an edit at one place this costs about the depth of the tree.
+  change changedSpan(const LineList& before) const;
 
  private:
   struct Visitor {

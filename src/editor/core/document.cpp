@@ -10,6 +10,7 @@ namespace editor {
 Document::Document() : buf(Buffer::newBuffer("")) {}
 
 void Document::load(std::string text) {
+  forgetEdits();
   buf = Buffer::newBuffer(std::move(text));
   tabIndent = indentsWithTabs(*buf);
   dirty = false;
@@ -46,6 +47,19 @@ Line Document::endedAsMost(const Line& l) const {
   return file.fmt.mostCRLF ? withCR(l) : l;
 }
 
+void Document::forgetEdits() {
+  edits.list.clear();
+  edits.known = false;
+}
+
+void Document::noteEdit(lineEdit e) {
+  // Edits come a few to an event; a long run of them (work that was not an event's) is no list
+  // worth keeping.
+  if (!edits.known) return;
+  if (edits.list.size() >= 4096) return forgetEdits();
+  edits.list.push_back(std::move(e));
+}
+
 void Document::setLine(int row, Line l) {
   if (heldCR(row, buf->Line(row))) l = withCR(l);
   buf->setLine(row, std::move(l));
@@ -53,6 +67,11 @@ void Document::setLine(int row, Line l) {
 }
 
 void Document::insertLines(int row, std::vector<Line> ls) {
+  if (!ls.empty()) {
+    noteEdit({.kind = lineEdit::insert,
+              .row = std::clamp(row, 0, lines()),
+              .count = static_cast<int>(ls.size())});
+  }
   if (!file.fmt.mixed || ls.empty()) {
     buf->insertLines(row, std::move(ls));
     dirty = true;
@@ -72,6 +91,12 @@ void Document::insertLines(int row, std::vector<Line> ls) {
 
 void Document::deleteLines(int from, int to) {
   const bool atEnd = file.fmt.mixed && !file.fmt.finalNL && from > 0 && to >= lines();
+  const int n = lines();
+  from = std::clamp(from, 0, n);
+  to = std::clamp(to, from, n);
+  if (to > from) noteEdit({.kind = lineEdit::erase, .row = from, .count = to - from});
+  // All of them deleted: the empty line left in their place is a new one.
+  if (to - from == n) noteEdit({.kind = lineEdit::insert, .row = 0, .count = 1});
   buf->deleteLines(from, to);
   // The line before them is the last now, with no line end after it: its CR would be text.
   if (atEnd && endsInCR(buf->Line(from - 1))) {
@@ -80,8 +105,15 @@ void Document::deleteLines(int from, int to) {
   dirty = true;
 }
 
-void Document::splitLine(int row, Line first, std::vector<Line> rest) {
+void Document::splitLine(int row, Line first, std::vector<Line> rest, std::size_t keep) {
   if (rest.empty()) return setLine(row, std::move(first));
+  noteEdit({.kind = lineEdit::split,
+            .row = row,
+            .count = static_cast<int>(rest.size()),
+            .was = line(row),
+            .keep = keep,
+            .first = first,
+            .last = rest.back()});
   if (!file.fmt.mixed) {
     buf->setLine(row, std::move(first));
     buf->insertLines(row + 1, std::move(rest));
@@ -98,6 +130,7 @@ void Document::splitLine(int row, Line first, std::vector<Line> rest) {
 }
 
 void Document::joinLines(int row, Line joined) {
+  noteEdit({.kind = lineEdit::join, .row = row, .was = line(row + 1), .last = joined});
   if (file.fmt.mixed && heldCR(row + 1, buf->Line(row + 1))) joined = withCR(joined);
   buf->setLine(row, std::move(joined));
   buf->deleteLines(row + 1, row + 2);

@@ -76,6 +76,28 @@ struct recoveryState {
   std::chrono::system_clock::time_point checked{};  // when the copy was last seen to be there
 };
 
+// What the edits of one event did to the list of lines, in order, for the bookmarks to follow
+// (core/marks.cpp): lines inserted or deleted, a line broken into several, two lines joined. Lines
+// changed in place are not listed: the bookmarks compare them before and after. When the list is
+// replaced whole (Undo, Redo, a new text), or more was done than is worth listing, `known` is
+// false and the bookmarks compare the lists instead.
+struct lineEdit {
+  enum kind_t : std::uint8_t { insert, erase, split, join };
+  kind_t kind = insert;
+  int row = 0;
+  int count = 0;  // insert: lines inserted; erase: lines deleted; split: lines made after row
+  // split: the line broken, its first `keep` code points staying at the start of line row and the
+  // rest ending the last new line; join: line row + 1 before it was joined to line row.
+  Line was{};
+  std::size_t keep = 0;
+  Line first{};  // split: line row afterwards
+  Line last{};   // split: the last new line; join: the joined line
+};
+struct lineEdits {
+  std::vector<lineEdit> list;
+  bool known = true;
+};
+
 struct copyJob;    // editor/files/recovery_copy.h
 struct copyTrail;  // editor/files/recovery_copy.h
 struct fileText;   // editor/files/recovery_copy.h
@@ -106,10 +128,14 @@ class Document {
   void insertLines(int row, std::vector<Line> ls);
   void deleteLines(int from, int to);  // from..to-1
   // splitLine breaks line row into first and the rest (Enter, or pasted lines): the last of them
-  // ends as line row did. joinLines makes lines row and row + 1 one line (the break between them
-  // deleted), which ends as line row + 1 did.
-  void splitLine(int row, Line first, std::vector<Line> rest);
+  // ends as line row did. Of the old line, the first `keep` code points begin `first` and the
+  // others end the last line. joinLines makes lines row and row + 1 one line (the break between
+  // them deleted), which ends as line row + 1 did; `joined` ends with line row + 1.
+  void splitLine(int row, Line first, std::vector<Line> rest, std::size_t keep);
   void joinLines(int row, Line joined);
+  // startEdits begins the list of `edits` afresh; forgetEdits says that it no longer tells.
+  void startEdits() { edits = {}; }
+  void forgetEdits();
 
   // ---- Undo and redo (core/undo.cpp) --------------------------------------------------------
   // take is the snapshot the event loop keeps before each event; record makes it an undo step
@@ -139,6 +165,7 @@ class Document {
   bool heldCR(int row, const Line& stored) const;
   // l as stored with the ending most lines have.
   Line endedAsMost(const Line& l) const;
+  void noteEdit(lineEdit e);
 
  public:
   // ---- Fields -------------------------------------------------------------------------------
@@ -147,6 +174,7 @@ class Document {
   undoState undo;
   recoveryState rec;
   bool dirty = false;
+  lineEdits edits;
   bool tabIndent = false;  // indented with tab characters (set when the text is loaded)
   std::optional<base::Error> copyError;  // why the last copy could not be written
   // A copy of a large document being written on a thread of its own; destroying it waits for it.

@@ -540,7 +540,53 @@ void leavesOf(const Node& n, std::size_t start, std::vector<leafAt>& out) {
   }
 }
 
+// sharedEnd counts the lines at the start of two trees (at their end with fromBack) that both
+// hold in the very same nodes, without reading them: a node that is one in both is passed whole,
+// and two that differ are opened, the taller first, down to two leaves that differ.
+std::size_t sharedEnd(const Node* a, const Node* b, bool fromBack) {
+  std::vector<const Node*> as{a}, bs{b};  // what is left to compare, the next node last
+  auto open = [&](std::vector<const Node*>& st) {
+    const Node* n = st.back();
+    st.pop_back();
+    if (fromBack) {
+      for (const auto& k : n->kids)
+        st.push_back(k.get());
+    } else {
+      for (auto k = n->kids.rbegin(); k != n->kids.rend(); ++k)
+        st.push_back(k->get());
+    }
+  };
+  std::size_t n = 0;
+  while (!as.empty() && !bs.empty()) {
+    const Node* x = as.back();
+    const Node* y = bs.back();
+    if (x == y) {
+      n += x->count;
+      as.pop_back();
+      bs.pop_back();
+      continue;
+    }
+    const int hx = x->height, hy = y->height;
+    if (hx == 0 && hy == 0) break;
+    if (hx >= hy) open(as);
+    if (hy >= hx) open(bs);
+  }
+  return n;
+}
+
 }  // namespace
+
+LineList::change LineList::changedSpan(const LineList& before) const {
+  const std::size_t now = size(), was = before.size();
+  const std::size_t most = std::min(now, was);
+  std::size_t head = std::min(sharedEnd(root_.get(), before.root_.get(), false), most);
+  while (head < most && (*this)[head] == before[head])
+    ++head;
+  std::size_t tail = std::min(sharedEnd(root_.get(), before.root_.get(), true), most - head);
+  while (tail < most - head && (*this)[now - 1 - tail] == before[was - 1 - tail])
+    ++tail;
+  return {head, now - tail, head, was - tail};
+}
 
 std::vector<LineList::change> LineList::changesSince(const LineList& before) const {
   std::vector<leafAt> now, was;

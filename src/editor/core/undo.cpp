@@ -82,6 +82,7 @@ bool Document::redoStep(View& v) {
 }
 
 void Document::restore(const snapshot& s, View& v) {
+  forgetEdits();
   buf->setLines(s.lines);
   v.place(s.cx, s.cy);
   v.scrollTo(s.top, s.left);

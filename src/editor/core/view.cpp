@@ -15,6 +15,9 @@ void View::move(const Document& d, int x, int y, bool extend) {
     sel = true;
     ax = cx;
     ay = cy;
+    // A selection started at the end of the text takes the last line in, whichever way it goes.
+    const int last = d.lines() - 1;
+    toEnd = cy == last && cx >= lineWidth(d.line(last), tabStop);
   }
   cy = std::clamp(y, 0, d.lines() - 1);
   // Whatever column a command aims at (a bookmark the text has moved under, a click on the
@@ -62,7 +65,7 @@ void View::fit(const Document& d) {
 void View::reset() {
   cx = cy = want = top = left = topCol = 0;
   rowX = -1;
-  sel = false;
+  sel = toEnd = false;
   marks = {};
   memo_.clear();
 }
@@ -239,20 +242,33 @@ bool View::lineSel(const Document& d) const {
   return hasSel() && (ay != cy || allSel(d));
 }
 
+bool View::reachesEnd(const Document& d) const {
+  if (!toEnd || !hasSel() || ay == cy) return false;
+  const int last = d.lines() - 1;
+  const auto [x, y] = cy > ay ? std::pair{cx, cy} : std::pair{ax, ay};
+  return y == last && x >= lineWidth(d.line(last), tabStop);
+}
+
+void View::extendToEnd(const Document& d, int x) {
+  move(d, x, d.lines() - 1, true);
+  toEnd = true;
+}
+
 std::pair<int, int> View::selLines(const Document& d) const {
   if (allSel(d)) return {0, d.lines()};
-  return {std::min(ay, cy), std::max(ay, cy)};
+  return {std::min(ay, cy), reachesEnd(d) ? d.lines() : std::max(ay, cy)};
 }
 
 std::pair<int, int> View::selCols() const {
   return {std::min(ax, cx), std::max(ax, cx)};
 }
 
-void View::select(int fromX, int fromY, int x, int y) {
+void View::select(int fromX, int fromY, int x, int y, bool throughEnd) {
   place(x, y);
   sel = true;
   ax = fromX;
   ay = fromY;
+  toEnd = throughEnd;
 }
 
 void View::selectAll(const Document& d) {

@@ -116,16 +116,29 @@ class View {
   bool hasSel() const { return sel && (ax != cx || ay != cy); }
   bool allSel(const Document& d) const;
   bool lineSel(const Document& d) const;
+  // A selection of whole lines stops before the line that its lower end is on, as Shift+Down
+  // selects one line at a time. A selection taken to the end of the text (`toEnd`: Shift+Down on
+  // the last line, Shift+Ctrl+End, a drag below the last line, or one started at the end) takes
+  // in the last line as well, while its lower end stands at or beyond that line's end
+  // (reachesEnd): the last line has no line end for the selection to stop before.
+  bool reachesEnd(const Document& d) const;
+  // extendToEnd extends the selection to column x (at or beyond the end) of the last line, taking
+  // that line in.
+  void extendToEnd(const Document& d, int x);
   std::pair<int, int> selLines(const Document& d) const;  // [from, to)
   std::pair<int, int> selCols() const;                    // [from, to) display columns on line cy
-  // select: from the anchor (fromX, fromY) to the cursor at (x, y), vertical moves aiming at x.
-  void select(int fromX, int fromY, int x, int y);
+  // select: from the anchor (fromX, fromY) to the cursor at (x, y), vertical moves aiming at x;
+  // throughEnd when the end on the last line takes it in (reachesEnd).
+  void select(int fromX, int fromY, int x, int y, bool throughEnd = false);
   void selectAll(const Document& d);
   void unselect() { sel = false; }
   std::pair<std::u32string, bool> selText(const Document& d) const;  // (code points, whole lines)
 
-  // ---- Bookmarks ----------------------------------------------------------------------------
+  // ---- Bookmarks (core/marks.cpp) -----------------------------------------------------------
   void setMark(int n) { marks[n] = {true, cx, cy}; }
+  // followMarks moves the bookmarks with their text after the document's lines changed from
+  // `before`, and clears those whose line was deleted.
+  void followMarks(const Document& d, const LineList& before);
 
   // ---- Fields -------------------------------------------------------------------------------
   int cx = 0;
@@ -140,6 +153,7 @@ class View {
   // Select All was used: a selection from the very start to the end of the last line is then
   // all of the lines, though it ends within one.
   bool all = false;
+  bool toEnd = false;  // see reachesEnd
   std::array<mark, 4> marks{};
   int tabStop = 8;
   bool wrap = false;

@@ -1,7 +1,7 @@
 // The editor never calls the file system itself: everything it reads, writes or lists goes through
 // Files, so the editor logic runs unchanged against the operating system or an in-memory stand-in.
-// Stater, SlashNamer and RecoveryStore are optional; the editor asks with dynamic_cast whether its
-// Files object also offers them, and turns the dependent feature off when it does not.
+// Stater, SlashNamer, HomeFinder and RecoveryStore are optional; the editor asks with dynamic_cast
+// whether its Files object also offers them, and turns the dependent feature off when it does not.
 #pragma once
 
 #include <chrono>
@@ -51,6 +51,15 @@ class SlashNamer {
  public:
   virtual ~SlashNamer() = default;
   virtual bool SlashNames() = 0;
+};
+
+// HomeFinder knows users' home folders, for names typed as "~/notes" or "~user/notes": Home("")
+// is the folder of the user running the editor, Home(user) that of the user so named. Without it
+// a "~" is a character of a name like any other.
+class HomeFinder {
+ public:
+  virtual ~HomeFinder() = default;
+  virtual base::Result<std::string> Home(const std::string& user) = 0;
 };
 
 // readProgress is told, as a file is read, how many of its bytes are in so far and how many it

@@ -25,7 +25,8 @@ class OSFiles final : public Files,
                       public RecoveryStore,
                       public StreamWriter,
                       public RecoveryJournal,
-                      public PacedReader {
+                      public PacedReader,
+                      public HomeFinder {
  public:
   OSFiles() = default;
   explicit OSFiles(std::string recoveryDir) : RecoveryDir(std::move(recoveryDir)) {}
@@ -71,6 +72,10 @@ class OSFiles final : public Files,
   base::Status WriteFileNoted(const std::string& path, const byteSource& src,
                               saveNotes& notes) override;
   base::Result<FileInfo> Stat(const std::string& path) override;
+  // On POSIX systems: $HOME when it holds an absolute path, else the password database's entry
+  // of the user running the editor; a user named (in the portable characters of user names
+  // alone) by the password database. Windows names no home folders with "~": it always fails.
+  base::Result<std::string> Home(const std::string& user) override;
 
   // The recovery store (recovery_copy_store.cpp). Each editor keeps its copies apart from every
   // other editor's, under a session id of its own, so that two editors on one file never write

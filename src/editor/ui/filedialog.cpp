@@ -111,7 +111,7 @@ class chooser {
       }
       if (said != answer::ok) return {};
       // OK always applies the typed name, unless a pick already chose a file.
-      if (chosen_.empty() && accept(name_->Text())) continue;
+      if (chosen_.empty() && accept(name_->Text(), true)) continue;
       e_.doc.file.dir = folder_;
       e_.doc.file.spec = pattern_;
       return chosen_;
@@ -128,7 +128,7 @@ class chooser {
     name_ = &d_.add(control(kindTextField, 14, 1, "name"));
     name_->w = 46;
     name_->maxLen = 255;
-    name_->onEnter = [this] { return accept(name_->Text()); };
+    name_->onEnter = [this] { return accept(name_->Text(), true); };
     setName(open_ ? pattern_ : baseName(e_.doc.file.name), true);
     folderLabel_ = &d_.add(control(kindLabel, 1, 3));
     if (open_) {
@@ -136,17 +136,18 @@ class chooser {
       fileList_ = &d_.add(listBox(2, 6, 34, 8, "files"));
       fileList_->onPick = [this] {
         if (fileList_->list.empty()) return;
-        setName(fileList_->list[fileList_->pick], false);
+        picked_ = fileList_->list[fileList_->pick];
+        setName(picked_, false);
       };
       fileList_->onEnter = [this] {
         if (fileList_->list.empty()) return true;
-        return accept(fileList_->list[fileList_->pick]);
+        return accept(fileList_->list[fileList_->pick], false);
       };
     }
     d_.add(control(kindLabel, open_ ? 42 : 22, 4, "&Dirs/Drives"));
     dirList_ = &d_.add(listBox(open_ ? 40 : 20, 6, 18, open_ ? 8 : 6, "dirs"));
     dirList_->onEnter = [this] {
-      if (!dirList_->list.empty()) accept(dirList_->list[dirList_->pick]);
+      if (!dirList_->list.empty()) accept(dirList_->list[dirList_->pick], false);
       return true;
     };
     e_.buttons(d_, {okButton, cancelButton, helpButton});
@@ -191,11 +192,25 @@ class chooser {
     box.ltop = 0;
   }
 
+  // homeIn reads a name typed as "~" or "~user", alone or before a slash, from that home folder
+  // on, as a shell does; where no home folder is known by that name it stays as typed.
+  std::string homeIn(std::string text) const {
+    auto* homes = dynamic_cast<HomeFinder*>(e_.files);
+    if (!homes || !text.starts_with('~')) return text;
+    const std::size_t slash = text.find('/');
+    const auto home = homes->Home(text.substr(1, slash == std::string::npos ? slash : slash - 1));
+    if (!home) return text;
+    if (slash == std::string::npos) return *home;
+    return *home + text.substr(home->ends_with('/') ? slash + 1 : slash);
+  }
+
   // accept takes a typed or picked text: a pattern or a folder moves the dialog and keeps it open
-  // (true); anything else is the chosen file (false).
-  bool accept(std::string_view typed) {
-    std::string text = trimmed(typed);
+  // (true); anything else is the chosen file (false). A name in a list is taken as it is: a file
+  // called "~" is no home folder, nor is the picked name left in the field.
+  bool accept(std::string_view given, bool fromField) {
+    std::string text = trimmed(given);
     if (text.empty()) return true;
+    if (fromField && text != picked_) text = homeIn(std::move(text));
     if (text.size() >= 4 && text.starts_with("[-") && text.ends_with("-]")) {
       text = text.substr(2, text.size() - 4) + ":\\";
     }
@@ -229,6 +244,7 @@ class chooser {
   std::string folder_;
   std::string pattern_;
   std::string chosen_;
+  std::string picked_;  // the name the file list last put in the field
 };
 
 }  // namespace

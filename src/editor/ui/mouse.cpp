@@ -13,6 +13,26 @@ namespace editor {
 
 using screen::Event;
 
+namespace {
+
+bool belowText(const Editor& e, int y) {
+  return e.view.top + y - 2 >= e.doc.lines();
+}
+
+// extendTo extends the selection to the text under a screen cell; below the last line to the end
+// of that line, so that a drag (or a Shift+click) past the end takes the last line in.
+void extendTo(Editor& e, int x, int y) {
+  if (belowText(e, y)) {
+    e.view.extendToEnd(e.doc, lineWidth(e.doc.line(e.doc.lines() - 1), e.view.tabStop));
+    e.view.want = e.view.cx;
+    return;
+  }
+  const auto [col, line] = e.textAt(x, y);
+  e.view.jump(e.doc, col, line, true);
+}
+
+}  // namespace
+
 bool Editor::inText(int x, int y) const {
   return x > 0 && x <= view.winW && y > 1 && y < view.winH + 2;
 }
@@ -86,7 +106,8 @@ void Editor::pressText(int x, int y, bool shift) {
     drag = dragLines;
     return;
   }
-  view.jump(doc, col, line, shift);
+  if (shift) return extendTo(*this, x, y);
+  view.jump(doc, col, line, false);
 }
 
 std::pair<int, int> Editor::unitAt(int row, int col) const {
@@ -114,13 +135,18 @@ void Editor::selectLines(int anchor, int target) {
   // last, with the cursor on the side the pointer is.
   const int last = doc.lines() - 1;
   if (target > anchor) {
-    view.select(0, anchor, 0, std::min(target + 1, last));
+    // Down to the last line, the selection ends at its end, which takes it in.
+    if (target >= last) {
+      view.select(0, anchor, lineWidth(doc.line(last), view.tabStop), last, true);
+    } else {
+      view.select(0, anchor, 0, target + 1);
+    }
   } else if (anchor < last) {
     view.select(0, anchor + 1, 0, target);
   } else {
     // The last line has no line after it: alone it is all of its characters; with lines above
-    // it, it is the end that whole lines leave out, as Shift+Up from it does.
-    view.select(lineWidth(doc.line(last), view.tabStop), last, 0, target);
+    // it, the selection starts at its end, which takes it in.
+    view.select(lineWidth(doc.line(last), view.tabStop), last, 0, target, true);
   }
 }
 
@@ -139,8 +165,7 @@ void Editor::dragTo(int x, int y) {
   switch (drag) {
     case dragText: {
       // textAt reaches one or two lines beyond the window's edges, and move scrolls to follow.
-      const auto [col, line] = textAt(x, y);
-      view.jump(doc, col, line, true);
+      extendTo(*this, x, y);
       break;
     }
     case dragVThumb: {
@@ -164,7 +189,10 @@ void Editor::dragTo(int x, int y) {
       // Word by word from the word the double click took, in the direction of the pointer.
       const auto [col, line] = textAt(x, y);
       const auto [from, to] = unitAt(line, col);
-      if (line < clicked.line || (line == clicked.line && from < clicked.from)) {
+      if (belowText(*this, y)) {
+        view.select(clicked.from, clicked.line, lineWidth(doc.line(line), view.tabStop), line,
+                    true);
+      } else if (line < clicked.line || (line == clicked.line && from < clicked.from)) {
         view.select(clicked.to, clicked.line, from, line);
       } else {
         view.select(clicked.from, clicked.line, to, line);

@@ -1,4 +1,8 @@
 // The Find, Replace and Go To Line dialogs, and Replace's question at each match.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 
 #include "base/decimal.h"
@@ -200,20 +204,49 @@ void Editor::verify() {
   errBox("Change complete");
 }
 
+namespace {
+
+// A line or column number as typed: white space around it forgiven, and a run of digits too long
+// for any number read as the largest, which is past every end.
+std::optional<std::int64_t> placeNumber(std::string_view s) {
+  s = base::trimSpace(s);
+  if (const auto n = base::parseDecimal(s)) return n;
+  if (s.starts_with('+')) s.remove_prefix(1);
+  if (s.empty() || s.find_first_not_of("0123456789") != std::string_view::npos) return {};
+  return std::numeric_limits<std::int64_t>::max();
+}
+
+}  // namespace
+
 void Editor::gotoDialog() {
   dialog d = dialogBox("Go To Line", 40, 9);
   d.add(labelItem(1, 1, "&Line number:"));
-  d.add(fieldItem(16, 1, 10, 9, "line", base::utf8::decode(std::to_string(view.cy + 1))));
+  // Room for a line and a column, "4000:5", as compilers and grep write places.
+  d.add(fieldItem(16, 1, 20, 21, "line", base::utf8::decode(std::to_string(view.cy + 1))));
   buttons(d, {okButton, cancelButton, helpButton});
   for (;;) {
     if (ask(d) != answer::ok) return;
-    const auto n = base::parseDecimal(base::trimSpace(d.byID("line")->Text()));
+    const std::string typed = d.byID("line")->Text();
+    const std::size_t sep = typed.find_first_of(":,");
+    const auto n = placeNumber(std::string_view(typed).substr(0, sep));
     const int lines = doc.lines();
-    if (!n || *n < 1 || *n > lines) {
+    if (!n || *n < 1) {
       errBox("Line number must be from 1 to " + std::to_string(lines));
       continue;
     }
-    view.jump(doc, 0, static_cast<int>(*n - 1), false);
+    std::int64_t col = 1;
+    if (sep != std::string::npos) {
+      const auto c = placeNumber(std::string_view(typed).substr(sep + 1));
+      if (!c || *c < 1) {
+        errBox("Column number must be 1 or more");
+        continue;
+      }
+      col = *c;
+    }
+    // Past the end means the last line, and the end of the line, as +LINE:COLUMN does.
+    const int y = static_cast<int>(std::min<std::int64_t>(*n, lines) - 1);
+    const int end = lineWidth(doc.line(y), view.tabStop);
+    view.jump(doc, static_cast<int>(std::min<std::int64_t>(col - 1, end)), y, false);
     return;
   }
 }

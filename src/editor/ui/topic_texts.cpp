@@ -23,8 +23,8 @@ letter does too once the bar is lit.
 In a dialog, Tab moves from item to item, Alt and a letter goes to
 an item, Enter chooses OK and Esc cancels. F1 shows help on it.
 
-The line and the column of the cursor are at the bottom right. The
-mouse clicks, drags to select and scrolls with its wheel.
+The line and the column of the cursor are at the bottom right (OVR:
+typing overstrikes). The mouse clicks, drags to select and scrolls.
 
     <Keyboard>       the keys
     <File menu>      opening and saving files
@@ -70,11 +70,14 @@ that are not saved, you are asked first whether to save them.
 Type the file's name in File Name, or pick it in Files. To go to
 another folder, type its name in File Name or pick it in Dirs/Drives.
 A pattern such as *.TXT in File Name lists only the files it fits.
+A name typed as ~/notes.txt is in your home folder, and ~ann/notes.txt
+in ann's.
 
     <File menu>)"},
 
-    {"Save", R"(Save writes the file. An untitled file is named first, as with Save
-As.
+    {"Save", R"(Save writes the file, and the * after its name in the title, which
+marks changes not saved, goes. An untitled file is named first, as
+with Save As.
 
 The file is written beside the old one and then put in its place, so
 a save that fails loses nothing. A file that a new one could not
@@ -89,7 +92,8 @@ Changes not saved when the terminal closes are kept: the command
     <File menu>)"},
 
     {"Save As", R"(Save As writes the file under a new name, which it keeps from then
-on. If a file of that name exists, you are asked first.
+on. If a file of that name exists, you are asked first. A name typed
+as ~/notes.txt is in your home folder.
 
     <File menu>)"},
 
@@ -177,7 +181,9 @@ Keys: Ctrl+A with the modern keys.
     <Edit menu>)"},
 
     {"Go To Line", R"(Go To Line moves the cursor to the start of the line whose number
-you type.
+you type, or to a column of it typed after a colon or a comma: 120:5
+is column 5 of line 120. A line past the end is the last line, and a
+column past the end of the line is its end.
 
 Keys: Ctrl+G with the modern keys.
 

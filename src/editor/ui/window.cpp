@@ -3,6 +3,7 @@
 // only the cells that changed.
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -42,6 +43,8 @@ std::string Editor::title() const {
     }
     t = base::utf8::encode(base);
   }
+  // Changes that no save has written yet, as most editors mark them.
+  if (doc.modified()) t += "*";
   if (opts.ReadOnly) t += " (READ-ONLY)";
   return t;
 }
@@ -197,9 +200,20 @@ void Editor::drawRef(std::string_view text, bool withPosition) {
   // The blanks beside the position are drawn too: a long text showing through them would read
   // as part of the number.
   std::string ref = "│ " + std::string(pos, n) + " ";
-  // A file read as code page 437 says so, lest anyone type into a misread file unaware.
-  if (doc.file.fmt.enc == encoding::cp437) ref = "│ CP437 " + ref;
-  put(ui.cols - static_cast<int>(base::utf8::decode(ref).size()), y, ref, roleStatus);
+  // Before it, what a user typing should know: a file read as code page 437, lest anyone type
+  // into a misread file unaware, and overtype, which types over the text. Each is shown while
+  // the line holds it with the position; the position comes first on a narrow screen.
+  std::vector<std::string_view> marks;
+  if (doc.file.fmt.enc == encoding::cp437) marks.push_back("│ CP437 ");
+  if (over) marks.push_back("│ OVR ");
+  auto width = [](std::string_view s) { return static_cast<int>(base::utf8::decode(s).size()); };
+  int w = width(ref);
+  std::size_t first = marks.size();
+  while (first > 0 && w + width(marks[first - 1]) <= ui.cols)
+    w += width(marks[--first]);
+  for (std::size_t k = marks.size(); k > first; --k)
+    ref.insert(0, marks[k - 1]);
+  put(ui.cols - w, y, ref, roleStatus);
 }
 
 void Editor::placeCursor(const std::vector<View::screenRow>* shown) {

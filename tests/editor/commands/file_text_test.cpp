@@ -180,11 +180,22 @@ TEST_F(FileText, OnlyTheEditedBytesChange) {
         want.erase(map.lines[row - 1].at.back(), map.lines[row - 1].ending);
         edit = "Backspace at a line's start";
         break;
-      default:
+      default: {
+        // The new line takes the blanks that begin the line, up to the cursor, byte for byte; a
+        // line of nothing but blanks keeps none of them and goes on below.
+        const Line text = e->doc.line(row);
+        std::size_t blanks = 0;
+        while (blanks < text.size() && (text[blanks] == U' ' || text[blanks] == U'\t'))
+          ++blanks;
         at(row, i);
         ASSERT_TRUE(e->handle(key(screen::KeyEnter)));
-        want.insert(l.at[i], newEnding(fmt));
+        if (blanks == text.size()) {
+          want.insert(l.at[0], newEnding(fmt));
+        } else {
+          want.insert(l.at[i], newEnding(fmt) + bytes.substr(l.at[0], std::min(i, blanks)));
+        }
         edit = "Enter";
+      }
     }
     ASSERT_EQ(printable(saved()), printable(want))
         << edit << " at line " << row << ", character " << i << " of " << printable(bytes);

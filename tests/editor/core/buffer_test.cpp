@@ -166,6 +166,56 @@ TEST(LineList, MatchesAPlainListUnderRandomChanges) {
   EXPECT_TRUE(list.valid());
 }
 
+// changedSpan finds, by the nodes two copies share, the same first and last differing lines that
+// reading every line finds, however the edits in between reshaped the tree (leaves split and
+// joined, the root grown a level or lost one).
+TEST(LineList, TheChangedSpanIsWhereTheLinesDiffer) {
+  std::string text;
+  for (int k = 0; k < 150000; ++k)
+    text += "line " + std::to_string(k) + "\n";
+  const LineList start = LineList::fromText(text);
+  std::mt19937 rng(11);
+  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n)(rng); };
+  int fresh = 0;
+  auto edit = [&](LineList& l) {
+    const std::size_t n = l.size();
+    switch (pick(3)) {
+      case 0:
+        if (n) l.set(pick(n - 1), Line(U"set " + std::u32string(1, U'a' + fresh++ % 26)));
+        break;
+      case 1: {
+        std::vector<Line> add(pick(3) == 0 ? 70000 : 1 + pick(2), Line(U"new"));
+        l.insert(pick(n), std::move(add));
+        break;
+      }
+      default: {
+        const std::size_t i = pick(n);
+        l.erase(i, std::min(n, i + (pick(4) == 0 ? 90000 : pick(3))));
+      }
+    }
+  };
+  for (int round = 0; round < 30; ++round) {
+    LineList before = start;
+    for (int k = pick(3); k > 0; --k)
+      edit(before);
+    LineList now = before;
+    for (int k = 1 + pick(2); k > 0; --k)
+      edit(now);
+    if (pick(5) == 0) now = before;
+    const std::size_t a = before.size(), b = now.size(), most = std::min(a, b);
+    std::size_t head = 0, tail = 0;
+    while (head < most && now[head] == before[head])
+      ++head;
+    while (tail < most - head && now[b - 1 - tail] == before[a - 1 - tail])
+      ++tail;
+    const LineList::change c = now.changedSpan(before);
+    EXPECT_EQ(c.from, head) << round;
+    EXPECT_EQ(c.beforeFrom, head) << round;
+    EXPECT_EQ(c.to, b - tail) << round;
+    EXPECT_EQ(c.beforeTo, a - tail) << round;
+  }
+}
+
 TEST(LineList, EachWalksARange) {
   LineList l = LineList::fromText("a\nb\nc\nd");
   std::u32string seen;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -17,6 +18,7 @@
 #include "editor/files/paths.h"
 #include "editor/files/wording.h"
 #include "support/as_other_user.h"
+#include "support/env_scope.h"
 #include "support/file_modes.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
@@ -341,6 +343,46 @@ TEST(OSFiles, AbsCleans) {
   EXPECT_EQ(files.Abs("x/../y.txt").value_or("?"), std::string(cwd) + "/y.txt");
   EXPECT_EQ(files.Abs("").value_or("?"), std::string(cwd));
   EXPECT_TRUE(files.Drives().empty());
+}
+
+// Home folders: $HOME while it names one from the root, else the password database's; a user by
+// name through the database alone, and never a name that no user could have.
+TEST(OSFiles, HomeFolders) {
+  OSFiles files;
+  const passwd* me = ::getpwuid(::getuid());
+  ASSERT_NE(me, nullptr);
+  const std::string mine = me->pw_dir;
+  const passwd* root = ::getpwuid(0);
+  ASSERT_NE(root, nullptr);
+  const std::string rootName = root->pw_name, rootHome = root->pw_dir;
+  struct Case {
+    const char* home;  // $HOME; null: not set
+    std::string user;
+    std::string want;  // empty: refused
+  };
+  const Case cases[] = {
+      {"/some/where", "", "/some/where"},
+      {nullptr, "", mine},
+      {"", "", mine},
+      {"relative/place", "", mine},
+      {"/some/where", rootName, rootHome},
+      {"/some/where", "no-such-user-here", ""},
+      {"/some/where", "a/b", ""},
+      {"/some/where", "-x", ""},
+      {"/some/where", "a b", ""},
+      {"/some/where", std::string(300, 'a'), ""},
+  };
+  for (const Case& c : cases) {
+    testsupport::EnvScope home("HOME", c.home);
+    const auto got = files.Home(c.user);
+    if (c.want.empty()) {
+      EXPECT_FALSE(got) << c.user;
+      continue;
+    }
+    EXPECT_EQ(got.value_or("?"), c.want) << (c.home ? c.home : "(unset)") << " " << c.user;
+  }
+  testsupport::EnvScope home("HOME", "/x");
+  EXPECT_EQ(files.Home("no-such-user-here").error().kind, base::ErrorKind::NotExist);
 }
 
 }  // namespace

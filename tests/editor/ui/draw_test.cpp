@@ -182,6 +182,7 @@ TEST(Title, NameAfterTheLastSeparatorInCapitals) {
     std::string name;
     bool readOnly;
     std::string want;
+    bool modified = false;
   };
   const Case cases[] = {
       {"", false, "Untitled"},
@@ -191,12 +192,17 @@ TEST(Title, NameAfterTheLastSeparatorInCapitals) {
       {"a:b.c", false, "B.C"},
       {"plain", false, "PLAIN"},
       {"/tmp/café.txt", false, "CAFÉ.TXT"},
+      // Changes not saved yet are marked after the name.
+      {"", false, "Untitled*", true},
+      {"/home/ann/todo.md", false, "TODO.MD*", true},
+      {"C:\\DOCS\\notes.txt", true, "NOTES.TXT* (READ-ONLY)", true},
   };
   for (const Case& c : cases) {
     Options o;
     o.ReadOnly = c.readOnly;
     auto e = Editor::New(nullptr, nullptr, o);
     e->doc.file.name = c.name;
+    if (c.modified) e->doc.markChanged();
     EXPECT_EQ(e->title(), c.want) << c.name;
   }
 }

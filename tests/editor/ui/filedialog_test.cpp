@@ -106,6 +106,53 @@ TEST_F(FileDialog, AnyTypedNameIsTakenAsAFile) {
   EXPECT_EQ(run(true, entered("/elsewhere/../abs.txt")), "/elsewhere/../abs.txt");
 }
 
+// A typed name that starts with "~" or "~user", alone or before a slash, starts at that home
+// folder; one of a user nobody knows is a name like any other.
+TEST_F(FileDialog, ATildeIsAHomeFolder) {
+  fs.homes["ann"] = "/home/ann";
+  fs.put("/home/ann/x.txt", "");
+  fs.mkdir("/srv");
+  struct Case {
+    const char* typed;
+    const char* chosen;  // "" when the dialog stays open, in `folder`
+    const char* folder;
+  };
+  const Case cases[] = {
+      {"~/notes.txt", "/home/user/notes.txt", nullptr},
+      {" ~/sub/x.md ", "/home/user/sub/x.md", nullptr},
+      {"~", "", "/home/user"},
+      {"~/sub", "", "/home/user/sub"},
+      {"~/sub/*.md", "", "/home/user/sub"},
+      {"~ann/x.txt", "/home/ann/x.txt", nullptr},
+      {"~ann", "", "/home/ann"},
+      {"~nobody/x.txt", "/srv/~nobody/x.txt", nullptr},
+      {"~~", "/srv/~~", nullptr},
+      {"a~b", "/srv/a~b", nullptr},
+      {"/srv/~", "/srv/~", nullptr},
+  };
+  for (const Case& c : cases) {
+    e->doc.file.dir = "/srv";
+    EXPECT_EQ(run(true, entered(c.typed)), c.chosen) << c.typed;
+    if (c.folder) {
+      EXPECT_EQ(folderLabel(), c.folder) << c.typed;
+    }
+  }
+  // A home folder that is the root.
+  fs.homes[""] = "/";
+  EXPECT_EQ(run(false, entered("~/x.txt")), "/x.txt");
+}
+
+// A file called "~" in the list is that file, picked with Enter or by a click and OK.
+TEST_F(FileDialog, AFileCalledTildeIsTakenAsItIs) {
+  fs.put("/srv/a", "");
+  fs.put("/srv/~", "");
+  e->doc.file.dir = "/srv";
+  EXPECT_EQ(run(true, {key(screen::KeyTab), key(screen::KeyDown), key(screen::KeyEnter)}),
+            "/srv/~");
+  e->doc.file.dir = "/srv";
+  EXPECT_EQ(run(true, {click(left + 4, openTop + 8), click(left + 18, openTop + 17)}), "/srv/~");
+}
+
 TEST_F(FileDialog, TheRootHasNoParent) {
   e->doc.file.dir = "/";
   run(true, {});

@@ -15,6 +15,7 @@
 #include "editor/ui/menu.h"
 #include "editor/ui/topics.h"
 #include "support/lines.h"
+#include "support/marked.h"
 #include "support/mem_files.h"
 #include "support/scripted_screen.h"
 
@@ -157,10 +158,14 @@ TEST(SchemeKeys, EachRunsWhatItsRowSays) {
         continue;
       }
       for (const bool selection : {false, true}) {
+        // Run as the event loop runs the key's last event, which keeps the bookmarks with their
+        // text.
         const outcome ran = pressed(scheme, selection, [&](Editor& e) {
-          k->run(e);
-          // WordStar's Ctrl+Q commands remember the column they leave the cursor in.
-          if (k->stroke.after != 0 && k->stroke.press.letter == 'q') e.view.toColumn(e.view.cx);
+          testsupport::act(e, evs.back(), [&] {
+            k->run(e);
+            // WordStar's Ctrl+Q commands remember the column they leave the cursor in.
+            if (k->stroke.after != 0 && k->stroke.press.letter == 'q') e.view.toColumn(e.view.cx);
+          });
         });
         EXPECT_EQ(press(scheme, selection, evs), ran) << (selection ? "with a selection" : "");
       }
@@ -342,7 +347,7 @@ TEST(MenuShortcuts, EachRunsItsItem) {
             bool on = false;
             const outcome chosen = pressed(scheme, selection, [&](Editor& e) {
               on = e.enabled(it);
-              if (on) e.choose(it);
+              if (on) testsupport::act(e, sentBy(exact, k).back(), [&] { e.choose(it); });
             });
             if (!on) continue;
             EXPECT_EQ(press(scheme, selection, sentBy(exact, k)), chosen)

@@ -103,6 +103,66 @@ TEST_F(Mouse, ShiftExtendsAndDragSelects) {
   EXPECT_EQ(cursor(), (std::pair<int, int>{4, 1}));
 }
 
+// Below the last line the pointer stands for the end of the text: a selection dragged there, or
+// extended there with Shift, takes the last line in; one that ends on the last line leaves it
+// out, as Shift+Down onto it does.
+TEST_F(Mouse, ADragBelowTheLastLineTakesItIn) {
+  struct Case {
+    const char* name;
+    std::function<void(Mouse&)> select;
+    const char* selected;
+  };
+  const Case cases[] = {
+      {"a drag below",
+       [](Mouse& m) {
+         m.send(2, 3);
+         m.send(2, 10, screen::MouseDrag);
+       },
+       "two\nthree\n"},
+      {"a drag onto the last line",
+       [](Mouse& m) {
+         m.send(2, 3);
+         m.send(2, 4, screen::MouseDrag);
+       },
+       "two\n"},
+      {"Shift and a press below",
+       [](Mouse& m) {
+         m.send(1, 2);
+         m.send(1, 12, screen::MousePress, screen::ModShift);
+       },
+       "one\ntwo\nthree\n"},
+      {"a double click, then a drag below",
+       [](Mouse& m) {
+         m.tap(2, 3, 10s);
+         m.now += 100ms;
+         m.send(2, 3);
+         m.send(2, 10, screen::MouseDrag);
+       },
+       "two\nthree\n"},
+      {"a triple click, then a drag onto the last line",
+       [](Mouse& m) {
+         m.doubleClick(2, 2);
+         m.now += 100ms;
+         m.send(2, 2);
+         m.send(2, 4, screen::MouseDrag);
+       },
+       "one\ntwo\nthree\n"},
+      {"a triple click on the last line, then a drag up",
+       [](Mouse& m) {
+         m.doubleClick(2, 4);
+         m.now += 100ms;
+         m.send(2, 4);
+         m.send(2, 3, screen::MouseDrag);
+       },
+       "two\nthree\n"},
+  };
+  for (const auto& c : cases) {
+    text("one\ntwo\nthree");
+    c.select(*this);
+    EXPECT_EQ(e->Selection(), c.selected) << c.name;
+  }
+}
+
 TEST_F(Mouse, DraggingPastTheEdgesScrolls) {
   lines(100);
   e->view.scrollTo(50, 0);

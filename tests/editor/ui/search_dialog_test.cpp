@@ -132,35 +132,67 @@ TEST(Verify, ReplaceMovesTheCursorAfterTheInsertedText) {
   EXPECT_TRUE(none.scr.shown("Match not found"));
 }
 
-TEST(GotoDialog, AcceptsANumberOfTheDocumentOnly) {
+TEST(GotoDialog, TakesALineAndAColumn) {
   std::string text;
   for (int i = 0; i < 100; ++i)
     text += "line\n";
   struct Case {
     std::string typed;
-    int line;  // -1: refused, then the dialog is cancelled
+    int line, col;        // where the cursor goes, counted from 0
+    const char* refusal;  // the message, and the cursor stays: the dialog is then cancelled
   };
+  const char* const line = "Line number must be from 1 to 101";
+  const char* const column = "Column number must be 1 or more";
   const Case cases[] = {
-      {"7", 6},  {" 7 ", 6},  {"+7", 6},     {"101", 100}, {"90", 89},
-      {"0", -1}, {"102", -1}, {"seven", -1}, {"", -1},     {"-3", -1},
+      {"7", 6, 0, nullptr},
+      {" 7 ", 6, 0, nullptr},
+      {"+7", 6, 0, nullptr},
+      {"101", 100, 0, nullptr},
+      {"90", 89, 0, nullptr},
+      {"102", 100, 0, nullptr},
+      {"99999999999999999999999", 100, 0, nullptr},
+      {"4:3", 3, 2, nullptr},
+      {"4,3", 3, 2, nullptr},
+      {" 4 : 3 ", 3, 2, nullptr},
+      {"4:999", 3, 4, nullptr},  // the end of the line
+      {"999:2", 100, 0, nullptr},
+      {"0", 2, 2, line},
+      {"seven", 2, 2, line},
+      {"", 2, 2, line},
+      {"-3", 2, 2, line},
+      {":3", 2, 2, line},
+      {"4:0", 2, 2, column},
+      {"4:-1", 2, 2, column},
+      {"4:x", 2, 2, column},
+      {"4:", 2, 2, column},
   };
   for (const auto& c : cases) {
-    Doc d(text, 3, 2);
+    Doc d(text, 2, 2);
     d.keys(std::vector<Event>{key(screen::KeyBackspace)} + typed(c.typed) +
            std::vector<Event>{enter, enter, esc});
     d.e->gotoDialog();
-    if (c.line < 0) {
-      EXPECT_TRUE(d.scr.shown("Line number must be from 1 to 101")) << c.typed;
-      EXPECT_EQ(d.e->view.cy, 2) << c.typed;
+    EXPECT_EQ(d.e->view.cy, c.line) << c.typed;
+    EXPECT_EQ(d.e->view.cx, c.col) << c.typed;
+    if (c.refusal) {
+      EXPECT_TRUE(d.scr.shown(c.refusal)) << c.typed;
       continue;
     }
-    EXPECT_FALSE(d.scr.shown("Line number must")) << c.typed;
-    EXPECT_EQ(d.e->view.cy, c.line) << c.typed;
-    EXPECT_EQ(d.e->view.cx, 0);
-    EXPECT_EQ(d.e->view.want, 0);
+    EXPECT_FALSE(d.scr.shown("must be")) << c.typed;
+    EXPECT_EQ(d.e->view.want, c.col);
     EXPECT_LE(d.e->view.top, d.e->view.cy);
     EXPECT_LT(d.e->view.cy, d.e->view.top + d.e->view.winH);
   }
+}
+
+TEST(GotoDialog, AColumnLandsOnTheStartOfACharacter) {
+  Doc d("a\tb\n\u65E5\u672C");
+  d.keys(std::vector<Event>{key(screen::KeyBackspace)} + typed("1:4") +
+         std::vector<Event>{enter, key(screen::KeyBackspace)} + typed("2:2") +
+         std::vector<Event>{enter});
+  d.e->gotoDialog();
+  EXPECT_EQ(d.e->view.cx, 1);  // inside the tab: at the tab
+  d.e->gotoDialog();
+  EXPECT_EQ(d.e->view.cx, 0);  // the right half of a wide character: at its left half
 }
 
 TEST(GotoDialog, OffersTheCursorsLine) {

@@ -5,6 +5,7 @@
 
 #include "editor/editor.h"
 #include "editor/ui/menu.h"
+#include "support/mem_files.h"
 #include "support/scripted_screen.h"
 
 namespace editor {
@@ -74,6 +75,62 @@ TEST(Window, EmptyEditorAt80x25) {
   EXPECT_EQ(d.scr.cursor().x, 1);
   EXPECT_EQ(d.scr.cursor().y, 2);
   EXPECT_EQ(d.scr.cursor().shape, CursorUnderline);
+}
+
+// Overtype and a file read as code page 437 are marked before the position, nearest first, for as
+// long as the status line holds them with it.
+TEST(Window, TheStatusLineMarksOvertypeAndCodePage437) {
+  struct Case {
+    int cols;
+    bool over, cp437;
+    const char* ends;  // how the status line ends
+  };
+  const Case cases[] = {
+      {80, false, false, "│ 00001:001 "},
+      {80, true, false, "│ OVR │ 00001:001 "},
+      {80, false, true, "│ CP437 │ 00001:001 "},
+      {80, true, true, "│ CP437 │ OVR │ 00001:001 "},
+      // The narrowest layout: the hint gives way, then code page 437.
+      {20, true, false, " S│ OVR │ 00001:001 "},
+      {20, false, true, "│ CP437 │ 00001:001 "},
+      {20, true, true, " S│ OVR │ 00001:001 "},
+  };
+  for (const Case& c : cases) {
+    Drawn d(c.cols, 25);
+    d.e->over = c.over;
+    if (c.cp437) d.e->doc.file.fmt.enc = encoding::cp437;
+    d.e->draw();
+    const std::string status = d.scr.row(24);
+    EXPECT_TRUE(status.ends_with(c.ends)) << c.cols << " " << c.over << c.cp437 << ": " << status;
+    // At 80 columns the hint is whole beside them.
+    if (c.cols == 80) {
+      EXPECT_TRUE(status.starts_with(" Scribbly  <F1=Help> Press ESC to activate menus  "));
+    }
+  }
+}
+
+// The window's title marks changes that no save wrote, and the status line overtype, through the
+// keys that bring and take them.
+TEST(Window, TheMarksComeAndGoWithTheKeys) {
+  ScriptedScreen scr(80, 25);
+  testsupport::MemFiles files;
+  files.put("/home/user/notes.txt", "text");
+  auto e = Editor::New(&scr, &files, {});
+  ASSERT_TRUE(e->Open("notes.txt"));
+  auto shows = [&](std::vector<Event> keys) {
+    scr.script(std::move(keys));
+    EXPECT_TRUE(e->Run());
+    return std::pair{scr.row(1).find(" NOTES.TXT* ") != std::string::npos,
+                     scr.row(24).find("│ OVR │") != std::string::npos};
+  };
+  using marks = std::pair<bool, bool>;
+  EXPECT_EQ(shows({}), (marks{false, false}));
+  EXPECT_EQ(shows({testsupport::rune('x')}), (marks{true, false}));
+  EXPECT_EQ(shows({testsupport::ctrl('s')}), (marks{false, false}));
+  EXPECT_EQ(shows({testsupport::key(KeyIns), testsupport::rune('y')}), (marks{true, true}));
+  EXPECT_EQ(shows({testsupport::ctrl('z')}), (marks{false, true}));  // back to what was saved
+  EXPECT_EQ(shows({testsupport::key(KeyIns)}), (marks{false, false}));
+  EXPECT_EQ(files.get("/home/user/notes.txt"), "xtext");
 }
 
 // One letter per cell of a row: S for the reversed colours of the selection (and of the title),
