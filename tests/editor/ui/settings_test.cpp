@@ -56,7 +56,7 @@ TEST(Settings, ASaveKeepsTheLinesNoRowWrites) {
   e->saveSettings();
   EXPECT_EQ(cfg.stored,
             "[Scribbly]\nTextColor=7\nBackColor=1\nScrollBars=1\nTabStops=4\nKeys=modern\n"
-            "Printer=Office\n");
+            "WrapLines=0\nPrinter=Office\n");
 }
 
 TEST(Settings, ParseIsTolerant) {
