@@ -118,6 +118,7 @@ std::size_t readPieces(int fd, char* buf, std::size_t n, const readProgress* tol
   std::atomic<std::size_t> end{n};   // where the file turned out to end, if before n
   std::atomic<int> failure{0};
   std::atomic<bool> halt{false};
+  std::size_t heard = 0;  // what told last heard
   // take reads pieces until none is left; the calling thread tells after each of its own.
   auto take = [&](bool telling) {
     while (!halt.load(std::memory_order_relaxed)) {
@@ -144,10 +145,13 @@ std::size_t readPieces(int fd, char* buf, std::size_t n, const readProgress* tol
         halt.store(true);
         return;
       }
-      if (telling && told && !(*told)(done.load(std::memory_order_relaxed), n)) {
-        stopped = true;
-        halt.store(true);
-        return;
+      if (telling && told) {
+        heard = done.load(std::memory_order_relaxed);
+        if (!(*told)(heard, n)) {
+          stopped = true;
+          halt.store(true);
+          return;
+        }
       }
     }
   };
@@ -165,6 +169,9 @@ std::size_t readPieces(int fd, char* buf, std::size_t n, const readProgress* tol
   take(true);
   for (std::thread& t : readers)
     t.join();
+  // The last pieces may have come in on the other threads: told hears of them too, and may still
+  // stop the reading (its caller then takes nothing of it).
+  if (told && !halt.load() && done.load() > heard && !(*told)(done.load(), n)) stopped = true;
   err = failure.load();
   return end.load();
 }
