@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,21 +57,34 @@ std::size_t split(const char* d, std::size_t n) {
   return starts.size();
 }
 
-std::size_t readAndSplit(int way, int fd, std::size_t n) {
+// What a way read the file into, kept until the timing is paused: giving back a gigabyte takes a
+// tenth of a second, and the editor's Open is not timed for that either.
+struct held {
+  std::string data;
+  void* mapped = nullptr;
+  std::size_t size = 0;
+  held() = default;
+  held(const held&) = delete;
+  held& operator=(const held&) = delete;
+  ~held() {
+    if (mapped) ::munmap(mapped, size);
+  }
+};
+
+std::size_t readAndSplit(int way, int fd, std::size_t n, held& out) {
   if (way == 2 || way == 4) {
     void* m = way == 2
                   ? ::mmap(nullptr, n, PROT_READ | PROT_WRITE,
                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0)
                   : ::mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     if (m == MAP_FAILED) return 0;
+    out.mapped = m;
+    out.size = n;
     char* buf = static_cast<char*>(m);
     if (way == 2) readFully(fd, buf, n);
-    const std::size_t lines = split(buf, n);
-    ::munmap(m, n);
-    return lines;
+    return split(buf, n);
   }
-  std::string data;
-  data.resize_and_overwrite(n, [&](char* buf, std::size_t m) {
+  out.data.resize_and_overwrite(n, [&](char* buf, std::size_t m) {
     if (way == 1) base::preferHugePages(buf, m);
     if (way != 3) {
       readFully(fd, buf, m);
@@ -90,7 +104,7 @@ std::size_t readAndSplit(int way, int fd, std::size_t n) {
       t.join();
     return m;
   });
-  return split(data.data(), data.size());
+  return split(out.data.data(), out.data.size());
 }
 
 void report(benchmark::State& state, std::size_t lines, double peak) {
@@ -108,14 +122,16 @@ void BM_ReadAndSplit(benchmark::State& state) {
     bench::resetPeak();
     const auto before = static_cast<double>(bench::currentRSS());
     state.ResumeTiming();
+    auto kept = std::make_unique<held>();
     const int fd = ::open(path.c_str(), O_RDONLY);
     struct stat st;
     ::fstat(fd, &st);
-    lines =
-        readAndSplit(static_cast<int>(state.range(0)), fd, static_cast<std::size_t>(st.st_size));
+    lines = readAndSplit(static_cast<int>(state.range(0)), fd, static_cast<std::size_t>(st.st_size),
+                         *kept);
     ::close(fd);
     state.PauseTiming();
     peak = static_cast<double>(bench::peakRSS()) - before;
+    kept.reset();
     state.ResumeTiming();
   }
   report(state, lines, peak);
