@@ -5,13 +5,13 @@
 // every run starts from the page cache.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "bench_util.h"
-#include "editor/files/osfiles.h"
 
 namespace bench {
 
@@ -41,7 +41,14 @@ inline const std::string& gigabyteFile() {
       }
       std::fclose(f);
     }
-    (void)editor::OSFiles().ReadFile(p);
+    // Through a small buffer: a process that had a gigabyte of memory and gave it back would
+    // open the file into memory that is ready, not fresh.
+    if (FILE* f = std::fopen(p.c_str(), "rb")) {
+      static char chunk[1 << 16];
+      while (std::fread(chunk, 1, sizeof chunk, f) == sizeof chunk) {
+      }
+      std::fclose(f);
+    }
     return p;
   }();
   return path;

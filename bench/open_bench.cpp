@@ -30,6 +30,7 @@
 #include "base/memory.h"
 #include "bench_util.h"
 #include "editor/editor.h"
+#include "editor/files/osfiles.h"
 #include "gigabyte.h"
 
 namespace {

@@ -16,6 +16,7 @@
 
 #include "bench_util.h"
 #include "editor/editor.h"
+#include "editor/files/osfiles.h"
 #include "gigabyte.h"
 
 namespace {
