@@ -16,12 +16,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -158,12 +158,12 @@ std::size_t readPieces(int fd, char* buf, std::size_t n, const readProgress* tol
   std::vector<std::thread> readers;
   if (n >= sharedFrom) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    for (unsigned k = 1; k < std::min(cores, readersMax); ++k) {
-      try {
+    try {
+      readers.reserve(readersMax);
+      for (unsigned k = 1; k < std::min(cores, readersMax); ++k)
         readers.emplace_back(take, false);
-      } catch (const std::system_error&) {
-        break;  // no more threads to be had: those there are share the work
-      }
+    } catch (const std::exception&) {
+      // No more threads to be had: those there are share the work.
     }
   }
   take(true);
@@ -279,8 +279,7 @@ class blockWriter {
       for (std::string& b : buffers_)
         b.reserve(copiedMax);
       thread_ = std::thread([this] { run(); });
-    } catch (const std::bad_alloc&) {
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
     }
   }
   void run() {
@@ -504,7 +503,7 @@ class heldOld {
     try {
       std::thread([fd = fd_] { ::close(fd); }).detach();
       fd_ = -1;
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
     }
   }
 
