@@ -19,7 +19,8 @@ namespace editor {
 namespace {
 
 // From this size on, a save shows its progress before the file is synced to the disk, however
-// quick the writing was: the sync of that much takes a noticeable time on any disk.
+// quick the writing was: the sync of that much can take a noticeable time (on a slow disk, most
+// of the save's).
 constexpr std::uint64_t syncShown = 32 << 20;
 
 // What a message box takes beside its line of text (its frame, margins and shadow), and what the
