@@ -103,9 +103,16 @@ bool readAll(int fd, std::string& data, std::uint64_t limit) {
 // keep it busier. (Huge pages would save the faults, but where memory is fragmented the system
 // compacts it for them first, which made reading a gigabyte take two to six times as long, and
 // never the same time twice.)
-constexpr std::size_t readPiece = std::size_t{1} << 23;
-constexpr std::size_t sharedFrom = std::size_t{1} << 26;  // below this, one thread reads
+constexpr std::size_t sharedFrom = std::size_t{1} << 23;  // below this, one thread reads
 constexpr unsigned readersMax = 4;
+
+// The pieces: a few for each thread, and none above 8 MB, so that whoever follows the read hears
+// of it a few times a second even from a slow disk.
+std::size_t pieceOf(std::size_t n) {
+  constexpr std::size_t least = std::size_t{1} << 20;
+  constexpr std::size_t most = std::size_t{1} << 23;
+  return std::clamp(n / (4 * readersMax), least, most) & ~(least - 1);
+}
 
 // readPieces fills buf with the first n bytes of the file open at fd and gives how many of them
 // came in one run from the start: fewer than n when the file was shorter than that by then. err is
@@ -119,12 +126,13 @@ std::size_t readPieces(int fd, char* buf, std::size_t n, const readProgress* tol
   std::atomic<int> failure{0};
   std::atomic<bool> halt{false};
   std::size_t heard = 0;  // what told last heard
+  const std::size_t piece = pieceOf(n);
   // take reads pieces until none is left; the calling thread tells after each of its own.
   auto take = [&](bool telling) {
     while (!halt.load(std::memory_order_relaxed)) {
-      const std::size_t at = next.fetch_add(1, std::memory_order_relaxed) * readPiece;
+      const std::size_t at = next.fetch_add(1, std::memory_order_relaxed) * piece;
       if (at >= n) return;
-      const std::size_t want = std::min(readPiece, n - at);
+      const std::size_t want = std::min(piece, n - at);
       std::size_t got = 0;
       while (got < want) {
         const ssize_t r = ::pread(fd, buf + at + got, want - got, static_cast<off_t>(at + got));
