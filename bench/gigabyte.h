@@ -23,6 +23,7 @@ inline int iterations() {
 }
 
 inline const std::string& gigabyteFile() {
+  runLikeTheEditor();
   static tempFolder folder;
   static const std::string path = [] {
     std::string p;

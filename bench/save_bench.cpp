@@ -2,9 +2,9 @@
 // editor's save of the changed document (a temporary file beside the old one, written from the
 // lines, flushed, renamed over it, the folder flushed), and the plain floor it is measured
 // against, the file's bytes written from memory over an existing file in blocks of 1 MB and
-// flushed, as `dd bs=1M conv=fsync` does (bench/gigabyte times dd itself too). Both write beside
-// the file, on its disk, over a file of that size that an earlier run (or a first write outside
-// the timing) left there.
+// flushed, as `dd bs=1M conv=fsync` does (bench/gigabyte times dd itself too). Both write
+// written.txt beside the file, on its disk, over the copy that an earlier run (or a first write
+// outside the timing) left there: one copy at a time, and a second one only while a save writes.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -37,7 +37,7 @@ bool writeAndSync(const std::string& path, const std::string& data) {
 
 void BM_WriteAndSync(benchmark::State& state) {
   const std::string data = editor::OSFiles().ReadFile(bench::gigabyteFile()).value_or("");
-  const std::string out = bench::besideGigabyteFile() + "/floor.txt";
+  const std::string out = bench::besideGigabyteFile() + "/written.txt";
   if (!std::filesystem::exists(out) && !writeAndSync(out, data))
     state.SkipWithError("write failed");
   for (auto _ : state) {
@@ -56,7 +56,7 @@ void BM_EditorSave(benchmark::State& state) {
   auto e = editor::Editor::New(nullptr, &files, {});
   if (!e->Open(bench::gigabyteFile())) state.SkipWithError("open failed");
   e->typeRune('x');
-  const std::string out = dir + "/saved.txt";
+  const std::string out = dir + "/written.txt";
   if (!std::filesystem::exists(out) && !e->saveTo(out)) state.SkipWithError("save failed");
   for (auto _ : state) {
     e->typeRune('x');
