@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "editor/core/buffer.h"
 #include "editor/files/fileformat.h"

@@ -574,8 +574,9 @@ base::Status replaceFile(const std::string& path, const byteSource& src, unsigne
   }
   blockWriter writer(file.get());
   const bool wrote = src([&](std::string_view block) { return writer.put(block); });
-  if (!writer.finish() || !wrote)
+  if (!writer.finish() || !wrote) {
     return fail("write", failedAt::write, writer.err() ? writer.err() : EIO);
+  }
   mode_t mode = static_cast<mode_t>(perm);
   if (keep) {
     // Only the superuser may give a file away; anyone may keep its group when they belong to it.
