@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "screen/screen.h"
@@ -33,6 +34,18 @@ class GridScreen : public screen::Screen {
   int w_, h_;
   std::vector<screen::Cell> cells_;
 };
+
+// runLikeTheEditor gives the process a thread besides its own, once. The editor never runs
+// without others (the terminal's input and size threads, the termination watcher), and from the
+// second thread on the C library's allocator takes its locks and shared pointers count with atomic
+// instructions, for good: a benchmark alone on its thread would be spared what the editor pays.
+inline void runLikeTheEditor() {
+  static const bool started = [] {
+    std::thread([] {}).join();
+    return true;
+  }();
+  (void)started;
+}
 
 // The event of a key without modifiers.
 inline screen::Event key(screen::Key k) {

@@ -29,16 +29,20 @@ keys C-End " END"
 wait_for "$last The quick brown fox jumps over the lazy dog, 012345678 END"
 
 # The save shows how far it has got, then the usual status line again once it is done. A file this
-# large shows it at least while it is synced to the disk, however quick the writing was.
+# large shows it at least while it is synced to the disk, however quick the writing was: on a fast
+# disk for a few milliseconds, so it is looked for in what edit wrote to the pane.
+watch_output
 keys C-s
-status=""
 for ((i = 0; i < LIMIT * 20; i++)); do
-  status=$(screen_text | tail -n 1)
-  case $status in *"Saving BIG.TXT"*) break ;; esac
+  cmp -s "$WORK/big.txt" "$WORK/expected.txt" && break
   sleep 0.05
 done
-[[ $status =~ Saving\ BIG\.TXT\ \ [0-9]+% ]] || fail "no progress while saving: $status"
-wait_gone "Saving BIG.TXT" "$LIMIT"
+wait_for "Press ESC to activate menus" "$LIMIT"
+# Without the control sequences, the status line's new text stands in one piece: the name, two
+# spaces and the percentage (the cells before them may match the line it replaced).
+LC_ALL=C sed 's/\x1b\[[0-9;?]*[ -\/]*[@-~]//g' "$WORK/output" | grep -aqE 'BIG\.TXT  [0-9]+%' ||
+  fail "no progress while saving"
+screen_text | tail -n 1 | grep -qF "Saving" && fail "the progress stayed after the save"
 
 cmp "$WORK/big.txt" "$WORK/expected.txt" || fail "the saved file differs from the expected one"
 rm -f "$WORK/expected.txt"

@@ -19,7 +19,8 @@ namespace editor {
 namespace {
 
 // From this size on, a save shows its progress before the file is synced to the disk, however
-// quick the writing was: the sync of that much takes a noticeable time on any disk.
+// quick the writing was: the sync of that much can take a noticeable time (on a slow disk, most
+// of the save's).
 constexpr std::uint64_t syncShown = 32 << 20;
 
 // What a message box takes beside its line of text (its frame, margins and shadow), and what the
@@ -59,24 +60,25 @@ base::Status Editor::writeDocument(const std::string& path, saveNotes& notes) {
   notes = {};
   if (auto* stream = dynamic_cast<StreamWriter*>(files)) {
     const LineList& lines = doc.buf->lines();
-    // The size of the file, near enough for a percentage: one byte a character and a line end.
-    std::uint64_t bytes = lines.size();
-    lines.each(0, lines.size(), [&](std::size_t, const Line& l) { bytes += l.size(); });
+    // How far the writing has got is told in lines, not bytes: counting the bytes first would
+    // cost about what writing them does.
+    const std::uint64_t whole = lines.size() * lineUnits;
+    std::uint64_t place = 0;
     // A save is never stopped half-way: input waits until it is done.
-    progress shown(*this, "Saving " + shownName(path), bytes, false);
-    const byteSource src = linesSource(lines, doc.file.fmt);
+    progress shown(*this, "Saving " + shownName(path), whole, false);
+    const byteSource src = linesSource(lines, doc.file.fmt, &place);
     return stream->WriteFileNoted(
         path,
         [&](const byteSink& out) {
-          std::uint64_t done = 0;
+          std::uint64_t bytes = 0;
           const bool written = src([&](std::string_view block) {
-            done += block.size();
-            shown.step(done);
+            bytes += block.size();
+            shown.step(place);
             return out(block);
           });
           // The sync to the disk comes next and gives no steps: for a large file it can take longer
           // than all the writing, and the screen would stand still.
-          if (written && bytes >= syncShown) shown.show(done);
+          if (written && bytes >= syncShown) shown.show(whole);
           return written;
         },
         notes);

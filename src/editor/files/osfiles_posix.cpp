@@ -8,20 +8,24 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
-#include "base/memory.h"
 #include "editor/files/oserror.h"
 #include "editor/files/osfiles.h"
 #include "editor/files/paths.h"
@@ -93,6 +97,93 @@ bool readAll(int fd, std::string& data, std::uint64_t limit) {
   }
 }
 
+// A large file is read in pieces by a few threads side by side. From the page cache, reading into
+// fresh memory is mostly the page faults that give the buffer its pages (a fault for every 4 KB),
+// and those are taken in parallel as well as the copying; from a disk, several reads in flight
+// keep it busier. (Huge pages would save the faults, but where memory is fragmented the system
+// compacts it for them first, which made reading a gigabyte take two to six times as long, and
+// never the same time twice.)
+constexpr std::size_t sharedFrom = std::size_t{1} << 23;  // below this, one thread reads
+constexpr unsigned readersMax = 4;
+
+// The pieces: a few for each thread, and none above 8 MB, so that whoever follows the read hears
+// of it a few times a second even from a slow disk.
+std::size_t pieceOf(std::size_t n) {
+  constexpr std::size_t least = std::size_t{1} << 20;
+  constexpr std::size_t most = std::size_t{1} << 23;
+  return std::clamp(n / (4 * readersMax), least, most) & ~(least - 1);
+}
+
+// readPieces fills buf with the first n bytes of the file open at fd and gives how many of them
+// came in one run from the start: fewer than n when the file was shorter than that by then. err is
+// the errno of a failed read. told, when given, hears on the calling thread how many bytes are in
+// after each piece, and stops the reading when it answers false (stopped).
+std::size_t readPieces(int fd, char* buf, std::size_t n, const readProgress* told, bool& stopped,
+                       int& err) {
+  std::atomic<std::size_t> next{0};  // the next piece to take
+  std::atomic<std::size_t> done{0};  // bytes read so far
+  std::atomic<std::size_t> end{n};   // where the file turned out to end, if before n
+  std::atomic<int> failure{0};
+  std::atomic<bool> halt{false};
+  std::size_t heard = 0;  // what told last heard
+  const std::size_t piece = pieceOf(n);
+  // take reads pieces until none is left; the calling thread tells after each of its own.
+  auto take = [&](bool telling) {
+    while (!halt.load(std::memory_order_relaxed)) {
+      const std::size_t at = next.fetch_add(1, std::memory_order_relaxed) * piece;
+      if (at >= n) return;
+      const std::size_t want = std::min(piece, n - at);
+      std::size_t got = 0;
+      while (got < want) {
+        const ssize_t r = ::pread(fd, buf + at + got, want - got, static_cast<off_t>(at + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) {
+          int none = 0;
+          failure.compare_exchange_strong(none, errno);
+        }
+        if (r <= 0) break;
+        got += static_cast<std::size_t>(r);
+      }
+      done.fetch_add(got, std::memory_order_relaxed);
+      if (got < want) {
+        // The file is shorter than it was: what lies past this point is not read.
+        std::size_t was = end.load();
+        while (at + got < was && !end.compare_exchange_weak(was, at + got)) {
+        }
+        halt.store(true);
+        return;
+      }
+      if (telling && told) {
+        heard = done.load(std::memory_order_relaxed);
+        if (!(*told)(heard, n)) {
+          stopped = true;
+          halt.store(true);
+          return;
+        }
+      }
+    }
+  };
+  std::vector<std::thread> readers;
+  if (n >= sharedFrom) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    try {
+      readers.reserve(readersMax);
+      for (unsigned k = 1; k < std::min(cores, readersMax); ++k)
+        readers.emplace_back(take, false);
+    } catch (const std::exception&) {
+      // No more threads to be had: those there are share the work.
+    }
+  }
+  take(true);
+  for (std::thread& t : readers)
+    t.join();
+  // The last pieces may have come in on the other threads: told hears of them too, and may still
+  // stop the reading (its caller then takes nothing of it).
+  if (told && !halt.load() && done.load() > heard && !(*told)(done.load(), n)) stopped = true;
+  err = failure.load();
+  return end.load();
+}
+
 bool writeAll(int fd, std::string_view data) {
   while (!data.empty()) {
     const ssize_t put = ::write(fd, data.data(), std::min<std::size_t>(data.size(), 1 << 30));
@@ -102,6 +193,137 @@ bool writeAll(int fd, std::string_view data) {
   }
   return true;
 }
+
+// writeBehind hands a file's bytes to the disk while the rest is still being written. Left to
+// itself the system starts writing back only once dirty pages pile up or grow old, and the flush
+// at the end of a save then waits for the whole file; this way the disk works while the text is
+// encoded and copied, and the flush waits for the last few megabytes. Only a start: the flush
+// still waits for every byte, as before.
+class writeBehind {
+ public:
+  explicit writeBehind(int fd) : fd_(fd) {}
+  void wrote(std::size_t n) {
+    written_ += static_cast<off_t>(n);
+    if (written_ - started_ < window) return;
+#ifdef SYNC_FILE_RANGE_WRITE
+    (void)::sync_file_range(fd_, started_, written_ - started_, SYNC_FILE_RANGE_WRITE);
+#endif
+    started_ = written_;
+  }
+
+ private:
+  static constexpr off_t window = off_t{8} << 20;
+  int fd_;
+  off_t written_ = 0;
+  off_t started_ = 0;
+};
+
+// blockWriter writes a file's blocks, from a few megabytes on, on a thread of its own: making the
+// bytes (encoding the lines) and copying them into the system then go on side by side instead of
+// one after the other. Each block is copied into one of a few buffers of the writer's, taken in
+// turn, since the block itself is only lent for the call. A block too large for that (a whole
+// file handed over at once) is written where it comes, once those before it are.
+class blockWriter {
+ public:
+  explicit blockWriter(int fd) : fd_(fd), behind_(fd) {}
+  blockWriter(const blockWriter&) = delete;
+  blockWriter& operator=(const blockWriter&) = delete;
+  ~blockWriter() { (void)finish(); }
+
+  // put writes a block, or takes it to write; false once a write failed (err() says why).
+  bool put(std::string_view block) {
+    if (!tried_ && written_ >= aheadFrom && block.size() <= copiedMax) start();
+    if (!thread_.joinable() || block.size() > copiedMax) {
+      if (!finish()) return false;
+      err_ = write(block);
+      failed_ = err_ != 0;
+      return !failed_;
+    }
+    std::unique_lock lock(mu_);
+    changed_.wait(lock, [&] { return failed_ || queued_ < slots; });
+    if (failed_) return false;
+    std::string& slot = buffers_[(first_ + queued_) % slots];
+    lock.unlock();
+    // Only this thread fills a free slot, and the writer does not read it until it is queued.
+    slot.assign(block);
+    lock.lock();
+    ++queued_;
+    changed_.notify_all();
+    return true;
+  }
+  // finish waits until every block taken is written; false when one failed.
+  bool finish() {
+    if (thread_.joinable()) {
+      {
+        std::lock_guard lock(mu_);
+        done_ = true;
+      }
+      changed_.notify_all();
+      thread_.join();
+      done_ = false;
+      tried_ = false;  // a later block may start it again
+    }
+    return !failed_;
+  }
+  int err() const { return err_; }
+
+ private:
+  static constexpr std::size_t aheadFrom = std::size_t{8} << 20;
+  static constexpr std::size_t copiedMax = std::size_t{4} << 20;
+  static constexpr std::size_t slots = 4;
+
+  // write gives 0, or the errno of the failed write.
+  int write(std::string_view block) {
+    if (!writeAll(fd_, block)) return errno ? errno : EIO;
+    written_ += block.size();
+    behind_.wrote(block.size());
+    return 0;
+  }
+  // start gives the writer its thread and its buffers, whole, so that a copy into one never
+  // allocates; without them every block is written where it comes.
+  void start() {
+    tried_ = true;
+    try {
+      for (std::string& b : buffers_)
+        b.reserve(copiedMax);
+      thread_ = std::thread([this] { run(); });
+    } catch (const std::exception&) {
+    }
+  }
+  void run() {
+    std::unique_lock lock(mu_);
+    for (;;) {
+      changed_.wait(lock, [&] { return queued_ > 0 || done_; });
+      if (queued_ == 0) return;
+      const std::string& slot = buffers_[first_];
+      lock.unlock();
+      const int err = write(slot);
+      lock.lock();
+      first_ = (first_ + 1) % slots;
+      --queued_;
+      if (err != 0) {
+        err_ = err;
+        failed_ = true;
+        queued_ = 0;  // what comes after a failed write is not written
+      }
+      changed_.notify_all();
+    }
+  }
+
+  int fd_;
+  writeBehind behind_;
+  std::size_t written_ = 0;  // by whichever thread writes; the other reads it only when joined
+  std::thread thread_;
+  std::mutex mu_;
+  std::condition_variable changed_;
+  std::string buffers_[slots];
+  std::size_t first_ = 0;   // the oldest block queued
+  std::size_t queued_ = 0;  // blocks waiting to be written
+  bool tried_ = false;      // start() was called, since the thread last ended
+  bool done_ = false;
+  bool failed_ = false;
+  int err_ = 0;
+};
 
 // The creation mask, read without changing it where the system allows (umask(2) can only be read
 // by setting it, which would race with files created meanwhile).
@@ -263,6 +485,41 @@ std::string folderOf(const std::string& path) {
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// A file whose last name a rename takes is given back to the system inside the rename: its pages
+// in the cache and its blocks on the disk, which for a file of a gigabyte takes a tenth of a
+// second. heldOld keeps a large one open across the rename and lets it go on a thread of its own
+// afterwards, so that the save does not wait for that.
+class heldOld {
+ public:
+  explicit heldOld(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= heldFrom) {
+      fd_ = fd;
+    } else if (fd >= 0) {
+      ::close(fd);
+    }
+  }
+  heldOld(const heldOld&) = delete;
+  heldOld& operator=(const heldOld&) = delete;
+  ~heldOld() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  // release lets the file go in the background (here, where no thread is to be had).
+  void release() {
+    if (fd_ < 0) return;
+    try {
+      std::thread([fd = fd_] { ::close(fd); }).detach();
+      fd_ = -1;
+    } catch (const std::exception&) {
+    }
+  }
+
+ private:
+  static constexpr off_t heldFrom = off_t{64} << 20;
+  int fd_ = -1;
+};
+
 // replaceFile is writeNewFrom, and when keep is given, the new file also gets what the old one
 // had: its owner and group where the system lets it (a file shared through its group stays
 // shared after a save), its special permission bits with its owner, its attributes.
@@ -315,13 +572,11 @@ base::Status replaceFile(const std::string& path, const byteSource& src, unsigne
                                     [](const attribute& a) { return a.name == accessList; });
     if (!listed) (void)::fremovexattr(file.get(), std::string(accessList).c_str());
   }
-  int writeErr = 0;
-  const bool wrote = src([&](std::string_view block) {
-    if (writeAll(file.get(), block)) return true;
-    writeErr = errno;
-    return false;
-  });
-  if (!wrote) return fail("write", failedAt::write, writeErr ? writeErr : EIO);
+  blockWriter writer(file.get());
+  const bool wrote = src([&](std::string_view block) { return writer.put(block); });
+  if (!writer.finish() || !wrote) {
+    return fail("write", failedAt::write, writer.err() ? writer.err() : EIO);
+  }
   mode_t mode = static_cast<mode_t>(perm);
   if (keep) {
     // Only the superuser may give a file away; anyone may keep its group when they belong to it.
@@ -346,11 +601,14 @@ base::Status replaceFile(const std::string& path, const byteSource& src, unsigne
   if (keep && !giveAll(true)) return fail("keep the capabilities of", failedAt::attributes);
   if (::fsync(file.get()) != 0) return fail("sync", failedAt::write);
   if (file.close() != 0) return fail("close", failedAt::write);
+  heldOld old(path);
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     // A mount point cannot be renamed over, on its own file system or from another.
-    const bool mounted = errno == EBUSY || errno == EXDEV;
-    return fail("rename", mounted ? failedAt::mountPoint : failedAt::rename);
+    const int err = errno;
+    const bool mounted = err == EBUSY || err == EXDEV;
+    return fail("rename", mounted ? failedAt::mountPoint : failedAt::rename, err);
   }
+  old.release();
   if (keep) keep->dropped.insert(keep->dropped.end(), dropped.begin(), dropped.end());
 
   // The rename lives in the folder: flush it too, so the new name survives a crash. The file is
@@ -521,29 +779,15 @@ base::Result<std::string> readRegular(const std::string& path, std::uint64_t lim
   std::string data;
   int err = 0;
   bool stopped = false;
-  // Whoever follows the read hears of it in pieces small enough to answer a few times a second
-  // even from a slow disk; a read alone takes the largest the system allows.
-  const std::size_t piece = told ? std::size_t{1} << 23 : std::size_t{1} << 30;
   try {
     data.resize_and_overwrite(size, [&](char* buf, std::size_t n) {
-      base::preferHugePages(buf, n);
-      std::size_t got = 0;
-      while (got < n) {
-        const ssize_t r = ::read(file.get(), buf + got, std::min(n - got, piece));
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) err = errno;
-        if (r <= 0) break;
-        got += static_cast<std::size_t>(r);
-        if (told && !(*told)(got, n)) {
-          stopped = true;
-          break;
-        }
-      }
-      return got;
+      return readPieces(file.get(), buf, n, told, stopped, err);
     });
     if (stopped) return base::fail("read " + path + ": stopped");
     if (err != 0) return failOS("read", path, err);
     if (data.size() < size) return data;  // the file shrank while it was read
+    // The pieces were read at their places, which leaves the file's offset at the start.
+    if (::lseek(file.get(), static_cast<off_t>(size), SEEK_SET) < 0) return failOS("seek", path);
     if (!readAll(file.get(), data, limit)) {
       if (errno == EFBIG) return tooLarge();
       return failOS("read", path);
@@ -718,16 +962,14 @@ base::Status OSFiles::writeInPlace(const std::string& path, const std::string& t
                       ") and is kept in " + paths->old);
   };
   off_t size = 0;
-  int writeErr = 0;
+  blockWriter writer(file.get());
   const bool wrote = src([&](std::string_view block) {
-    if (!writeAll(file.get(), block)) {
-      writeErr = errno;
-      return false;
-    }
     size += static_cast<off_t>(block.size());
-    return true;
+    return writer.put(block);
   });
-  if (!wrote) return restore(osError("write", path, writeErr ? writeErr : EIO));
+  if (!writer.finish() || !wrote) {
+    return restore(osError("write", path, writer.err() ? writer.err() : EIO));
+  }
   if (::ftruncate(file.get(), size) != 0) return restore(osError("truncate", path, errno));
 
   notes.dropped = giveBack();

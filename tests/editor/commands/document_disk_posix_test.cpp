@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "editor/editor.h"
 #include "editor/files/osfiles.h"
@@ -46,25 +49,87 @@ class DocumentOnDisk : public ::testing::Test {
   ScriptedScreen scr{80, 25};
 };
 
+// A seam: bytes that must not come apart, the first `before` of them just before the end of a
+// megabyte.
+struct seam {
+  std::string bytes;
+  std::size_t before;
+};
+
+// A file of a little over 64 MB, the size from which it is read by several threads in pieces and
+// saved by a thread of its own in blocks, with one of the seams across the end of every megabyte
+// (a piece ends at one of them, whatever its size) and lines of filler in between.
+std::string acrossMegabytes(std::string_view start, std::string_view filler, std::string_view eol,
+                            const std::vector<seam>& seams) {
+  constexpr std::size_t megabytes = 65;
+  std::string s(start);
+  s.reserve((megabytes + 1) << 20);
+  for (std::size_t k = 1; k <= megabytes; ++k) {
+    const std::size_t end = k << 20;
+    while (s.size() + filler.size() + eol.size() + 16 < end) {
+      s += filler;
+      s += eol;
+    }
+    const seam& at = seams[k % seams.size()];
+    s.append(end - at.before - s.size(), '.');
+    s += at.bytes;
+    s += eol;
+  }
+  return s;
+}
+
 TEST_F(DocumentOnDisk, OddFilesAreSavedBackByteForByte) {
   std::string longLine(10'000'000, 'x');
   longLine += "\n";
   std::string binary;
   for (int i = 0; i < 256; ++i)
     binary.push_back(static_cast<char>(i));
-  const std::pair<const char*, std::string> cases[] = {
-      {"long", longLine},
-      {"binary", binary + binary},
-      {"nul", std::string("a\0b\0\n", 5)},
-      {"invalid", "ok \xC3\x28 \xF0\x28\x8C\x28\r\n"},
-      {"lone-cr", "a\rb\rc"},
-      {"mixed", "a\r\nb\nc\r\n"},
+  const std::vector<seam> utf8Seams = {
+      {"\r\n", 1}, {"\xC3\xA9", 1},         {"\xE2\x82\xAC", 1},     {"\xE2\x82\xAC", 2},
+      {"\r\n", 2}, {"\xF0\x9F\x98\x80", 1}, {"\xF0\x9F\x98\x80", 2}, {"\xF0\x9F\x98\x80", 3},
+      {"\r\n", 0},
   };
-  for (const auto& [name, bytes] : cases) {
-    dir.put(name, bytes);
-    auto e = open(name);
-    EXPECT_TRUE(e->saveTo(e->doc.file.name)) << name;
-    EXPECT_EQ(dir.get(name), bytes) << name;
+  std::string crlf =
+      acrossMegabytes("\xEF\xBB\xBF", "a line of UTF-8 text: na\xC3\xAFve", "\r\n", utf8Seams);
+  crlf.resize(crlf.size() - 2);  // no line end after the last line
+  // LF endings with some CR LF among them, and stray bytes: a cut sequence, a lone one.
+  std::vector<seam> straySeams = utf8Seams;
+  straySeams.push_back({"\xE2\x82", 1});
+  straySeams.push_back({"\xFF", 0});
+  straySeams.push_back({"\n", 1});
+  const std::string mixed = acrossMegabytes("", "plain \xE2\x94\x80 text", "\n", straySeams);
+  // Box drawing in code page 437: none of it is a sequence of UTF-8.
+  const std::string cp437 = acrossMegabytes("", "\xC9\xCD\xCD\xBB \xB0\xB1\xB2\xDB", "\r\n",
+                                            {{"\r\n", 1}, {"\xDB\xDB", 1}, {"\xB0\xB1\xB2", 2}});
+  // The format each large file is read in, so that each takes the path it is there for.
+  auto utf8With = [](bool bom, bool crlf, bool mixed, bool finalNL) {
+    return format{.bom = bom, .crlf = crlf, .finalNL = finalNL, .mixed = mixed};
+  };
+  format boxes = utf8With(false, true, false, true);
+  boxes.enc = encoding::cp437;
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::optional<format> fmt;
+  } cases[] = {
+      {"long", longLine, {}},
+      {"binary", binary + binary, {}},
+      {"nul", std::string("a\0b\0\n", 5), {}},
+      {"invalid", "ok \xC3\x28 \xF0\x28\x8C\x28\r\n", {}},
+      {"lone-cr", "a\rb\rc", {}},
+      {"mixed", "a\r\nb\nc\r\n", {}},
+      {"large-crlf", crlf, utf8With(true, true, false, false)},
+      {"large-mixed", mixed, utf8With(false, false, true, true)},
+      {"large-cp437", cp437, boxes},
+  };
+  for (const auto& c : cases) {
+    dir.put(c.name, c.bytes);
+    auto e = open(c.name);
+    if (c.fmt) {
+      EXPECT_TRUE(e->doc.file.fmt == *c.fmt) << c.name;
+    }
+    EXPECT_TRUE(e->saveTo(e->doc.file.name)) << c.name;
+    EXPECT_TRUE(dir.get(c.name) == c.bytes) << c.name;
   }
 }
 
@@ -79,18 +144,22 @@ TEST_F(DocumentOnDisk, AFailedSaveLeavesTheOldFileAndNoTemporary) {
     EXPECT_TRUE(shows((dir / name) + " is not a regular file")) << name;
   }
 
-  // The disk fills up part-way through the write.
-  e->SetText(std::string(100000, 'y'));
-  e->doc.markChanged();
-  bool written;
-  {
-    testsupport::FileSizeLimit full(4096);
-    ASSERT_TRUE(full.ok());
-    written = e->saveTo(e->doc.file.name);
+  // The disk fills up part-way through the write: early on, and once the blocks go to the
+  // writer's own thread (from 8 MB on).
+  const struct { std::size_t size, room; } fills[] = {{100000, 4096}, {20 << 20, 12 << 20}};
+  for (const auto& fill : fills) {
+    e->SetText(std::string(fill.size, 'y'));
+    e->doc.markChanged();
+    bool written;
+    {
+      testsupport::FileSizeLimit full(fill.room);
+      ASSERT_TRUE(full.ok());
+      written = e->saveTo(e->doc.file.name);
+    }
+    EXPECT_FALSE(written) << fill.size;
+    EXPECT_TRUE(shows("Can't save " + (dir / "doc.txt") + ": File too large")) << scr.text();
+    EXPECT_TRUE(e->Modified());
   }
-  EXPECT_FALSE(written);
-  EXPECT_TRUE(shows("Can't save " + (dir / "doc.txt") + ": File too large")) << scr.text();
-  EXPECT_TRUE(e->Modified());
 
   EXPECT_EQ(dir.get("doc.txt"), "precious\n");
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"doc.txt", "fifo", "folder"}));

@@ -148,8 +148,16 @@ class KeepFile : public testing::Test {
     auto run = [this, other, path, text] {
       OSFiles files(cacheOf(other));
       saveNotes notes;
+      // In blocks, as a document's lines are written.
       auto st = files.WriteFileNoted(
-          path, [&](const byteSink& out) { return out(text); }, notes);
+          path,
+          [&](const byteSink& out) {
+            for (std::size_t at = 0; at < text.size(); at += std::size_t{1} << 18) {
+              if (!out(std::string_view(text).substr(at, std::size_t{1} << 18))) return false;
+            }
+            return true;
+          },
+          notes);
       return encode({st ? "" : st.error().text, notes.dropped, notes.copyHeld});
     };
     if (!other) return decode(run());
@@ -383,16 +391,21 @@ TEST_F(KeepFile, AFullDiskPartWayThroughAWriteInPlaceLeavesTheOldFile) {
   struct Case {
     const char* what;
     bool other;  // saved by the other user
+    std::size_t old;
   };
-  const std::string bigOld(100'000, 'o');
-  const std::string bigNew = std::string(60'000, 'n') + bigOld;
-  for (const Case c :
-       {Case{"a hard-linked file", false}, Case{"another user's file, as that user", true}}) {
-    const std::string disk = dir / (c.other ? "disk-other" : "disk-root");
+  for (const Case c : {Case{"a hard-linked file", false, 100'000},
+                       Case{"another user's file, as that user", true, 100'000},
+                       // Full once the writing has gone to a thread of its own (from 8 MB on).
+                       Case{"a large hard-linked file", false, 10 << 20}}) {
+    const std::string bigOld(c.old, 'o');
+    const std::string bigNew = std::string(60'000, 'n') + bigOld;
+    const std::string disk = dir / (c.other ? "disk-other" : "disk-" + std::to_string(c.old));
     ASSERT_EQ(::mkdir(disk.c_str(), 0755), 0);
     const std::string path = disk + "/folder/doc.txt";
     auto said = testsupport::inPrivateMounts([&]() -> std::string {
-      if (auto err = testsupport::mountSmallDisk(disk, 256 << 10); !err.empty()) return err;
+      if (auto err = testsupport::mountSmallDisk(disk, c.old + (156 << 10)); !err.empty()) {
+        return err;
+      }
       // Root's folder and file: the other user may write the file but make nothing beside it.
       if (::mkdir((disk + "/folder").c_str(), 0755) != 0) return "mkdir";
       if (!writeFile(path, bigOld) || !writeFile(disk + "/filler", "")) return "create";
@@ -419,8 +432,12 @@ TEST_F(KeepFile, AFullDiskPartWayThroughAWriteInPlaceLeavesTheOldFile) {
       auto copyHolds = [&]() -> std::string {
         OSFiles later(cacheOf(c.other));
         auto copies = later.RecoveryCopies();
-        if (!copies || copies->size() != 1) return "the copy is not listed once; ";
-        auto got = later.LoadCopy(copies->front().id, nullptr);
+        if (!copies) return "the copies are not listed; ";
+        std::vector<copyInfo> mine;
+        for (const copyInfo& i : *copies)
+          if (i.path == path) mine.push_back(i);
+        if (mine.size() != 1) return "the copy is not listed once; ";
+        auto got = later.LoadCopy(mine.front().id, nullptr);
         return !got || got->damage || got->bytes != bigNew ? "the copy does not hold the new text; "
                                                            : "";
       };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,11 @@ TEST(WriteLines, GivesWhatEncodingTheJoinedTextGives) {
   std::string manyLines;
   for (int i = 0; i < 100000; ++i)
     manyLines += "line " + std::to_string(i) + (i % 7 ? "\n" : " caf\xC3\xA9 \xE2\x82\xAC\n");
+  // A letter above ASCII at every place in and around a word of eight bytes: runs of ASCII are
+  // copied a word at a time.
+  std::string shifted;
+  for (int at = 0; at < 18; ++at)
+    shifted += std::string(at, 'a') + "\xC3\xA9" + std::string(20 - at, 'b') + "\xC3\xBF\n";
   const std::string texts[] = {
       "",
       "a",
@@ -47,6 +54,7 @@ TEST(WriteLines, GivesWhatEncodingTheJoinedTextGives) {
       longLine,
       strayLine,
       manyLines,
+      shifted,
   };
   for (const std::string& text : texts) {
     const LineList lines = linesOf(text);
@@ -77,6 +85,40 @@ TEST(WriteLines, StopsAtTheFirstRefusedBlock) {
     std::string out;
     EXPECT_TRUE(src([&](std::string_view b) { return out.append(b), true; }));
     EXPECT_EQ(out, "one\r\ntwo\r\n");
+  }
+}
+
+// How far the writing has got, before each block: never back, never past the end, and moving
+// inside a line that takes several blocks.
+TEST(WriteLines, SaysHowFarItHasGot) {
+  std::string manyLines;
+  for (int i = 0; i < 100000; ++i)
+    manyLines += "line " + std::to_string(i) + "\n";
+  const struct {
+    std::string text;
+    std::size_t lines;
+  } cases[] = {
+      {manyLines, 100001},
+      {std::string(5 * writeBlock, 'x'), 1},
+      {"short\n" + std::string(9 * writeBlock, 'y') + "\nshort", 3},
+  };
+  for (const auto& c : cases) {
+    const LineList lines = linesOf(c.text);
+    ASSERT_EQ(lines.size(), c.lines);
+    std::uint64_t place = 0;
+    std::vector<std::uint64_t> seen;
+    ASSERT_TRUE(writeLines(
+        lines, {},
+        [&](std::string_view) {
+          seen.push_back(place);
+          return true;
+        },
+        &place));
+    ASSERT_GE(seen.size(), 3u) << c.lines;
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << c.lines;
+    EXPECT_LT(seen.back(), c.lines * lineUnits) << c.lines;
+    // Every block but the last starts further on than the one before.
+    EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end() - 1), seen.end() - 1) << c.lines;
   }
 }
 

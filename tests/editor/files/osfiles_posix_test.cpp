@@ -9,6 +9,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
@@ -135,6 +137,47 @@ TEST_F(OSFilesTest, ReadRegularKeepsToItsLimit) {
   // A file whose size says nothing is held to the limit while it is read.
   EXPECT_FALSE(readRegular("/proc/self/status", 10));
   EXPECT_TRUE(readRegular("/proc/self/status", 1 << 20));
+}
+
+// A large file is read in pieces by several threads: it comes back whole, the reader hears how far
+// it got in order up to the whole size, a reader that says stop stops it, and a file cut short
+// meanwhile gives what was there from its start on, with no hole.
+TEST_F(OSFilesTest, ALargeFileIsReadWholeByItsPieces) {
+  std::string bytes((70 << 20) + 3, '\0');
+  std::mt19937 rng(7);
+  for (char& c : bytes)
+    c = static_cast<char>(rng());
+  dir.put("big", bytes);
+
+  std::vector<std::uint64_t> told;
+  auto read = files.ReadFileTold(dir / "big", [&](std::uint64_t done, std::uint64_t total) {
+    EXPECT_EQ(total, bytes.size());
+    told.push_back(done);
+    return true;
+  });
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(*read == bytes);
+  ASSERT_FALSE(told.empty());
+  EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+  EXPECT_EQ(told.back(), bytes.size());
+
+  auto stopped =
+      files.ReadFileTold(dir / "big", [&](std::uint64_t, std::uint64_t) { return false; });
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error().text, "read " + dir / "big" + ": stopped");
+
+  const std::size_t cut = 20 << 20;
+  bool done = false;
+  auto shrunk = files.ReadFileTold(dir / "big", [&](std::uint64_t, std::uint64_t) {
+    if (!done) {
+      EXPECT_EQ(::truncate((dir / "big").c_str(), cut), 0);
+    }
+    done = true;
+    return true;
+  });
+  ASSERT_TRUE(shrunk);
+  EXPECT_GE(shrunk->size(), cut);
+  EXPECT_TRUE(bytes.starts_with(*shrunk)) << shrunk->size();
 }
 
 TEST_F(OSFilesTest, MissingFolderFailsAsNotExistAndCreatesNothing) {
