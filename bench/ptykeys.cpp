@@ -1,0 +1,278 @@
+// ptykeys: an editor's answer to keys, timed where a terminal would see it. The program runs in a
+// pseudo terminal of 80 x 25 that this harness holds; keys are written to the terminal's input
+// and the clock stops when the editor's answer comes out of it, with nothing (no terminal
+// emulator, no multiplexer) in between. It prints one line per measurement, in microseconds:
+//
+//   echo FIRST LAST   one key typed while the editor was idle: the first bytes of its answer,
+//                     and the last before a quiet of --gap ms
+//   burst TOTAL       --burst-keys keys written at once, until the last byte of the answer
+//   jump TOTAL        Ctrl+End, until the last byte of the answer (then Ctrl+Home, not timed)
+//
+// Typed keys are letters on lines of their own: the warm-up opens an empty line at the top, and
+// an Enter (not timed) ends each line of 50 letters, so no row scrolls sideways. A burst is such
+// text too, as a terminal sends a paste it does not bracket.
+//
+// --floor FILE runs, in place of an editor, the least that any editor must do: it echoes what it
+// reads in one write, and answers Ctrl+End and Ctrl+Home with a whole screen of FILE's last or
+// first lines. What it measures is the cost of the terminal and of this harness.
+//
+// usage: ptykeys [--keys N] [--bursts N] [--burst-keys N] [--jumps N] [--gap MS]
+//                (--floor FILE | -- PROGRAM [ARG...])
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using clk = std::chrono::steady_clock;
+
+constexpr std::string_view ctrlEnd = "\33[1;5F";
+constexpr std::string_view ctrlHome = "\33[1;5H";
+constexpr int cols = 80, rows = 25;
+constexpr int lineKeys = 50;  // letters typed on one line before an Enter
+
+double micros(clk::duration d) {
+  return std::chrono::duration<double, std::micro>(d).count();
+}
+
+[[noreturn]] void die(const std::string& why) {
+  std::fprintf(stderr, "ptykeys: %s\n", why.c_str());
+  std::exit(1);
+}
+
+// ---- The floor: an "editor" that does nothing but answer.
+
+std::string screenOf(const std::vector<std::string>& lines) {
+  std::string s = "\33[?25l\33[H";
+  for (int r = 0; r < rows; ++r) {
+    std::string l = r < static_cast<int>(lines.size()) ? lines[r] : "";
+    l.resize(cols, ' ');
+    s += "\33[" + std::to_string(r + 1) + ";1H" + l;
+  }
+  return s + "\33[1;1H\33[?25h";
+}
+
+[[noreturn]] void floorLoop(const std::string& file) {
+  std::vector<std::string> all;
+  {
+    std::ifstream in(file);
+    for (std::string l; std::getline(in, l);)
+      all.push_back(l);
+  }
+  const std::vector<std::string> first(all.begin(),
+                                       all.begin() + std::min<std::size_t>(rows, all.size()));
+  const std::vector<std::string> last(all.end() - std::min<std::size_t>(rows, all.size()),
+                                      all.end());
+  const std::string top = screenOf(first), end = screenOf(last);
+  termios t{};
+  tcgetattr(0, &t);
+  cfmakeraw(&t);
+  tcsetattr(0, TCSANOW, &t);
+  if (write(1, top.data(), top.size()) < 0) std::_Exit(1);
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = read(0, buf, sizeof buf);
+    if (n <= 0) std::_Exit(0);
+    const std::string_view got(buf, static_cast<std::size_t>(n));
+    std::string_view out = got;
+    if (got.find(ctrlEnd) != got.npos) out = end;
+    if (got.find(ctrlHome) != got.npos) out = top;
+    if (write(1, out.data(), out.size()) < 0) std::_Exit(1);
+  }
+}
+
+// ---- The terminal side.
+
+class terminal {
+ public:
+  explicit terminal(int fd) : fd_(fd) {}
+
+  void send(std::string_view keys) {
+    while (!keys.empty()) {
+      const ssize_t n = write(fd_, keys.data(), keys.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) die(std::string("can't write to the terminal: ") + std::strerror(errno));
+      keys.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+
+  // read waits at most ms for output and takes what there is; false when nothing came.
+  bool read(int ms) {
+    pollfd p{fd_, POLLIN, 0};
+    const int r = poll(&p, 1, ms);
+    if (r < 0 && errno == EINTR) return false;
+    if (r <= 0) return false;
+    char buf[65536];
+    const ssize_t n = ::read(fd_, buf, sizeof buf);
+    if (n <= 0) die("the program ended");
+    seen_.append(buf, static_cast<std::size_t>(n));
+    answerQueries();
+    return true;
+  }
+
+  // quiet reads until nothing comes for ms, and gives the time of the last output (the
+  // time given when none came at all).
+  clk::time_point quiet(int ms, clk::time_point since) {
+    clk::time_point last = since;
+    while (read(ms))
+      last = clk::now();
+    return last;
+  }
+
+  // firstOutput waits (up to limit seconds) for any output.
+  clk::time_point firstOutput(int limitS) {
+    const auto deadline = clk::now() + std::chrono::seconds(limitS);
+    while (clk::now() < deadline) {
+      if (read(100)) return clk::now();
+    }
+    die("the program did not answer");
+  }
+
+  void forget() { seen_.clear(); }
+
+ private:
+  // An editor that asks what the terminal is (the primary device attributes) would otherwise wait
+  // for the answer a while: answered as a VT220 with nothing more to tell.
+  void answerQueries() {
+    for (std::size_t at; (at = seen_.find("\33[c")) != std::string::npos;) {
+      seen_.erase(at, 3);
+      send("\33[?62;22c");
+    }
+    // What no query can still be cut from is forgotten, so the search stays short.
+    if (seen_.size() > 2) seen_.erase(0, seen_.size() - 2);
+  }
+
+  int fd_;
+  std::string seen_;
+};
+
+struct options {
+  int keys = 200, bursts = 10, burstKeys = 200, jumps = 20, gap = 20;
+  std::string floorFile;
+  std::vector<char*> argv;
+};
+
+options parse(int argc, char** argv) {
+  options o;
+  int i = 1;
+  auto number = [&](int& v) {
+    if (++i >= argc) die(std::string("a number must follow ") + argv[i - 1]);
+    v = std::atoi(argv[i]);
+  };
+  for (; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--keys") {
+      number(o.keys);
+    } else if (a == "--bursts") {
+      number(o.bursts);
+    } else if (a == "--burst-keys") {
+      number(o.burstKeys);
+    } else if (a == "--jumps") {
+      number(o.jumps);
+    } else if (a == "--gap") {
+      number(o.gap);
+    } else if (a == "--floor" && i + 1 < argc) {
+      o.floorFile = argv[++i];
+    } else if (a == "--") {
+      for (++i; i < argc; ++i)
+        o.argv.push_back(argv[i]);
+    } else {
+      die("unknown argument " + std::string(a));
+    }
+  }
+  if (o.argv.empty() && o.floorFile.empty()) die("no program given (-- PROGRAM or --floor FILE)");
+  o.argv.push_back(nullptr);
+  return o;
+}
+
+char letter(int i) {
+  return static_cast<char>('a' + i % 26);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const options o = parse(argc, argv);
+  winsize ws{};
+  ws.ws_col = cols;
+  ws.ws_row = rows;
+  int fd = -1;
+  const pid_t pid = forkpty(&fd, nullptr, nullptr, &ws);
+  if (pid < 0) die(std::string("forkpty: ") + std::strerror(errno));
+  if (pid == 0) {
+    if (!o.floorFile.empty()) floorLoop(o.floorFile);
+    setenv("TERM", "xterm-256color", 1);
+    execvp(o.argv[0], o.argv.data());
+    std::fprintf(stderr, "ptykeys: can't run %s: %s\n", o.argv[0], std::strerror(errno));
+    std::_Exit(127);
+  }
+  terminal t(fd);
+
+  // Up: the first frame, and quiet after it. A large file may take a while to read, and some
+  // editors say nothing meanwhile: the first keys wait for the editor's answer however long.
+  t.firstOutput(120);
+  t.quiet(300, clk::now());
+  auto waited = [&](std::string_view keys) {
+    t.send(keys);
+    t.firstOutput(120);
+    t.quiet(o.gap, clk::now());
+  };
+  // An empty line at the top to type on.
+  waited("\r");
+  waited("\33[A");
+  for (int i = 0; i < 5; ++i)
+    waited(std::string(1, letter(i)));
+  waited("\r");
+
+  for (int i = 0; i < o.keys; ++i) {
+    if (i > 0 && i % lineKeys == 0) waited("\r");
+    const char k = letter(i);
+    const auto t0 = clk::now();
+    t.send(std::string_view(&k, 1));
+    const auto first = t.firstOutput(10);
+    const auto last = t.quiet(o.gap, first);
+    std::printf("echo %.1f %.1f\n", micros(first - t0), micros(last - t0));
+  }
+  waited("\r");
+
+  for (int b = 0; b < o.bursts; ++b) {
+    std::string keys;
+    for (int i = 0; i < o.burstKeys; ++i)
+      keys += (i + 1) % (lineKeys + 1) == 0 ? '\r' : letter(i);
+    const auto t0 = clk::now();
+    t.send(keys);
+    const auto first = t.firstOutput(10);
+    // A pause in the answer longer than this would cut it short; no editor here pauses so.
+    const auto last = t.quiet(std::max(o.gap, 200), first);
+    std::printf("burst %.1f\n", micros(last - t0));
+  }
+
+  for (int j = 0; j < o.jumps; ++j) {
+    const auto t0 = clk::now();
+    t.send(ctrlEnd);
+    const auto first = t.firstOutput(10);
+    const auto last = t.quiet(std::max(o.gap, 100), first);
+    std::printf("jump %.1f\n", micros(last - t0));
+    waited(ctrlHome);
+  }
+
+  // Nothing is saved: the editor is stopped outright, before it can write anything anywhere.
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return 0;
+}
