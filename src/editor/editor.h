@@ -34,6 +34,7 @@
 #include "editor/files/files.h"
 #include "editor/host.h"
 #include "editor/progress.h"
+#include "editor/ui/frame.h"
 #include "editor/ui/settings.h"
 #include "editor/ui/theme.h"
 #include "screen/clipboard.h"
@@ -132,8 +133,13 @@ class Editor : public Prompter {
   // poll is the one way every loop of the editor reads the next event: it notes the end of input,
   // so that the main loop ends in order whichever loop met it first.
   base::Result<screen::Event> poll();
-  // publish keeps the state after the event just handled for LastCopy.
+  // waiting: an event already there (held, or queued by the screen) without waiting for one;
+  // none when nothing is, and also at an end or an error, which the next wait meets.
+  std::optional<screen::Event> waiting();
+  // publish keeps the state after the event just handled for LastCopy; publishChanges does so
+  // only when that state differs from the one kept last.
   void publish();
+  void publishChanges();
   base::Status handle(const screen::Event& ev);
   // step runs op as the event loop runs one event: a snapshot before, the read-only guard, and an
   // undo step recorded for ev's kind when the document changed. handle is step with dispatch;
@@ -246,6 +252,12 @@ class Editor : public Prompter {
   int hTrack() const { return ui.cols - 4; }
   void dimRun(int x0, int x1, int y);  // dim columns x0..x1 of row y
   void setCell(int x, int y, screen::Cell c);
+  // forgetScreen: what the screen holds is unknown from now on; setCell passes every cell until
+  // it has set it again. screenTook does so when the event taken blanked the screen's grid.
+  void forgetScreen();
+  void screenTook(const screen::Event& ev) {
+    if (ev.Resize) forgetScreen();
+  }
   // What the window shows selected, worked out once per frame: whole lines [from, to), or
   // display columns [lo, hi) of line `row`.
   struct shownSel {
@@ -415,6 +427,7 @@ class Editor : public Prompter {
   char32_t prefix = 0;  // 0, 'k', 'q' or 'p'
   bool quit = false;
   editor::ui ui;
+  shownCells onScreen;  // what the screen holds, as setCell gave it
   findState find;
   editor::settings settings;
   bool undone = false;

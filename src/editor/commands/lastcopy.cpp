@@ -17,21 +17,47 @@ struct published {
   format fmt;
   bool modified = false;
   bool needsCopy = false;  // the changes are not yet all in a copy written by the editor itself
+  // The text the record was taken from, to tell whether a new record would say anything new.
+  std::weak_ptr<const Buffer> buf;
+  std::uint64_t rev = 0;
 };
+
+namespace {
+
+bool needsCopy(const Document& doc) {
+  return doc.dirty && !doc.file.name.empty() && doc.rec.state != doc.undo.state && !doc.rec.offered;
+}
+
+}  // namespace
 
 void Editor::publish() {
   auto p = std::make_shared<published>();
   p->modified = doc.dirty;
   p->name = doc.file.name;
   p->store = recoveryStore();
-  p->needsCopy =
-      doc.dirty && !doc.file.name.empty() && doc.rec.state != doc.undo.state && !doc.rec.offered;
+  p->needsCopy = needsCopy(doc);
   if (p->needsCopy) {
     p->lines = doc.buf->lines();
     p->fmt = doc.file.fmt;
   }
+  p->buf = doc.buf;
+  p->rev = doc.buf->rev;
   std::lock_guard lk(handledMu);
   handled = std::move(p);
+}
+
+void Editor::publishChanges() {
+  // Only this thread writes the record, so it reads it here without the lock. Most keys change
+  // nothing the record holds but the text, and moving the cursor not even that.
+  const published* p = handled.get();
+  const bool copy = needsCopy(doc);
+  if (p && p->modified == doc.dirty && p->name == doc.file.name && p->store == recoveryStore() &&
+      p->needsCopy == copy &&
+      (!copy || (p->fmt == doc.file.fmt && p->rev == doc.buf->rev &&
+                 p->buf.lock().get() == doc.buf.get()))) {
+    return;
+  }
+  publish();
 }
 
 Editor::lastCopy Editor::LastCopy() {
