@@ -1,23 +1,29 @@
-// ptykeys: an editor's answer to keys, timed where a terminal would see it. The program runs in a
-// pseudo terminal of 80 x 25 that this harness holds; keys are written to the terminal's input
-// and the clock stops when the editor's answer comes out of it, with nothing (no terminal
-// emulator, no multiplexer) in between. It prints one line per measurement, in microseconds:
+// ptykeys: editors' answers to keys, timed where a terminal would see them. Each program runs in
+// a pseudo terminal of 80 x 25 of its own that this harness holds; keys are written to the
+// terminal's input and the clock stops when the program's answer comes out of it, with nothing (no
+// terminal emulator, no multiplexer) in between. Every measurement is taken of each program in
+// turn, in a new order each time, so that what else the machine does meanwhile falls on all of
+// them alike. It prints one line per measurement, in microseconds:
 //
-//   echo FIRST LAST   one key typed while the editor was idle: the first bytes of its answer,
-//                     and the last before a quiet of --gap ms
-//   burst TOTAL       --burst-keys keys written at once, until the last byte of the answer
-//   jump TOTAL        Ctrl+End, until the last byte of the answer (then Ctrl+Home, not timed)
+//   NAME echo FIRST LAST   one key typed while the program was idle: the first bytes of its
+//                          answer, and the last before a quiet of --gap ms
+//   NAME burst TOTAL       --burst-keys keys written at once, until the last byte of the answer
+//   NAME jump TOTAL        Ctrl+End, until the last byte of the answer (then Ctrl+Home, not timed)
+//   NAME cpu-echo CPU      the processor time the program took per key typed one at a time (all
+//   NAME cpu-burst CPU     its threads, the Enters between lines included), and per key of a burst
 //
 // Typed keys are letters on lines of their own: the warm-up opens an empty line at the top, and
 // an Enter (not timed) ends each line of 50 letters, so no row scrolls sideways. A burst is such
 // text too, as a terminal sends a paste it does not bracket.
 //
-// --floor FILE runs, in place of an editor, the least that any editor must do: it echoes what it
-// reads in one write, and answers Ctrl+End and Ctrl+Home with a whole screen of FILE's last or
-// first lines. What it measures is the cost of the terminal and of this harness.
+// Each program is NAME=COMMAND, given FILE as its last argument. NAME= with no command runs, in
+// place of an editor, the least that any editor must do: it echoes what it reads in one write, and
+// answers Ctrl+End and Ctrl+Home with a whole screen of FILE's last or first lines. What that
+// measures is the cost of the terminal and of this harness: the floor.
 //
-// usage: ptykeys [--keys N] [--bursts N] [--burst-keys N] [--jumps N] [--gap MS]
-//                (--floor FILE | -- PROGRAM [ARG...])
+// usage: ptykeys [--keys N] [--bursts N] [--burst-keys N] [--jumps N] [--gap MS] FILE
+//                NAME=COMMAND...
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -33,8 +39,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -100,7 +108,7 @@ std::string screenOf(const std::vector<std::string>& lines) {
 
 class terminal {
  public:
-  explicit terminal(int fd) : fd_(fd) {}
+  explicit terminal(int fd = -1) : fd_(fd) {}
 
   void send(std::string_view keys) {
     while (!keys.empty()) {
@@ -163,8 +171,8 @@ class terminal {
 
 struct options {
   int keys = 200, bursts = 10, burstKeys = 200, jumps = 20, gap = 20;
-  std::string floorFile;
-  std::vector<char*> argv;
+  std::string file;
+  std::vector<std::pair<std::string, std::vector<std::string>>> programs;
 };
 
 options parse(int argc, char** argv) {
@@ -186,17 +194,31 @@ options parse(int argc, char** argv) {
       number(o.jumps);
     } else if (a == "--gap") {
       number(o.gap);
-    } else if (a == "--floor" && i + 1 < argc) {
-      o.floorFile = argv[++i];
-    } else if (a == "--") {
-      for (++i; i < argc; ++i)
-        o.argv.push_back(argv[i]);
+    } else if (a.starts_with("--")) {
+      die("unknown option " + std::string(a));
+    } else if (o.file.empty()) {
+      o.file = a;
     } else {
-      die("unknown argument " + std::string(a));
+      const std::size_t eq = a.find('=');
+      if (eq == a.npos || eq == 0) die("a program is NAME=COMMAND, not " + std::string(a));
+      std::vector<std::string> words;
+      std::string w;
+      for (const char c : a.substr(eq + 1)) {
+        if (c != ' ') {
+          w += c;
+        } else if (!w.empty()) {
+          words.push_back(std::move(w));
+          w.clear();
+        }
+      }
+      if (!w.empty()) words.push_back(std::move(w));
+      o.programs.emplace_back(std::string(a.substr(0, eq)), std::move(words));
     }
   }
-  if (o.argv.empty() && o.floorFile.empty()) die("no program given (-- PROGRAM or --floor FILE)");
-  o.argv.push_back(nullptr);
+  if (o.file.empty() || o.programs.empty()) {
+    die("usage: ptykeys [--keys N] [--bursts N] [--burst-keys N] [--jumps N] [--gap MS] FILE "
+        "NAME=COMMAND...");
+  }
   return o;
 }
 
@@ -204,10 +226,32 @@ char letter(int i) {
   return static_cast<char>('a' + i % 26);
 }
 
-}  // namespace
+// The processor time a process has had so far, all its threads together (what it costs beside
+// how long its answers take).
+double cpuMicros(pid_t pid) {
+  double ns = 0;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* d = opendir(tasks.c_str());
+  if (!d) return 0;
+  while (dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    std::ifstream in(tasks + "/" + e->d_name + "/schedstat");
+    double run = 0;
+    if (in >> run) ns += run;
+  }
+  closedir(d);
+  return ns / 1000;
+}
 
-int main(int argc, char** argv) {
-  const options o = parse(argc, argv);
+// One program under test, in a terminal of its own.
+struct subject {
+  std::string name;
+  pid_t pid = -1;
+  terminal t;
+};
+
+subject start(const std::string& name, const std::vector<std::string>& words,
+              const std::string& file) {
   winsize ws{};
   ws.ws_col = cols;
   ws.ws_row = rows;
@@ -215,64 +259,125 @@ int main(int argc, char** argv) {
   const pid_t pid = forkpty(&fd, nullptr, nullptr, &ws);
   if (pid < 0) die(std::string("forkpty: ") + std::strerror(errno));
   if (pid == 0) {
-    if (!o.floorFile.empty()) floorLoop(o.floorFile);
+    if (words.empty()) floorLoop(file);
+    std::vector<std::string> args = words;
+    args.push_back(file);
+    std::vector<char*> argv;
+    for (auto& a : args)
+      argv.push_back(a.data());
+    argv.push_back(nullptr);
     setenv("TERM", "xterm-256color", 1);
-    execvp(o.argv[0], o.argv.data());
-    std::fprintf(stderr, "ptykeys: can't run %s: %s\n", o.argv[0], std::strerror(errno));
+    execvp(argv[0], argv.data());
+    std::fprintf(stderr, "ptykeys: can't run %s: %s\n", argv[0], std::strerror(errno));
     std::_Exit(127);
   }
-  terminal t(fd);
+  subject s;
+  s.name = name;
+  s.pid = pid;
+  s.t = terminal(fd);
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const options o = parse(argc, argv);
+  std::vector<subject> all;
+  for (const auto& [name, words] : o.programs)
+    all.push_back(start(name, words, o.file));
+  std::mt19937 rng(std::random_device{}());
+  // Each measurement goes round every program in a new order, so that whatever else the machine
+  // is doing meanwhile falls on all of them alike.
+  auto eachInTurn = [&](auto&& f) {
+    std::vector<subject*> order;
+    for (auto& s : all)
+      order.push_back(&s);
+    std::shuffle(order.begin(), order.end(), rng);
+    for (subject* s : order)
+      f(*s);
+  };
 
   // Up: the first frame, and quiet after it. A large file may take a while to read, and some
   // editors say nothing meanwhile: the first keys wait for the editor's answer however long.
-  t.firstOutput(120);
-  t.quiet(300, clk::now());
-  auto waited = [&](std::string_view keys) {
-    t.send(keys);
-    t.firstOutput(120);
-    t.quiet(o.gap, clk::now());
+  for (auto& s : all) {
+    s.t.firstOutput(120);
+    s.t.quiet(300, clk::now());
+  }
+  auto waited = [&](subject& s, std::string_view keys) {
+    s.t.send(keys);
+    s.t.firstOutput(120);
+    s.t.quiet(o.gap, clk::now());
   };
   // An empty line at the top to type on.
-  waited("\r");
-  waited("\33[A");
-  for (int i = 0; i < 5; ++i)
-    waited(std::string(1, letter(i)));
-  waited("\r");
+  for (auto& s : all) {
+    waited(s, "\r");
+    waited(s, "\33[A");
+    for (int i = 0; i < 5; ++i)
+      waited(s, std::string(1, letter(i)));
+    waited(s, "\r");
+  }
 
+  // The processor time of each part, per key: a program may answer quickly and still keep a
+  // core busy, or wake threads that cost the rest of the machine.
+  std::vector<double> cpu(all.size());
+  auto cpuFrom = [&] {
+    for (std::size_t k = 0; k < all.size(); ++k)
+      cpu[k] = cpuMicros(all[k].pid);
+  };
+  auto cpuPer = [&](const char* what, int keys) {
+    for (std::size_t k = 0; k < all.size(); ++k) {
+      std::printf("%s cpu-%s %.2f\n", all[k].name.c_str(), what,
+                  (cpuMicros(all[k].pid) - cpu[k]) / std::max(keys, 1));
+    }
+  };
+  cpuFrom();
   for (int i = 0; i < o.keys; ++i) {
-    if (i > 0 && i % lineKeys == 0) waited("\r");
-    const char k = letter(i);
-    const auto t0 = clk::now();
-    t.send(std::string_view(&k, 1));
-    const auto first = t.firstOutput(10);
-    const auto last = t.quiet(o.gap, first);
-    std::printf("echo %.1f %.1f\n", micros(first - t0), micros(last - t0));
+    eachInTurn([&](subject& s) {
+      if (i > 0 && i % lineKeys == 0) waited(s, "\r");
+      const char k = letter(i);
+      const auto t0 = clk::now();
+      s.t.send(std::string_view(&k, 1));
+      const auto first = s.t.firstOutput(10);
+      const auto last = s.t.quiet(o.gap, first);
+      std::printf("%s echo %.1f %.1f\n", s.name.c_str(), micros(first - t0), micros(last - t0));
+    });
   }
-  waited("\r");
+  cpuPer("echo", o.keys);
+  for (auto& s : all)
+    waited(s, "\r");
 
+  std::string burst;
+  for (int i = 0; i < o.burstKeys; ++i)
+    burst += (i + 1) % (lineKeys + 1) == 0 ? '\r' : letter(i);
+  cpuFrom();
   for (int b = 0; b < o.bursts; ++b) {
-    std::string keys;
-    for (int i = 0; i < o.burstKeys; ++i)
-      keys += (i + 1) % (lineKeys + 1) == 0 ? '\r' : letter(i);
-    const auto t0 = clk::now();
-    t.send(keys);
-    const auto first = t.firstOutput(10);
-    // A pause in the answer longer than this would cut it short; no editor here pauses so.
-    const auto last = t.quiet(std::max(o.gap, 200), first);
-    std::printf("burst %.1f\n", micros(last - t0));
+    eachInTurn([&](subject& s) {
+      const auto t0 = clk::now();
+      s.t.send(burst);
+      const auto first = s.t.firstOutput(10);
+      // A pause in the answer longer than this would cut it short; no editor here pauses so.
+      const auto last = s.t.quiet(std::max(o.gap, 200), first);
+      std::printf("%s burst %.1f\n", s.name.c_str(), micros(last - t0));
+    });
   }
+
+  cpuPer("burst", o.bursts * o.burstKeys);
 
   for (int j = 0; j < o.jumps; ++j) {
-    const auto t0 = clk::now();
-    t.send(ctrlEnd);
-    const auto first = t.firstOutput(10);
-    const auto last = t.quiet(std::max(o.gap, 100), first);
-    std::printf("jump %.1f\n", micros(last - t0));
-    waited(ctrlHome);
+    eachInTurn([&](subject& s) {
+      const auto t0 = clk::now();
+      s.t.send(ctrlEnd);
+      const auto first = s.t.firstOutput(10);
+      const auto last = s.t.quiet(std::max(o.gap, 100), first);
+      std::printf("%s jump %.1f\n", s.name.c_str(), micros(last - t0));
+      waited(s, ctrlHome);
+    });
   }
 
-  // Nothing is saved: the editor is stopped outright, before it can write anything anywhere.
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
+  // Nothing is saved: each program is stopped outright, before it can write anything anywhere.
+  for (auto& s : all) {
+    kill(s.pid, SIGKILL);
+    waitpid(s.pid, nullptr, 0);
+  }
   return 0;
 }

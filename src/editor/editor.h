@@ -265,6 +265,8 @@ class Editor : public Prompter {
     int row = -1, lo = 0, hi = 0;
   };
   shownSel selectionShown() const;
+  // The display columns of line row that are shown selected, [lo, hi).
+  std::pair<int, int> selectedCols(int row, const shownSel& s) const;
   void drawLine(int i, const shownSel& s);
 
   // ---- Dialogs and message boxes (ui/dialog_run.cpp, ui/dialog.cpp) ---------------------
@@ -427,7 +429,8 @@ class Editor : public Prompter {
   char32_t prefix = 0;  // 0, 'k', 'q' or 'p'
   bool quit = false;
   editor::ui ui;
-  shownCells onScreen;  // what the screen holds, as setCell gave it
+  shownCells onScreen;            // what the screen holds, as setCell gave it
+  std::vector<textRow> textRows;  // what each row of the window was drawn from
   findState find;
   editor::settings settings;
   bool undone = false;

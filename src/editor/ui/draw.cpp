@@ -40,7 +40,7 @@ screen::Cell Editor::styled(char32_t ch, role r) const {
 }
 
 void Editor::setCell(int x, int y, screen::Cell c) {
-  if (scr && onScreen.passes(x, y, c)) scr->SetCell(x, y, c);
+  if (scr && onScreen.set(x, y, c)) scr->SetCell(x, y, c);
 }
 
 void Editor::forgetScreen() {

@@ -1,6 +1,6 @@
 // The editing screen: the framed window with its title, the text and the selection, the scroll
-// bars, the status line and the cursor. It is drawn whole for every frame; the terminal sends
-// only the cells that changed.
+// bars, the status line and the cursor. It is drawn whole for every frame; only the cells that
+// changed reach the screen, and the terminal is sent only those.
 #include <algorithm>
 #include <cstdio>
 #include <tuple>
@@ -14,11 +14,16 @@
 namespace editor {
 
 void Editor::draw() {
+  // Drawn whole into memory first: the screen is handed only the cells that changed.
+  onScreen.hold();
   layout();
   drawMenuBar(-1, false);
   drawWindow();
   drawRef(refText(), true);
   placeCursor();
+  onScreen.release([&](int x, int y, const screen::Cell& c) {
+    if (scr) scr->SetCell(x, y, c);
+  });
 }
 
 std::string Editor::refText() const {
@@ -45,8 +50,25 @@ std::string Editor::title() const {
 void Editor::drawWindow() {
   box(0, 1, ui.cols, ui.rows - 2, title(), roleFrame, roleTitle);
   const shownSel s = selectionShown();
+  // A row drawn from what it was drawn from last shows the same, unless something was drawn over
+  // it meanwhile: it is left as it stands.
+  if (onScreen.othersDrew()) textRows.clear();
+  textRows.resize(static_cast<std::size_t>(std::max(view.winH, 0)));
   for (int i = 0; i < view.winH; ++i) {
+    const int row = view.top + i;
+    textRow now;
+    now.drawn = true;
+    now.line = doc.line(row);
+    now.left = view.left;
+    now.width = view.winW;
+    now.tabStop = view.tabStop;
+    std::tie(now.lo, now.hi) = selectedCols(row, s);
+    now.text = ui.theme.cell(roleText);
+    now.selected = ui.theme.cell(roleSelection);
+    textRow& was = textRows[static_cast<std::size_t>(i)];
+    if (now.same(was)) continue;
     drawLine(i, s);
+    was = std::move(now);
   }
   if (settings.scrollBars) drawScrollBars();
 }
@@ -82,16 +104,16 @@ char32_t displayForm(char32_t r) {
 // drawLine draws the characters the window shows (from the one that covers column `left`), so a
 // long line costs one walk to that column and no more. A character is drawn whole or not at all:
 // one cut by either edge of the window shows as spaces.
+std::pair<int, int> Editor::selectedCols(int row, const shownSel& s) const {
+  if (row >= s.from && row < s.to) return {0, 1 << 30};
+  if (row == s.row) return {s.lo, s.hi};
+  return {0, 0};
+}
+
 void Editor::drawLine(int i, const shownSel& s) {
   const int row = view.top + i;
   const int y = i + 2;
-  int lo = 0, hi = 0;
-  if (row >= s.from && row < s.to) {
-    hi = 1 << 30;
-  } else if (row == s.row) {
-    lo = s.lo;
-    hi = s.hi;
-  }
+  const auto [lo, hi] = selectedCols(row, s);
 
   const Line line = doc.line(row);
   const int end = view.left + view.winW;
