@@ -129,6 +129,7 @@ class terminal {
     const ssize_t n = ::read(fd_, buf, sizeof buf);
     if (n <= 0) die("the program ended");
     seen_.append(buf, static_cast<std::size_t>(n));
+    text(std::string_view(buf, static_cast<std::size_t>(n)));
     answerQueries();
     return true;
   }
@@ -151,7 +152,21 @@ class terminal {
     die("the program did not answer");
   }
 
-  void forget() { seen_.clear(); }
+  // shown waits (up to limit seconds) until the terminal has been given the character c as text
+  // since the last call, not as a part of a control sequence. An editor may write at other times
+  // (a frame of its own after a timer, say): only the character itself says the key was answered.
+  clk::time_point shown(char c, int limitS) {
+    const auto deadline = clk::now() + std::chrono::seconds(limitS);
+    for (;;) {
+      if (const std::size_t at = text_.find(c); at != std::string::npos) {
+        text_.clear();
+        return shownAt_;
+      }
+      if (clk::now() >= deadline) die(std::string("the program did not show ") + c);
+      if (read(100)) shownAt_ = clk::now();
+    }
+  }
+  void forget() { text_.clear(); }
 
  private:
   // An editor that asks what the terminal is (the primary device attributes) would otherwise wait
@@ -165,8 +180,49 @@ class terminal {
     if (seen_.size() > 2) seen_.erase(0, seen_.size() - 2);
   }
 
+  // text keeps what is shown as text of the output, control sequences left out, the state of one
+  // cut short kept for the next read.
+  void text(std::string_view bytes) {
+    for (const char ch : bytes) {
+      const auto b = static_cast<unsigned char>(ch);
+      switch (esc_) {
+        case escape::none:
+          if (b == 0x1b) {
+            esc_ = escape::start;
+          } else if (b >= 0x20 && b != 0x7f) {
+            text_ += ch;
+          }
+          break;
+        case escape::start:
+          if (b == '[') {
+            esc_ = escape::csi;
+          } else if (b == ']' || b == 'P' || b == '_') {
+            esc_ = escape::string;
+          } else if (b >= 0x20 && b <= 0x2f) {
+            esc_ = escape::intermediate;
+          } else {
+            esc_ = escape::none;
+          }
+          break;
+        case escape::csi:
+          if (b >= 0x40 && b <= 0x7e) esc_ = escape::none;
+          break;
+        case escape::intermediate:
+          if (b >= 0x30 && b <= 0x7e) esc_ = escape::none;
+          break;
+        case escape::string:
+          if (b == 0x07) esc_ = escape::none;
+          if (b == 0x1b) esc_ = escape::start;  // ESC \ ends it; the backslash is then dropped
+          break;
+      }
+    }
+  }
+
   int fd_;
   std::string seen_;
+  std::string text_;
+  clk::time_point shownAt_;
+  enum class escape { none, start, csi, intermediate, string } esc_ = escape::none;
 };
 
 struct options {
@@ -336,8 +392,9 @@ int main(int argc, char** argv) {
       if (i > 0 && i % lineKeys == 0) waited(s, "\r");
       const char k = letter(i);
       const auto t0 = clk::now();
+      s.t.forget();
       s.t.send(std::string_view(&k, 1));
-      const auto first = s.t.firstOutput(10);
+      const auto first = s.t.shown(k, 10);
       const auto last = s.t.quiet(o.gap, first);
       std::printf("%s echo %.1f %.1f\n", s.name.c_str(), micros(first - t0), micros(last - t0));
     });

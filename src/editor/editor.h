@@ -418,6 +418,8 @@ class Editor : public Prompter {
 
   // ---- Fields, in their declared order --------------------------------------------------
   screen::Screen* scr = nullptr;
+  screen::TimedScreen* timed = nullptr;  // scr, where its wait can end after a while; set by Run
+  screen::CellsScreen* cellsScreen = nullptr;  // scr, where it takes a row's cells at once
   Files* files = nullptr;
   Options opts;
   // The document being edited and the view of it.
@@ -431,6 +433,7 @@ class Editor : public Prompter {
   editor::ui ui;
   shownCells onScreen;            // what the screen holds, as setCell gave it
   std::vector<textRow> textRows;  // what each row of the window was drawn from
+  chromeDrawn chrome;             // what the rest of the editing screen was drawn from
   findState find;
   editor::settings settings;
   bool undone = false;

@@ -15,6 +15,7 @@ const char* String(KeyMode k) {
 std::unique_ptr<Editor> Editor::New(screen::Screen* scr, Files* files, Options opts) {
   auto e = std::make_unique<Editor>();
   e->scr = scr;
+  e->cellsScreen = dynamic_cast<screen::CellsScreen*>(scr);
   e->files = files;
   e->opts = opts;
   e->settings = defaultSettings();
@@ -64,7 +65,6 @@ std::optional<screen::Event> Editor::waiting() {
     held.pop_front();
     return ev;
   }
-  auto* timed = dynamic_cast<screen::TimedScreen*>(scr);
   if (!timed) return std::nullopt;
   auto got = timed->PollEventFor(std::chrono::milliseconds(0));
   // An end or an error stays: the wait that follows the next frame meets it again.
@@ -75,12 +75,14 @@ std::optional<screen::Event> Editor::waiting() {
 
 base::Status Editor::Run() {
   if (!scr) return base::fail("there is no screen");
+  timed = dynamic_cast<screen::TimedScreen*>(scr);
   // A new run reads the screen afresh: an end met by an earlier run says nothing of this one, and
   // nor does what the screen held then.
   ended.store(false, std::memory_order_release);
   forgetScreen();
   publish();
   offerRecovery();
+  bool frame = true;     // the screen is to show what changed before the next wait
   bool handled = false;  // events were handled since the last frame
   while (!quit) {
     // The end of input met in a dialog, a menu or the help viewer is the same orderly end: the
@@ -89,20 +91,28 @@ base::Status Editor::Run() {
       saveRecovery(true);
       return base::ok;
     }
-    draw();
-    if (auto st = scr->Flush(); !st) {
-      saveRecovery(true);
-      if (ended.load(std::memory_order_acquire)) return base::ok;
-      return st;
+    if (frame) {
+      frame = false;
+      draw();
+      if (auto st = scr->Flush(); !st) {
+        saveRecovery(true);
+        if (ended.load(std::memory_order_acquire)) return base::ok;
+        return st;
+      }
     }
+    // Once the frame is out: a key's echo never waits for a copy to reach the disk. Only a copy
+    // that fails shows, in a frame of its own; one that falls due while no key comes changes
+    // nothing on the screen, and nothing is written to the terminal for it.
+    auto copyDue = [&](bool due) {
+      const std::string said = ui.message;
+      saveRecovery(false, due);
+      publishChanges();
+      frame = ui.message != said;
+    };
     if (handled) {
       handled = false;
-      // Once the frame is out: a key's echo never waits for a copy to reach the disk. A copy that
-      // fails says so in a frame of its own.
-      const std::string said = ui.message;
-      saveRecovery(false);
-      publishChanges();
-      if (ui.message != said) continue;
+      copyDue(false);
+      if (frame) continue;
     }
     auto got = waitEvent();
     if (!got) {
@@ -112,14 +122,14 @@ base::Status Editor::Run() {
     }
     if (!*got) {
       // No key came before a copy fell due: a crash from now on must not lose the last changes.
-      saveRecovery(false, true);
-      publishChanges();
+      copyDue(true);
       continue;
     }
     // Every event already waiting is handled before the next frame: keys typed ahead, held down
     // or pasted by a terminal that does not mark a paste cost one frame, not one each. Each is
     // still a step of its own, and the view follows the cursor after each as it would between
     // frames.
+    frame = true;
     for (screen::Event ev = std::move(**got);;) {
       // A size change only redraws: the message stays and no handler runs.
       if (ev.Resize) {
@@ -148,7 +158,6 @@ base::Status Editor::Run() {
 }
 
 base::Result<std::optional<screen::Event>> Editor::waitEvent() {
-  auto* timed = dynamic_cast<screen::TimedScreen*>(scr);
   if (auto wait = copyWait(); timed && wait && held.empty()) {
     auto got = timed->PollEventFor(*wait);
     if (!got && screen::IsEndOfInput(got.error())) ended.store(true, std::memory_order_release);

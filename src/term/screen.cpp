@@ -13,6 +13,8 @@ using steady = std::chrono::steady_clock;
 constexpr std::size_t eventCapacity = 64;
 constexpr int readTimeoutMs = 25;
 constexpr auto readTimeout = std::chrono::milliseconds(readTimeoutMs);
+// How long after a read that took all there was a look at the device is not worth its call.
+constexpr auto justRead = std::chrono::milliseconds(1);
 // How often the input thread looks whether the caller has been busy elsewhere a while.
 constexpr auto busyCheck = std::chrono::milliseconds(100);
 // One read takes up to this much: a paste a terminal does not mark comes in a few large pieces.
@@ -149,6 +151,14 @@ void Screen::SetCell(std::intptr_t x, std::intptr_t y, screen::Cell c) {
   if (y >= 0 && y < rows_ && x >= 0 && x < cols_) front_.set(x, y, c);
 }
 
+void Screen::SetCells(std::intptr_t x, std::intptr_t y, std::span<const screen::Cell> cells) {
+  std::lock_guard lk(mu_);
+  if (y < 0 || y >= rows_) return;
+  for (std::size_t k = 0; k < cells.size(); ++k, ++x) {
+    if (x >= 0 && x < cols_) front_.set(x, y, cells[k]);
+  }
+}
+
 void Screen::ShowCursor(std::intptr_t x, std::intptr_t y, screen::Cursor shape) {
   std::lock_guard lk(mu_);
   cx_ = x;
@@ -221,8 +231,9 @@ base::Result<std::optional<screen::Event>> Screen::next(
   while (!stop.stop_requested() && !err_ && events_.empty()) {
     const auto now = steady::now();
     const bool canRead = byteStream_ && reader_ == reading::none;
-    // A wait of no time still looks once at what the device holds.
-    if (deadline && now >= *deadline && (looked || !canRead)) {
+    // A wait of no time still looks once at what the device holds, unless a read that took all
+    // there was has only just been made: the events it brought are what is waiting.
+    if (deadline && now >= *deadline && (looked || !canRead || now - drained_ < justRead)) {
       --callersWaiting_;
       callerLeft_ = now;
       return std::nullopt;
@@ -317,6 +328,7 @@ bool Screen::readInput(int ms, bool caller, std::stop_token stop) {
   }
   const auto now = steady::now();
   if (*n > 0) lastBytes_ = now;
+  if (*n < readBuf_.size()) drained_ = now;
   unread_.append(readBuf_.data(), *n);
   if (unread_.empty()) return true;
   // Nothing more for a whole read's time is the pause that lets a lone Esc through; a look that

@@ -44,7 +44,7 @@ base::Result<std::unique_ptr<Screen>> newScreen(std::unique_ptr<tty> dev,
                                                 screen::Caps caps, bool shapes, bool mouse,
                                                 std::optional<probeResult> start = std::nullopt);
 
-class Screen : public screen::Terminal, public screen::TimedScreen {
+class Screen : public screen::Terminal, public screen::TimedScreen, public screen::CellsScreen {
  public:
   ~Screen() override;  // closes the screen if nobody did
   Screen(const Screen&) = delete;
@@ -56,6 +56,7 @@ class Screen : public screen::Terminal, public screen::TimedScreen {
   base::Result<screen::Event> PollEvent() override;
   base::Result<std::optional<screen::Event>> PollEventFor(std::chrono::milliseconds wait) override;
   void SetCell(std::intptr_t x, std::intptr_t y, screen::Cell c) override;
+  void SetCells(std::intptr_t x, std::intptr_t y, std::span<const screen::Cell> cells) override;
   void ShowCursor(std::intptr_t x, std::intptr_t y, screen::Cursor shape) override;
   Dim Size() override;
 
@@ -161,6 +162,7 @@ class Screen : public screen::Terminal, public screen::TimedScreen {
   // during the start-up exchange.
   std::string unread_;
   std::chrono::steady_clock::time_point lastBytes_;  // when the device last brought bytes
+  std::chrono::steady_clock::time_point drained_;    // when a read last took all there was
   std::vector<char> readBuf_;
   std::vector<screen::Event> decoded_;
 };

@@ -5,8 +5,12 @@
 // and what the screen holds is still exactly the frame drawn whole.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,6 +28,7 @@ class shownCells {
     h_ = h;
     held_.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), unknown);
     drawn_ = held_;
+    differ_.assign(static_cast<std::size_t>(h), 0);
     others_ = true;
   }
   bool sized(std::intptr_t w, std::intptr_t h) const { return w == w_ && h == h_; }
@@ -36,29 +41,45 @@ class shownCells {
   bool set(int x, int y, const screen::Cell& c) {
     if (x < 0 || y < 0 || x >= w_ || y >= h_) return true;
     const std::size_t i = at(x, y);
+    int& differ = differ_[static_cast<std::size_t>(y)];
+    if (!(drawn_[i] == held_[i])) --differ;
     drawn_[i] = c;
-    others_ = others_ || holding_ == 0;
-    if (holding_ > 0 || held_[i] == c) return false;
+    const bool passes = !(c == held_[i]);
+    if (holding_ > 0) {
+      if (passes) ++differ;
+      return false;
+    }
+    others_ = true;
     held_[i] = c;
-    return true;
+    return passes;
   }
 
-  // othersDrew: whether any cell was set outside a frame (by a dialog, a menu, the help drawn
-  // over the editing screen) or forgotten since the last call. Until then what a frame drew and
-  // did not draw over stays as it was drawn.
-  bool othersDrew() { return std::exchange(others_, false); }
+  // drewOver: whether any cell was set outside a frame (by a dialog, a menu, the help drawn over
+  // the editing screen), or the screen forgotten, since the last frame was handed over. Until
+  // then what a frame drew and the next does not draw again stays as it was drawn.
+  bool drewOver() const { return others_; }
 
-  // hold starts a frame; release ends it, and the outermost release hands give(x, y, cell) every
-  // cell whose drawing differs from what the screen holds.
+  // hold starts a frame; release ends it, and the outermost release hands give(x, y, cells) the
+  // cells of each row from the first to the last whose drawing differs from what the screen
+  // holds (a span that may hold unchanged cells between them).
   void hold() { ++holding_; }
   template <class F>
   void release(F&& give) {
     if (--holding_ > 0) return;
-    for (std::size_t i = 0; i < drawn_.size(); ++i) {
-      if (drawn_[i] == held_[i]) continue;
-      held_[i] = drawn_[i];
-      give(static_cast<int>(i % static_cast<std::size_t>(w_)),
-           static_cast<int>(i / static_cast<std::size_t>(w_)), drawn_[i]);
+    others_ = false;
+    for (int y = 0; y < h_; ++y) {
+      // Rows whose every cell came out as the screen holds it are not looked through.
+      if (differ_[static_cast<std::size_t>(y)] == 0) continue;
+      differ_[static_cast<std::size_t>(y)] = 0;
+      const std::size_t row = at(0, y);
+      int x0 = 0, x1 = w_;
+      while (x0 < x1 && drawn_[row + x0] == held_[row + x0])
+        ++x0;
+      while (x1 > x0 && drawn_[row + x1 - 1] == held_[row + x1 - 1])
+        --x1;
+      if (x0 == x1) continue;
+      std::copy(drawn_.begin() + row + x0, drawn_.begin() + row + x1, held_.begin() + row + x0);
+      give(x0, y, std::span<const screen::Cell>(drawn_.data() + row + x0, x1 - x0));
     }
   }
 
@@ -73,26 +94,62 @@ class shownCells {
   bool others_ = true;
   std::vector<screen::Cell> held_;   // what the screen holds
   std::vector<screen::Cell> drawn_;  // what the frame drawn last, or being drawn, shows
+  std::vector<int> differ_;          // for each row, how many of its cells differ between them
 };
 
 // textRow is what a row of the window was last drawn from: the same again draws the same cells.
 struct textRow {
-  bool drawn = false;
+  // Everything but the line: the columns shown, the selection, the styles.
+  struct look {
+    int left = 0, width = 0, tabStop = 0;
+    int lo = 0, hi = 0;  // the selected display columns
+    screen::Cell text{}, selected{};
+    friend bool operator==(const look&, const look&) = default;
+  };
+  bool drawn = false;  // the row shows line as look says
   Line line;
-  int left = 0, width = 0, tabStop = 0;
-  int lo = 0, hi = 0;  // the selected display columns
-  screen::Cell text{}, selected{};
+  look as;
 
-  bool same(const textRow& o) const {
-    if (!drawn || !o.drawn || left != o.left || width != o.width || tabStop != o.tabStop ||
-        lo != o.lo || hi != o.hi || !(text == o.text) || !(selected == o.selected)) {
-      return false;
-    }
-    // A long line is compared by its storage alone: equal text in another copy is drawn anew
-    // rather than read through.
-    return line.size() <= longLine ? line == o.line : line.sameStorage(o.line);
+  // sameLine: whether b shows as a does. A long line is compared by its storage alone: equal text
+  // in another copy is drawn anew rather than read through.
+  static bool sameLine(const Line& a, const Line& b) {
+    return a.size() <= longLine ? a == b : a.sameStorage(b);
   }
   static constexpr std::size_t longLine = 1024;
+};
+
+// chromeDrawn is what the parts of the editing screen around its text were last drawn from, as
+// textRow is for its rows: a part whose inputs are the same is not drawn again.
+struct chromeDrawn {
+  struct menuBar {
+    int cols = 0;
+    screen::Cell style{};
+    friend bool operator==(const menuBar&, const menuBar&) = default;
+  };
+  struct frame {
+    int cols = 0, rows = 0;
+    bool readOnly = false;
+    bool bars = false;  // without them, the box's own border stands where they would
+    screen::Cell border{}, title{};
+    friend bool operator==(const frame&, const frame&) = default;
+  };
+  struct bars {
+    int cols = 0, rows = 0, v = 0, h = 0;
+    screen::Cell track{}, thumb{};
+    friend bool operator==(const bars&, const bars&) = default;
+  };
+  struct status {
+    int cols = 0, rows = 0, cx = 0, cy = 0;
+    bool cp437 = false;
+    screen::Cell style{};
+    friend bool operator==(const status&, const status&) = default;
+  };
+  std::optional<menuBar> menu;
+  std::optional<frame> box;
+  std::string name;  // the file's, in the box's title
+  std::optional<bars> scroll;
+  std::optional<status> ref;
+  std::string message;  // on the status line
 };
 
 }  // namespace editor

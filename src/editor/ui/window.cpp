@@ -14,15 +14,37 @@
 namespace editor {
 
 void Editor::draw() {
-  // Drawn whole into memory first: the screen is handed only the cells that changed.
+  // Drawn whole into memory first: the screen is handed only the cells that changed. A part
+  // drawn from what it was drawn from in the last frame is left as it stands, unless something
+  // was drawn over the editing screen meanwhile.
   onScreen.hold();
   layout();
-  drawMenuBar(-1, false);
+  if (onScreen.drewOver()) {
+    textRows.clear();
+    chrome = {};
+  }
+  const chromeDrawn::menuBar menu{.cols = ui.cols, .style = ui.theme.cell(roleMenu)};
+  if (chrome.menu != menu) {
+    drawMenuBar(-1, false);
+    chrome.menu = menu;
+  }
   drawWindow();
-  drawRef(refText(), true);
+  const chromeDrawn::status ref{.cols = ui.cols,
+                                .rows = ui.rows,
+                                .cx = view.cx,
+                                .cy = view.cy,
+                                .cp437 = doc.file.fmt.enc == encoding::cp437,
+                                .style = ui.theme.cell(roleStatus)};
+  if (chrome.ref != ref || chrome.message != ui.message) {
+    drawRef(refText(), true);
+    chrome.ref = ref;
+    chrome.message = ui.message;
+  }
   placeCursor();
-  onScreen.release([&](int x, int y, const screen::Cell& c) {
-    if (scr) scr->SetCell(x, y, c);
+  onScreen.release([&](int x, int y, std::span<const screen::Cell> run) {
+    if (cellsScreen) return cellsScreen->SetCells(x, y, run);
+    for (std::size_t k = 0; k < run.size(); ++k)
+      scr->SetCell(x + static_cast<int>(k), y, run[k]);
   });
 }
 
@@ -48,29 +70,61 @@ std::string Editor::title() const {
 }
 
 void Editor::drawWindow() {
-  box(0, 1, ui.cols, ui.rows - 2, title(), roleFrame, roleTitle);
-  const shownSel s = selectionShown();
-  // A row drawn from what it was drawn from last shows the same, unless something was drawn over
-  // it meanwhile: it is left as it stands.
-  if (onScreen.othersDrew()) textRows.clear();
-  textRows.resize(static_cast<std::size_t>(std::max(view.winH, 0)));
-  for (int i = 0; i < view.winH; ++i) {
-    const int row = view.top + i;
-    textRow now;
-    now.drawn = true;
-    now.line = doc.line(row);
-    now.left = view.left;
-    now.width = view.winW;
-    now.tabStop = view.tabStop;
-    std::tie(now.lo, now.hi) = selectedCols(row, s);
-    now.text = ui.theme.cell(roleText);
-    now.selected = ui.theme.cell(roleSelection);
-    textRow& was = textRows[static_cast<std::size_t>(i)];
-    if (now.same(was)) continue;
-    drawLine(i, s);
-    was = std::move(now);
+  const chromeDrawn::frame frame{.cols = ui.cols,
+                                 .rows = ui.rows,
+                                 .readOnly = opts.ReadOnly,
+                                 .bars = settings.scrollBars,
+                                 .border = ui.theme.cell(roleFrame),
+                                 .title = ui.theme.cell(roleTitle)};
+  if (chrome.box != frame || chrome.name != doc.file.name) {
+    box(0, 1, ui.cols, ui.rows - 2, title(), roleFrame, roleTitle);
+    chrome.box = frame;
+    chrome.name = doc.file.name;
+    chrome.scroll.reset();  // the box is drawn where the bars stand
   }
-  if (settings.scrollBars) drawScrollBars();
+  const shownSel s = selectionShown();
+  // A row drawn from what it was drawn from last shows the same: it is left as it stands. The
+  // window's lines are looked at in one walk down the list of lines, not one for each, and kept
+  // only where they changed.
+  const auto rows = static_cast<std::size_t>(std::max(view.winH, 0));
+  textRows.resize(rows);
+  const auto top = static_cast<std::size_t>(view.top);
+  auto now = [&](textRow& was, const Line& line) {
+    if (textRow::sameLine(was.line, line)) return;
+    was.line = line;
+    was.drawn = false;
+  };
+  std::size_t past = 0;  // rows past the last line show an empty one
+  doc.buf->lines().each(top, top + rows, [&](std::size_t i, const Line& l) {
+    now(textRows[i - top], doc.file.fmt.mixed ? doc.textOf(static_cast<int>(i), l) : l);
+    past = i - top + 1;
+  });
+  for (; past < rows; ++past)
+    now(textRows[past], Line());
+  for (int i = 0; i < view.winH; ++i) {
+    textRow::look as{.left = view.left,
+                     .width = view.winW,
+                     .tabStop = view.tabStop,
+                     .text = ui.theme.cell(roleText),
+                     .selected = ui.theme.cell(roleSelection)};
+    std::tie(as.lo, as.hi) = selectedCols(view.top + i, s);
+    textRow& was = textRows[static_cast<std::size_t>(i)];
+    if (was.drawn && was.as == as) continue;
+    drawLine(i, s);
+    was.drawn = true;
+    was.as = as;
+  }
+  if (!settings.scrollBars) return;
+  const chromeDrawn::bars bars{.cols = ui.cols,
+                               .rows = ui.rows,
+                               .v = vThumb(),
+                               .h = hThumb(),
+                               .track = ui.theme.cell(roleScrollBar),
+                               .thumb = ui.theme.cell(roleThumb)};
+  if (chrome.scroll != bars) {
+    drawScrollBars();
+    chrome.scroll = bars;
+  }
 }
 
 // ---- The text
