@@ -241,6 +241,9 @@ class Editor : public Prompter {
   void drawScrollBars();
   void drawRef(std::string_view text, bool withPosition);
   std::string refText() const;
+  // refPosition appends the status line's end: the cursor's line and column, and the encoding
+  // where it is not UTF-8.
+  void refPosition(std::u32string& ref) const;
   void placeCursor();
   screen::Cell styled(char32_t ch, role r) const;  // a cell in a role under the current theme
   std::pair<int, int> textAt(int x, int y) const;  // (column, line) under a screen cell

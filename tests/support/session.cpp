@@ -221,6 +221,7 @@ bool sameAsFresh(editor::Editor& e, ScriptedScreen& scr, std::string& why) {
   f->SetText(e.Text());
   f->view = e.view;  // its window's size too, which draw lays out afresh
   f->over = e.over;
+  f->opts.ReadOnly = e.opts.ReadOnly;
   if (e.doc.modified()) f->doc.markChanged();
   f->doc.file.name = e.doc.file.name;
   f->ui.message = e.ui.message;
@@ -247,6 +248,8 @@ session randomSession(std::uint64_t seed, int n) {
   picker p{std::mt19937_64(seed)};
   session s;
   s.keys = p.chance(50) ? editor::KeysWordStar : editor::KeysModern;
+  // One session in four, whatever the picker's first draws.
+  s.readOnly = seed % 4 == 3;
   for (int i = 20 + p.below(40); i > 0; --i)
     s.text += line(p) + (i > 1 ? "\n" : "");
   while (static_cast<int>(s.events.size()) < n) {
@@ -312,6 +315,7 @@ std::unique_ptr<editor::Editor> editorFor(const session& s, ScriptedScreen& scr,
   auto e = editor::Editor::New(&scr, files, {});
   e->settings.keys = s.keys;
   e->SetText(s.text);
+  if (s.readOnly) e->SetReadOnly();
   return e;
 }
 
@@ -386,6 +390,7 @@ std::optional<std::string> lastCopyHolds(const session& s, std::uint64_t bursts)
   auto e = editor::Editor::New(&scr, &fs, {});
   e->settings.keys = s.keys;
   if (auto st = e->Open(path); !st) return "the document does not open: " + st.error().text;
+  if (s.readOnly) e->SetReadOnly();
   return each(s, bursts, *e, scr, [&](std::size_t) -> std::optional<std::string> {
     const auto own = fs.copies;  // what the editor's own copies hold
     fs.copies.clear();

@@ -19,6 +19,8 @@ struct session {
   // points.
   std::string text;
   editor::KeyMode keys = editor::KeysModern;
+  // Read-only: every change is taken back with a message, which the next event clears.
+  bool readOnly = false;
   std::vector<screen::Event> events;
 };
 

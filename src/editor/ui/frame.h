@@ -150,6 +150,7 @@ struct chromeDrawn {
   std::optional<bars> scroll;
   std::optional<status> ref;
   std::string message;  // on the status line
+  int refWidth = 0;     // the columns the cursor's position takes at the status line's end
 };
 
 }  // namespace editor

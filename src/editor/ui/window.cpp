@@ -36,9 +36,23 @@ void Editor::draw() {
                                 .cp437 = doc.file.fmt.enc == encoding::cp437,
                                 .style = ui.theme.cell(roleStatus)};
   if (chrome.ref != ref || chrome.message != ui.message) {
-    drawRef(refText(), true);
+    // Moving the cursor changes the position alone: as wide as before, it is drawn over the old.
+    std::u32string pos;
+    refPosition(pos);
+    chromeDrawn::status moved = ref;
+    if (chrome.ref) {
+      moved.cx = chrome.ref->cx;
+      moved.cy = chrome.ref->cy;
+    }
+    if (chrome.ref == moved && chrome.message == ui.message &&
+        chrome.refWidth == static_cast<int>(pos.size())) {
+      put(ui.cols - chrome.refWidth, ui.rows - 1, pos, roleStatus);
+    } else {
+      drawRef(refText(), true);
+    }
     chrome.ref = ref;
     chrome.message = ui.message;
+    chrome.refWidth = static_cast<int>(pos.size());
   }
   placeCursor();
   onScreen.release([&](int x, int y, std::span<const screen::Cell> run) {
@@ -213,14 +227,21 @@ void Editor::drawRef(std::string_view text, bool withPosition) {
   fill(0, y, ui.cols, 1, ' ', roleStatus);
   put(1, y, text, roleStatus);
   if (!withPosition) return;
+  std::u32string ref;
+  refPosition(ref);
+  put(ui.cols - static_cast<int>(ref.size()), y, ref, roleStatus);
+}
+
+void Editor::refPosition(std::u32string& ref) const {
+  // A file read as code page 437 says so, lest anyone type into a misread file unaware.
+  if (doc.file.fmt.enc == encoding::cp437) ref = U"│ CP437 ";
   char pos[32];
   const int n = std::snprintf(pos, sizeof pos, "%05d:%03d", view.cy + 1, view.cx + 1);
   // The blanks beside the position are drawn too: a long text showing through them would read
   // as part of the number.
-  std::string ref = "│ " + std::string(pos, n) + " ";
-  // A file read as code page 437 says so, lest anyone type into a misread file unaware.
-  if (doc.file.fmt.enc == encoding::cp437) ref = "│ CP437 " + ref;
-  put(ui.cols - static_cast<int>(base::utf8::decode(ref).size()), y, ref, roleStatus);
+  ref += U"│ ";
+  ref.append(pos, pos + n);
+  ref += U' ';
 }
 
 void Editor::placeCursor() {
