@@ -34,6 +34,7 @@
 #include "editor/files/files.h"
 #include "editor/host.h"
 #include "editor/progress.h"
+#include "editor/ui/frame.h"
 #include "editor/ui/settings.h"
 #include "editor/ui/theme.h"
 #include "screen/clipboard.h"
@@ -150,8 +151,13 @@ class Editor : public Prompter {
   // poll is the one way every loop of the editor reads the next event: it notes the end of input,
   // so that the main loop ends in order whichever loop met it first.
   base::Result<screen::Event> poll();
-  // publish keeps the state after the event just handled for LastCopy.
+  // waiting: an event already there (held, or queued by the screen) without waiting for one;
+  // none when nothing is, and also at an end or an error, which the next wait meets.
+  std::optional<screen::Event> waiting();
+  // publish keeps the state after the event just handled for LastCopy; publishChanges does so
+  // only when that state differs from the one kept last.
   void publish();
+  void publishChanges();
   base::Status handle(const screen::Event& ev);
   // step runs op as the event loop runs one event: a snapshot before, the read-only guard, and an
   // undo step recorded for ev's kind when the document changed. handle is step with dispatch;
@@ -264,6 +270,9 @@ class Editor : public Prompter {
   void drawRef(std::string_view text, bool withPosition);
   std::string refText() const;
   void placeCursor(const std::vector<View::screenRow>* rows = nullptr);
+  // refPosition appends the status line's end: the marks of code page 437 and of overtype where
+  // they fit, and the cursor's line and column.
+  void refPosition(std::u32string& ref) const;
   screen::Cell styled(char32_t ch, role r) const;  // a cell in a role under the current theme
   std::pair<int, int> textAt(int x, int y) const;  // (column, line) under a screen cell
   // The scroll bars' arithmetic, shared with the mouse.
@@ -274,6 +283,12 @@ class Editor : public Prompter {
   int hTrack() const { return ui.cols - 4; }
   void dimRun(int x0, int x1, int y);  // dim columns x0..x1 of row y
   void setCell(int x, int y, screen::Cell c);
+  // forgetScreen: what the screen holds is unknown from now on; setCell passes every cell until
+  // it has set it again. screenTook does so when the event taken blanked the screen's grid.
+  void forgetScreen();
+  void screenTook(const screen::Event& ev) {
+    if (ev.Resize) forgetScreen();
+  }
   // What the window shows selected, worked out once per frame: whole lines [from, to), or
   // display columns [lo, hi) of line `row`.
   struct shownSel {
@@ -282,6 +297,9 @@ class Editor : public Prompter {
     std::pair<int, int> of(int line) const;  // the selected columns [lo, hi) of a line
   };
   shownSel selectionShown() const;
+  // drawTextRows draws the window's rows when lines do not wrap, each only when what it shows
+  // changed since the last frame.
+  void drawTextRows(const shownSel& s);
   void drawLine(int i, const shownSel& s);
   // When lines wrap: window row i shows row r, or nothing below the document's end.
   void drawRow(int i, const View::screenRow* r, const shownSel& s);
@@ -464,6 +482,8 @@ class Editor : public Prompter {
 
   // ---- Fields, in their declared order --------------------------------------------------
   screen::Screen* scr = nullptr;
+  screen::TimedScreen* timed = nullptr;  // scr, where its wait can end after a while; set by Run
+  screen::CellsScreen* cellsScreen = nullptr;  // scr, where it takes a row's cells at once
   Files* files = nullptr;
   Options opts;
   // The document being edited and the view of it.
@@ -475,6 +495,9 @@ class Editor : public Prompter {
   char32_t prefix = 0;  // 0, 'k', 'q' or 'p'
   bool quit = false;
   editor::ui ui;
+  shownCells onScreen;            // what the screen holds, as setCell gave it
+  std::vector<textRow> textRows;  // what each row of the window was drawn from
+  chromeDrawn chrome;             // what the rest of the editing screen was drawn from
   findState find;
   editor::settings settings;
   bool undone = false;

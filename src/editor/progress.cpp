@@ -67,6 +67,7 @@ void progress::readInput() {
     }
     if (!*got) return;
     const screen::Event& ev = **got;
+    e_.screenTook(ev);
     if (ev.Key == screen::KeyEsc && ev.Mod == 0) {
       stopped_ = true;
       return;

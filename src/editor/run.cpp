@@ -15,6 +15,7 @@ const char* String(KeyMode k) {
 std::unique_ptr<Editor> Editor::New(screen::Screen* scr, Files* files, Options opts) {
   auto e = std::make_unique<Editor>();
   e->scr = scr;
+  e->cellsScreen = dynamic_cast<screen::CellsScreen*>(scr);
   e->files = files;
   e->opts = opts;
   e->settings = defaultSettings();
@@ -55,15 +56,35 @@ base::Result<screen::Event> Editor::poll() {
   }
   auto ev = scr->PollEvent();
   if (!ev && screen::IsEndOfInput(ev.error())) ended.store(true, std::memory_order_release);
+  if (ev) screenTook(*ev);
   return ev;
+}
+
+std::optional<screen::Event> Editor::waiting() {
+  if (!held.empty()) {
+    const screen::Event ev = held.front();
+    held.pop_front();
+    return ev;
+  }
+  if (!timed) return std::nullopt;
+  auto got = timed->PollEventFor(std::chrono::milliseconds(0));
+  // An end or an error stays: the wait that follows the next frame meets it again.
+  if (!got || !*got) return std::nullopt;
+  screenTook(**got);
+  return **got;
 }
 
 base::Status Editor::Run() {
   if (!scr) return base::fail("there is no screen");
-  // A new run reads the screen afresh: an end met by an earlier run says nothing of this one.
+  timed = dynamic_cast<screen::TimedScreen*>(scr);
+  // A new run reads the screen afresh: an end met by an earlier run says nothing of this one, and
+  // nor does what the screen held then.
   ended.store(false, std::memory_order_release);
+  forgetScreen();
   publish();
   offerRecovery();
+  bool frame = true;     // the screen is to show what changed before the next wait
+  bool handled = false;  // events were handled since the last frame
   while (!quit) {
     // The end of input met in a dialog, a menu or the help viewer is the same orderly end: the
     // screen is closed by then, and the failing flush below is no error of its own.
@@ -71,11 +92,28 @@ base::Status Editor::Run() {
       saveRecovery(true);
       return base::ok;
     }
-    draw();
-    if (auto st = scr->Flush(); !st) {
-      saveRecovery(true);
-      if (ended.load(std::memory_order_acquire)) return base::ok;
-      return st;
+    if (frame) {
+      frame = false;
+      draw();
+      if (auto st = scr->Flush(); !st) {
+        saveRecovery(true);
+        if (ended.load(std::memory_order_acquire)) return base::ok;
+        return st;
+      }
+    }
+    // Once the frame is out: a key's echo never waits for a copy to reach the disk. Only a copy
+    // that fails shows, in a frame of its own; one that falls due while no key comes changes
+    // nothing on the screen, and nothing is written to the terminal for it.
+    auto copyDue = [&](bool due) {
+      const std::string said = ui.message;
+      saveRecovery(false, due);
+      publishChanges();
+      frame = ui.message != said;
+    };
+    if (handled) {
+      handled = false;
+      copyDue(false);
+      if (frame) continue;
     }
     auto got = waitEvent();
     if (!got) {
@@ -85,25 +123,36 @@ base::Status Editor::Run() {
     }
     if (!*got) {
       // No key came before a copy fell due: a crash from now on must not lose the last changes.
-      saveRecovery(false, true);
+      copyDue(true);
       continue;
     }
-    const auto ev = *got;
-    // A size change only redraws: the message stays and no handler runs.
-    if (ev->Resize) {
-      fitView();
-      continue;
+    // Every event already waiting is handled before the next frame: keys typed ahead, held down
+    // or pasted by a terminal that does not mark a paste cost one frame, not one each. Each is
+    // still a step of its own, and the view follows the cursor after each as it would between
+    // frames.
+    frame = true;
+    for (screen::Event ev = std::move(**got);;) {
+      // A size change only redraws: the message stays and no handler runs.
+      if (ev.Resize) {
+        fitView();
+      } else {
+        ui.message.clear();
+        if (auto st = handle(ev); !st) {
+          saveRecovery(true);
+          if (screen::IsEndOfInput(st.error())) return base::ok;
+          return st;
+        }
+        // Edits move the cursor without scrolling; whatever an event did, the next frame shows
+        // it.
+        view.show(doc);
+        publishChanges();
+        handled = true;
+      }
+      if (quit || ended.load(std::memory_order_acquire)) break;
+      auto next = waiting();
+      if (!next) break;
+      ev = std::move(*next);
     }
-    ui.message.clear();
-    if (auto st = handle(*ev); !st) {
-      saveRecovery(true);
-      if (screen::IsEndOfInput(st.error())) return base::ok;
-      return st;
-    }
-    // Edits move the cursor without scrolling; whatever an event did, the next frame shows it.
-    view.show(doc);
-    saveRecovery(false);
-    publish();
   }
   // Copies of other sessions left pending stay; this editor's own, and one whose text it took
   // back, go.
@@ -115,10 +164,10 @@ base::Status Editor::Run() {
 }
 
 base::Result<std::optional<screen::Event>> Editor::waitEvent() {
-  auto* timed = dynamic_cast<screen::TimedScreen*>(scr);
   if (auto wait = copyWait(); timed && wait && held.empty()) {
     auto got = timed->PollEventFor(*wait);
     if (!got && screen::IsEndOfInput(got.error())) ended.store(true, std::memory_order_release);
+    if (got && *got) screenTook(**got);
     return got;
   }
   auto ev = poll();
@@ -197,6 +246,8 @@ std::optional<action> Editor::menuKey(const screen::Event& ev) {
 
 void Editor::layout() {
   const auto size = scr ? scr->Size() : screen::Screen::Dim{80, 25};
+  // A grid of another size is a new one, blank whatever the screen held before.
+  if (scr && !onScreen.sized(size.w, size.h)) forgetScreen();
   ui.cols = std::max(static_cast<int>(size.w), 20);
   ui.rows = std::max(static_cast<int>(size.h), 6);
   view.resize(ui.cols - 2, ui.rows - 4);

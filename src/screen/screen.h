@@ -8,6 +8,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -208,6 +209,15 @@ class TimedScreen {
  public:
   virtual ~TimedScreen() = default;
   virtual base::Result<std::optional<Event>> PollEventFor(std::chrono::milliseconds wait) = 0;
+};
+
+// CellsScreen is a Screen that takes a run of cells of one row at once, so that a frame is handed
+// over in a call per row rather than in one per cell. SetCells(x, y, cells) is SetCell of each of
+// the cells in turn, from column x on.
+class CellsScreen {
+ public:
+  virtual ~CellsScreen() = default;
+  virtual void SetCells(std::intptr_t x, std::intptr_t y, std::span<const Cell> cells) = 0;
 };
 
 // Terminal is what the terminal layer hands the program shell. Close gives the terminal back as

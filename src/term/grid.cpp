@@ -110,9 +110,12 @@ shownCell shownAt(const screen::Cell* row, std::intptr_t x, std::intptr_t cols,
   return shownLookedUp(row, x, cols, how);
 }
 
-void drawChanges(const grid& front, grid& back, escWriter& w,
-                 const base::unicode::clusterLayout& how) {
+void drawChanges(grid& front, grid& back, escWriter& w, const base::unicode::clusterLayout& how) {
   for (std::intptr_t y = 0; y < front.rows; ++y) {
+    // A row whose cells are as at the last flush shows as it did: what a cell shows depends on
+    // its row alone.
+    if (!front.touched[static_cast<std::size_t>(y)]) continue;
+    front.touched[static_cast<std::size_t>(y)] = 0;
     const screen::Cell* f = &front.cells[y * front.cols];
     screen::Cell* b = &back.cells[y * back.cols];
     bool inRun = false;

@@ -8,8 +8,17 @@
 namespace term {
 namespace {
 
+using steady = std::chrono::steady_clock;
+
 constexpr std::size_t eventCapacity = 64;
 constexpr int readTimeoutMs = 25;
+constexpr auto readTimeout = std::chrono::milliseconds(readTimeoutMs);
+// How long after a read that took all there was a look at the device is not worth its call.
+constexpr auto justRead = std::chrono::milliseconds(1);
+// How often the input thread looks whether the caller has been busy elsewhere a while.
+constexpr auto busyCheck = std::chrono::milliseconds(100);
+// One read takes up to this much: a paste a terminal does not mark comes in a few large pieces.
+constexpr std::size_t readSize = 64 * 1024;
 
 // The most cells a grid holds either way: a window reported larger is drawn in its top-left corner,
 // rather than asking for memory without bound.
@@ -33,8 +42,12 @@ Screen::Screen(std::unique_ptr<tty> dev, std::shared_ptr<const Terminfo> ti, scr
       shapes_(shapes),
       mouse_(mouse),
       modes_(std::move(modes)),
-      typed_(std::move(typed)),
-      out_(*ti_, caps) {}
+      out_(*ti_, caps),
+      callerLeft_(steady::now()),
+      byteStream_(dynamic_cast<keyTTY*>(tty_.get()) == nullptr),
+      unread_(std::move(typed)),
+      lastBytes_(steady::now()),
+      readBuf_(readSize) {}
 
 Screen::termModes Screen::modesFor(const termAnswers& a) {
   termModes m;
@@ -135,7 +148,15 @@ Screen::~Screen() {
 
 void Screen::SetCell(std::intptr_t x, std::intptr_t y, screen::Cell c) {
   std::lock_guard lk(mu_);
-  if (y >= 0 && y < rows_ && x >= 0 && x < cols_) front_.at(x, y) = c;
+  if (y >= 0 && y < rows_ && x >= 0 && x < cols_) front_.set(x, y, c);
+}
+
+void Screen::SetCells(std::intptr_t x, std::intptr_t y, std::span<const screen::Cell> cells) {
+  std::lock_guard lk(mu_);
+  if (y < 0 || y >= rows_) return;
+  for (std::size_t k = 0; k < cells.size(); ++k, ++x) {
+    if (x >= 0 && x < cols_) front_.set(x, y, cells[k]);
+  }
 }
 
 void Screen::ShowCursor(std::intptr_t x, std::intptr_t y, screen::Cursor shape) {
@@ -167,6 +188,7 @@ base::Status Screen::Flush() {
     // An attribute set no cell has makes every cell differ, so all of them are written.
     for (auto& c : back_.cells)
       c = {32, 0, 0, 255};
+    std::fill(front_.touched.begin(), front_.touched.end(), 1);
     full_ = false;
   }
   drawChanges(front_, back_, out_, caps_.Clusters);
@@ -191,9 +213,58 @@ base::Status Screen::WriteRaw(std::string_view bytes) {
 }
 
 base::Result<screen::Event> Screen::PollEvent() {
+  auto got = next(std::nullopt);
+  if (!got) return std::unexpected(got.error());
+  return **got;
+}
+
+base::Result<std::optional<screen::Event>> Screen::PollEventFor(std::chrono::milliseconds wait) {
+  return next(steady::now() + wait);
+}
+
+base::Result<std::optional<screen::Event>> Screen::next(
+    std::optional<steady::time_point> deadline) {
   auto stop = stop_.get_token();
   std::unique_lock lk(qmu_);
-  qcv_.wait(lk, stop, [&] { return err_.has_value() || !events_.empty(); });
+  ++callersWaiting_;
+  bool looked = false;  // this wait has read the device at least once
+  while (!stop.stop_requested() && !err_ && events_.empty()) {
+    const auto now = steady::now();
+    const bool canRead = byteStream_ && reader_ == reading::none;
+    // A wait of no time still looks once at what the device holds, unless a read that took all
+    // there was has only just been made: the events it brought are what is waiting.
+    if (deadline && now >= *deadline && (looked || !canRead || now - drained_ < justRead)) {
+      --callersWaiting_;
+      callerLeft_ = now;
+      return std::nullopt;
+    }
+    if (canRead) {
+      // Nobody reads the device: this thread does, and is woken by the key itself.
+      reader_ = reading::caller;
+      lk.unlock();
+      readInput(readWait(deadline, now), true, stop);
+      lk.lock();
+      reader_ = reading::none;
+      // A close waits for the device to be left alone before it gives the terminal back.
+      if (stop.stop_requested()) room_.notify_all();
+      looked = true;
+      continue;
+    }
+    // The input thread reads (or there are key records to wait for): what it reads comes through
+    // the queue, and once it gives the reading back this thread takes it over, at once where its
+    // read can be cut short.
+    if (byteStream_ && reader_ == reading::input) tty_->Interrupt();
+    auto ready = [&] {
+      return err_.has_value() || !events_.empty() || (byteStream_ && reader_ == reading::none);
+    };
+    if (deadline) {
+      qcv_.wait_until(lk, stop, *deadline, ready);
+    } else {
+      qcv_.wait(lk, stop, ready);
+    }
+  }
+  --callersWaiting_;
+  callerLeft_ = steady::now();
   if (stop.stop_requested()) return std::unexpected(screen::EndOfInput());
   // A failed read stays failed: the error is kept for every later call.
   if (err_) return std::unexpected(*err_);
@@ -201,10 +272,11 @@ base::Result<screen::Event> Screen::PollEvent() {
 }
 
 screen::Event Screen::take(std::unique_lock<std::mutex>& lk) {
-  screen::Event e = events_.front();
+  const bool wasFull = events_.size() >= eventCapacity;
+  screen::Event e = std::move(events_.front());
   events_.pop_front();
   lk.unlock();
-  qcv_.notify_all();
+  if (wasFull) room_.notify_all();
   if (e.Resize) {
     // The new size reaches the grids here, on the caller's thread between two frames, so a frame
     // is always drawn and written whole at one size.
@@ -215,21 +287,26 @@ screen::Event Screen::take(std::unique_lock<std::mutex>& lk) {
   return e;
 }
 
-base::Result<std::optional<screen::Event>> Screen::PollEventFor(std::chrono::milliseconds wait) {
-  auto stop = stop_.get_token();
-  std::unique_lock lk(qmu_);
-  const bool ready =
-      qcv_.wait_for(lk, stop, wait, [&] { return err_.has_value() || !events_.empty(); });
-  if (stop.stop_requested()) return std::unexpected(screen::EndOfInput());
-  if (!ready) return std::nullopt;
-  if (err_) return std::unexpected(*err_);
-  return take(lk);
+int Screen::readWait(std::optional<steady::time_point> deadline, steady::time_point now) const {
+  using std::chrono::milliseconds;
+  // A sequence cut short waits no longer than the pause that decodes it as it stands.
+  milliseconds most = readTimeout;
+  if (!unread_.empty()) {
+    most = std::clamp(readTimeout - std::chrono::floor<milliseconds>(now - lastBytes_),
+                      milliseconds(0), readTimeout);
+  } else if (!deadline && tty_->Interrupts()) {
+    return -1;  // until a key, or until something else ends the wait
+  }
+  if (deadline) most = std::min(most, std::chrono::ceil<milliseconds>(*deadline - now));
+  return static_cast<int>(std::max(most, milliseconds(0)).count());
 }
 
 bool Screen::send(const screen::Event& e, std::stop_token stop) {
   std::unique_lock lk(qmu_);
-  if (!qcv_.wait(lk, stop, [&] { return events_.size() < eventCapacity; })) return false;
+  if (!room_.wait(lk, stop, [&] { return events_.size() < eventCapacity; })) return false;
   events_.push_back(e);
+  // A caller reading the device for itself learns of the event (a new size) at once.
+  if (reader_ == reading::caller) tty_->Interrupt();
   lk.unlock();
   qcv_.notify_all();
   return true;
@@ -243,26 +320,55 @@ void Screen::fail(base::Error e) {
   qcv_.notify_all();
 }
 
+bool Screen::readInput(int ms, bool caller, std::stop_token stop) {
+  auto n = tty_->ReadTimeout(readBuf_, ms);
+  if (!n) {
+    fail(n.error());
+    return false;
+  }
+  const auto now = steady::now();
+  if (*n > 0) lastBytes_ = now;
+  if (*n < readBuf_.size()) drained_ = now;
+  unread_.append(readBuf_.data(), *n);
+  if (unread_.empty()) return true;
+  // Nothing more for a whole read's time is the pause that lets a lone Esc through; a look that
+  // took no time found no pause.
+  const bool paused = *n == 0 && now - lastBytes_ >= readTimeout;
+  decoded_.clear();
+  const std::size_t left = dec_.decodeInto(decoded_, unread_, paused);
+  unread_.erase(0, unread_.size() - left);
+  if (decoded_.empty()) return true;
+  if (caller) {
+    // The caller takes them itself: no thread is to be woken, and none waits for room.
+    std::lock_guard lk(qmu_);
+    for (auto& e : decoded_)
+      events_.push_back(std::move(e));
+    return true;
+  }
+  for (const auto& e : decoded_) {
+    if (!send(e, stop)) return false;
+  }
+  return true;
+}
+
 void Screen::readKeys(std::stop_token stop) {
   if (auto* keys = dynamic_cast<keyTTY*>(tty_.get())) return readKeyEvents(*keys, stop);
-  // A read takes what a terminal device hands over at once, so that a long paste comes in few
-  // reads: the decoder looks through what it holds of a paste again after each.
-  std::array<char, 4096> buf;
-  // What came during the start-up exchange and was no answer: typed before the screen was up.
-  std::string pending = std::move(typed_);
-  std::vector<screen::Event> evs;
+  std::unique_lock lk(qmu_);
   while (!stop.stop_requested()) {
-    auto n = tty_->ReadTimeout(buf, readTimeoutMs);
-    if (!n) return fail(n.error());
-    pending.append(buf.data(), *n);
-    if (pending.empty()) continue;
-    evs.clear();
-    // A read that brought nothing is the pause that lets a lone Esc through.
-    std::size_t left = dec_.decodeInto(evs, pending, *n == 0);
-    pending.erase(0, pending.size() - left);
-    for (const auto& e : evs) {
-      if (!send(e, stop)) return;
+    // A caller that waits reads for itself; one busy elsewhere for a whole read's time has what
+    // is typed meanwhile read for it, so that it finds it waiting.
+    const auto now = steady::now();
+    if (callersWaiting_ > 0 || reader_ != reading::none || now - callerLeft_ < readTimeout) {
+      room_.wait_for(lk, stop, busyCheck, [] { return false; });
+      continue;
     }
+    reader_ = reading::input;
+    lk.unlock();
+    const bool goOn = readInput(readTimeoutMs, false, stop);
+    lk.lock();
+    reader_ = reading::none;
+    if (callersWaiting_ > 0) qcv_.notify_all();
+    if (!goOn) return;
   }
 }
 
@@ -368,8 +474,14 @@ base::Status Screen::close() {
   }
   // Outside the lock: a thread waiting to hand over an event is released by the stop itself.
   stop_.request_stop();
+  tty_->Interrupt();
   if (input_.joinable()) input_.join();
   if (sizer_.joinable()) sizer_.join();
+  {
+    // A caller reading the device stops within one read's time, as the input thread does.
+    std::unique_lock lk(qmu_);
+    room_.wait(lk, [&] { return reader_ != reading::caller; });
+  }
 
   auto w = tty_->Write(farewell(sent != screen::CursorHidden));
   auto r = tty_->Restore();

@@ -4,6 +4,7 @@
 // into events, the other follows the window size.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -13,6 +14,7 @@
 #include <stop_token>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "base/error.h"
 #include "screen/screen.h"
@@ -42,7 +44,7 @@ base::Result<std::unique_ptr<Screen>> newScreen(std::unique_ptr<tty> dev,
                                                 screen::Caps caps, bool shapes, bool mouse,
                                                 std::optional<probeResult> start = std::nullopt);
 
-class Screen : public screen::Terminal, public screen::TimedScreen {
+class Screen : public screen::Terminal, public screen::TimedScreen, public screen::CellsScreen {
  public:
   ~Screen() override;  // closes the screen if nobody did
   Screen(const Screen&) = delete;
@@ -54,6 +56,7 @@ class Screen : public screen::Terminal, public screen::TimedScreen {
   base::Result<screen::Event> PollEvent() override;
   base::Result<std::optional<screen::Event>> PollEventFor(std::chrono::milliseconds wait) override;
   void SetCell(std::intptr_t x, std::intptr_t y, screen::Cell c) override;
+  void SetCells(std::intptr_t x, std::intptr_t y, std::span<const screen::Cell> cells) override;
   void ShowCursor(std::intptr_t x, std::intptr_t y, screen::Cursor shape) override;
   Dim Size() override;
 
@@ -81,6 +84,17 @@ class Screen : public screen::Terminal, public screen::TimedScreen {
   void readKeyEvents(keyTTY& keys, std::stop_token stop);
   void watchSize(std::stop_token stop);
   bool send(const screen::Event& e, std::stop_token stop);
+  // next is PollEvent, and PollEventFor until deadline.
+  base::Result<std::optional<screen::Event>> next(
+      std::optional<std::chrono::steady_clock::time_point> deadline);
+  // readInput reads what a byte-stream device brings within ms and queues the events it makes:
+  // the caller's own straight into the queue, the input thread's through send. Only the thread
+  // that holds the reading (reader_) calls it. False when the thread is to stop reading (a failed
+  // read, or the stop).
+  bool readInput(int ms, bool caller, std::stop_token stop);
+  // readWait: how long the caller's read may wait, in the device's terms (negative: no limit).
+  int readWait(std::optional<std::chrono::steady_clock::time_point> deadline,
+               std::chrono::steady_clock::time_point now) const;
   // take hands out the first queued event (the queue's lock held in lk, and released).
   screen::Event take(std::unique_lock<std::mutex>& lk);
   void fail(base::Error e);
@@ -104,7 +118,6 @@ class Screen : public screen::Terminal, public screen::TimedScreen {
   bool shapes_;
   bool mouse_;
   termModes modes_;
-  std::string typed_;  // taken by the input thread as it starts
 
   // mu_ guards everything from cols_ to pending_, and is held through a flush's write so that a
   // resize never lands inside a frame. The input thread never takes it.
@@ -126,14 +139,32 @@ class Screen : public screen::Terminal, public screen::TimedScreen {
   base::Status closeErr_;
   bool started_ = false;  // the threads run, so a close has work to do
 
-  // The threads reach the caller only through these: events (at most 64 waiting), the input
-  // thread's one fatal error, and the stop signal set by closing.
+  // The threads reach the caller only through these: events (at most 64 waiting from the
+  // threads), the one fatal error of reading, and the stop signal set by closing. qcv_ wakes the
+  // caller, room_ the input thread (a place in the queue, or the reading given back).
   std::mutex qmu_;
-  std::condition_variable_any qcv_;
+  std::condition_variable_any qcv_, room_;
   std::deque<screen::Event> events_;
   std::optional<base::Error> err_;
   std::stop_source stop_;
   std::thread input_, sizer_;
+
+  // A byte-stream device is read by the caller itself while it waits for an event, so that a key
+  // wakes that thread alone and is handled at once, with no other thread to wake it; the input
+  // thread reads only for a caller that has been busy elsewhere for a whole read's time. Which
+  // of them reads is reader_ (under qmu_); the rest of the reading state belongs to that thread.
+  enum class reading : std::uint8_t { none, caller, input };
+  reading reader_ = reading::none;
+  int callersWaiting_ = 0;                            // under qmu_
+  std::chrono::steady_clock::time_point callerLeft_;  // when a wait last ended; under qmu_
+  bool byteStream_ = false;                           // fixed: the device offers no key records
+  // Read, not yet decoded: a sequence cut by the end of a read, and at first what was typed
+  // during the start-up exchange.
+  std::string unread_;
+  std::chrono::steady_clock::time_point lastBytes_;  // when the device last brought bytes
+  std::chrono::steady_clock::time_point drained_;    // when a read last took all there was
+  std::vector<char> readBuf_;
+  std::vector<screen::Event> decoded_;
 };
 
 }  // namespace term

@@ -55,7 +55,8 @@ class flagSignal : public resizeSignal {
 class tty {
  public:
   virtual ~tty() = default;
-  // ReadTimeout waits at most ms milliseconds for input; nothing arriving is 0 bytes, no error.
+  // ReadTimeout waits at most ms milliseconds for input (without limit for a negative ms, where
+  // Interrupts says it may); nothing arriving is 0 bytes, no error.
   virtual base::Result<std::size_t> ReadTimeout(std::span<char> buf, int ms) = 0;
   virtual resizeSignal& Resized() = 0;
   // Restore puts the device back in the modes it had before it was opened.
@@ -76,6 +77,13 @@ class tty {
   // Farewell hands the device the bytes that give the terminal back, to write by itself should
   // the process die of a fatal signal while the screen is open.
   virtual void Farewell(std::string_view bytes) { (void)bytes; }
+
+  // Interrupt ends a ReadTimeout under way on another thread at once, with no bytes (or the next
+  // one to start, when none is under way). A device that can do it says so with Interrupts; a
+  // read may then be given no time limit (a negative ms), since something that must end the wait
+  // (a closing screen, an event from another thread) can end it. Others keep these defaults.
+  virtual bool Interrupts() const { return false; }
+  virtual void Interrupt() {}
 };
 
 // keyTTY is offered by a device that delivers key records rather than bytes; the screen tests

@@ -29,6 +29,9 @@ std::string why(int err) {
   return s;
 }
 
+// A read at least this long may have left more waiting behind it.
+constexpr ssize_t largeRead = 1024;
+
 // The write end of the self-pipe that SIGWINCH pokes: a signal handler may do little more.
 std::atomic<int> winchFd{-1};
 
@@ -112,13 +115,15 @@ class pipeSignal : public resizeSignal {
 
 class posixTTY : public tty {
  public:
-  posixTTY(int in, int out, bool own, int pr, int pw, const termios& saved,
+  posixTTY(int in, int out, bool own, int pr, int pw, int ir, int iw, const termios& saved,
            const struct sigaction& oldWinch)
       : in_(in),
         out_(out),
         own_(own),
         pr_(pr),
         pw_(pw),
+        ir_(ir),
+        iw_(iw),
         saved_(saved),
         oldWinch_(oldWinch),
         resized_(pr, pw) {}
@@ -127,6 +132,8 @@ class posixTTY : public tty {
     if (!restored_) (void)Restore();
     ::close(pr_);
     ::close(pw_);
+    ::close(ir_);
+    ::close(iw_);
     if (own_) {
       ::close(in_);
       if (out_ != in_) ::close(out_);
@@ -137,20 +144,41 @@ class posixTTY : public tty {
     // A signal (the window changing size) cuts the wait short: wait out the rest, since a read
     // that brings nothing tells the decoder that the input has paused.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    pollfd p{in_, POLLIN, 0};
+    pollfd p[2] = {{in_, POLLIN, 0}, {ir_, POLLIN, 0}};
     for (;;) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      int n = ::poll(&p, 1, std::max<int>(0, int(left.count())));
+      int wait = -1;
+      if (ms >= 0) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        wait = std::max<int>(0, int(left.count()));
+      }
+      int n = ::poll(p, 2, wait);
       if (n > 0) break;
       if (n == 0) return 0;
       if (errno != EINTR && errno != EAGAIN) {
         return base::fail("can't read the terminal: " + why(errno));
       }
     }
-    if (p.revents & POLLNVAL) return base::fail("can't read the terminal: " + why(EBADF));
+    if (p[1].revents & POLLIN) {
+      char drained[64];
+      while (::read(ir_, drained, sizeof drained) > 0) {
+      }
+      if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return 0;
+    }
+    if (p[0].revents & POLLNVAL) return base::fail("can't read the terminal: " + why(EBADF));
     ssize_t r = ::read(in_, buf.data(), buf.size());
-    if (r > 0) return static_cast<std::size_t>(r);
+    if (r > 0) {
+      // A terminal hands over a few kilobytes a read; when a read brings that much, a paste is
+      // coming faster than it is read, and what is already waiting is taken too.
+      std::size_t got = static_cast<std::size_t>(r);
+      while (r >= largeRead && got < buf.size()) {
+        pollfd more{in_, POLLIN, 0};
+        if (::poll(&more, 1, 0) <= 0 || !(more.revents & POLLIN)) break;
+        r = ::read(in_, buf.data() + got, buf.size() - got);
+        if (r > 0) got += static_cast<std::size_t>(r);
+      }
+      return got;
+    }
     // In raw mode a terminal reads nothing only when it has hung up.
     if (r == 0) return base::fail("the terminal was closed");
     if (errno == EINTR || errno == EAGAIN) return 0;
@@ -158,6 +186,12 @@ class posixTTY : public tty {
   }
 
   resizeSignal& Resized() override { return resized_; }
+
+  bool Interrupts() const override { return true; }
+  void Interrupt() override {
+    char b = 0;
+    (void)!::write(iw_, &b, 1);
+  }
 
   job TakeJob() override {
     if (stopAsked.exchange(false)) return job::stop;
@@ -242,6 +276,7 @@ class posixTTY : public tty {
   int in_, out_;
   bool own_;
   int pr_, pw_;
+  int ir_, iw_;  // the pipe that Interrupt writes to end a read's wait
   termios saved_;
   termios raw_{};
   struct sigaction oldWinch_;
@@ -277,10 +312,18 @@ base::Result<std::unique_ptr<tty>> newPosixTTY(int in, int out, bool own) {
     closeOwn();
     return base::fail("can't make a pipe for the window size: " + why(e));
   }
-  int none = -1;
-  if (!winchFd.compare_exchange_strong(none, p[1])) {
+  int ip[2];
+  if (::pipe2(ip, O_NONBLOCK | O_CLOEXEC) != 0) {
+    int e = errno;
     ::close(p[0]);
     ::close(p[1]);
+    closeOwn();
+    return base::fail("can't make a pipe for reading the terminal: " + why(e));
+  }
+  int none = -1;
+  if (!winchFd.compare_exchange_strong(none, p[1])) {
+    for (int fd : {p[0], p[1], ip[0], ip[1]})
+      ::close(fd);
     closeOwn();
     return base::fail("the terminal is already open");
   }
@@ -291,7 +334,7 @@ base::Result<std::unique_ptr<tty>> newPosixTTY(int in, int out, bool own) {
   sigemptyset(&sa.sa_mask);
   ::sigaction(SIGWINCH, &sa, &old);
   // From here the device restores whatever it changed when it is destroyed.
-  auto dev = std::make_unique<posixTTY>(in, out, own, p[0], p[1], saved, old);
+  auto dev = std::make_unique<posixTTY>(in, out, own, p[0], p[1], ip[0], ip[1], saved, old);
   stopAsked.store(false);
   continued.store(false);
   sa.sa_handler = onJob;

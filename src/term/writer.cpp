@@ -81,24 +81,28 @@ escWriter::escWriter(const Terminfo& ti, screen::Caps caps)
       cup_(ti.string("cup")),
       bold_(ti.string("bold")),
       smul_(ti.string("smul")),
-      rev_(ti.string("rev")),
-      setaf_(ti.string("setaf")),
-      setab_(ti.string("setab")),
-      setrgbf_(ti.string("setrgbf")),
-      setrgbb_(ti.string("setrgbb")),
-      sync_(ti.string("Sync")) {}
+      rev_(ti.string("rev")) {
+  const std::string sync = ti.string("Sync");
+  const std::int64_t on[] = {1}, off[] = {2};
+  appendTParm(syncOn_, sync, on);
+  appendTParm(syncOff_, sync, off);
+  const std::string setaf = ti.string("setaf"), setab = ti.string("setab");
+  const std::string setrgbf = ti.string("setrgbf"), setrgbb = ti.string("setrgbb");
+  for (std::size_t c = 0; c < 16; ++c) {
+    fgSeq_[c] = colorSeq(setaf, setrgbf, static_cast<screen::Color>(c));
+    bgSeq_[c] = colorSeq(setab, setrgbb, static_cast<screen::Color>(c));
+  }
+}
 
 void escWriter::begin() {
   out_.clear();
   track_ = {0, 0, 255};
-  const std::int64_t on[] = {1};
-  appendTParm(out_, sync_, on);
+  out_ += syncOn_;
   out_ += civis_;
 }
 
 void escWriter::end() {
-  const std::int64_t off[] = {2};
-  appendTParm(out_, sync_, off);
+  out_ += syncOff_;
 }
 
 void escWriter::clearScreen() {
@@ -111,20 +115,22 @@ void escWriter::moveTo(std::intptr_t row, std::intptr_t col) {
   appendTParm(out_, cup_, p);
 }
 
-void escWriter::color(const std::string& cap, const std::string& rgbCap, screen::Color c) {
-  if (c == screen::ColorDefault) return;
+std::string escWriter::colorSeq(const std::string& cap, const std::string& rgbCap,
+                                screen::Color c) const {
+  std::string out;
   // Where the terminal shows colours beyond the user's palette, the classic values are drawn, so
   // that what the editor shows does not hang on a palette whose grey may be near white.
   if (caps_.Colors >= screen::ColorsDirect && !rgbCap.empty()) {
     const std::uint32_t v = classicRGB(c);
     const std::int64_t p[] = {red(v), green(v), blue(v)};
-    appendTParm(out_, rgbCap, p);
-    return;
+    appendTParm(out, rgbCap, p);
+    return out;
   }
   int n = caps_.Colors >= screen::Colors256 ? nearest256(c) : mapColor(c);
   if (caps_.Colors < 16) n &= 7;  // bright colours fall to their dark partners
   const std::int64_t p[] = {n};
-  appendTParm(out_, cap, p);
+  appendTParm(out, cap, p);
+  return out;
 }
 
 void escWriter::style(const screen::Cell& c) {
@@ -133,8 +139,9 @@ void escWriter::style(const screen::Cell& c) {
   if (c.Attr & screen::AttrUnderline) out_ += smul_;
   if (c.Attr & screen::AttrReverse) out_ += rev_;
   if (caps_.Colors <= 0) return;
-  color(setaf_, setrgbf_, c.Fg);
-  color(setab_, setrgbb_, c.Bg);
+  // The default colour selects none.
+  if (c.Fg != screen::ColorDefault) out_ += fgSeq_[c.Fg % 16];
+  if (c.Bg != screen::ColorDefault) out_ += bgSeq_[c.Bg % 16];
 }
 
 void escWriter::put(const screen::Cell& c) {

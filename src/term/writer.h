@@ -3,6 +3,7 @@
 // cells in one style share one. It knows nothing of grids; the diffing decides what to write.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -45,11 +46,14 @@ class escWriter {
     screen::Attr attr = 0;
     friend bool operator==(const rendition&, const rendition&) = default;
   };
-  void color(const std::string& cap, const std::string& rgbCap, screen::Color c);
+  // colorSeq: the sequence that selects colour c with cap (or rgbCap), worked out once.
+  std::string colorSeq(const std::string& cap, const std::string& rgbCap, screen::Color c) const;
 
   screen::Caps caps_;
-  std::string civis_, cnorm_, sgr0_, clear_, cup_, bold_, smul_, rev_, setaf_, setab_, setrgbf_,
-      setrgbb_, sync_;
+  std::string civis_, cnorm_, sgr0_, clear_, cup_, bold_, smul_, rev_, syncOn_, syncOff_;
+  // The sequences for the sixteen colours, as foreground and as background: a frame's renditions
+  // are looked up, never expanded.
+  std::array<std::string, 16> fgSeq_, bgSeq_;
   std::string out_;
   rendition track_;
 };

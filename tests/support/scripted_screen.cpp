@@ -73,7 +73,8 @@ base::Result<Event> ScriptedScreen::PollEvent() {
 base::Result<std::optional<Event>> ScriptedScreen::PollEventFor(std::chrono::milliseconds wait) {
   if (closed_) return std::unexpected(screen::EndOfInput());
   if (!events_.empty() && !events_.front()) {
-    events_.pop_front();
+    // A look at what is waiting finds nothing in a pause, which lasts until a wait outlasts it.
+    if (wait.count() > 0) events_.pop_front();
     lastWait_ = wait;
     return std::nullopt;
   }

@@ -23,7 +23,9 @@ class ScriptedScreen : public screen::Terminal, public screen::TimedScreen {
   void script(std::vector<screen::Event> events);
   void push(screen::Event e) { events_.push_back(e); }
   // idle queues a pause: a PollEventFor there waits out its time and gives no event (PollEvent,
-  // which waits without end, passes over it).
+  // which waits without end, passes over it). A PollEventFor of no time, which only looks at
+  // what is waiting, leaves it in place. Events with no pause between them were all typed
+  // before the editor looks: the event loop handles them before it draws again.
   void idle() { events_.push_back(std::nullopt); }
   // The longest wait of the last PollEventFor; none when the last poll was PollEvent.
   std::optional<std::chrono::milliseconds> lastWait() const { return lastWait_; }

@@ -5,6 +5,8 @@
 
 #include "base/utf8.h"
 #include "editor/core/text.h"
+#include "editor/files/fileformat.h"
+#include "support/mem_files.h"
 #include "support/scripted_screen.h"
 
 namespace testsupport {
@@ -183,7 +185,11 @@ std::vector<Event> next(picker& p, editor::KeyMode keys, bool mouse) {
     };
     return ws ? p.of(wordStar) : p.of(modern);
   }
-  if (roll < 95) return {pasteOf(p)};
+  if (roll < 93) return {pasteOf(p)};
+  // Over the editing screen and away again: the menu bar, the help viewer.
+  if (roll < 95)
+    return p.chance(50) ? std::vector<Event>{k(screen::KeyEsc), k(screen::KeyEsc)}
+                        : std::vector<Event>{k(screen::KeyF1), k(screen::KeyEsc)};
   // Now and then very small: the layout's minimum is larger than the terminal.
   if (p.chance(10)) return {resizeEvent(10 + p.below(15), 3 + p.below(5))};
   return {resizeEvent(20 + p.below(100), 6 + p.below(35))};
@@ -256,6 +262,7 @@ bool sameAsFresh(editor::Editor& e, ScriptedScreen& scr, std::string& why) {
   f->SetText(e.Text());
   f->view = e.view;  // its window's size too, which draw lays out afresh
   f->over = e.over;
+  f->opts.ReadOnly = e.opts.ReadOnly;
   if (e.doc.modified()) f->doc.markChanged();
   f->doc.file.name = e.doc.file.name;
   f->ui.message = e.ui.message;
@@ -283,6 +290,8 @@ session randomSession(std::uint64_t seed, int n, bool wrap) {
   session s;
   s.keys = p.chance(50) ? editor::KeysWordStar : editor::KeysModern;
   s.wrap = wrap;
+  // One session in four, whatever the picker's first draws.
+  s.readOnly = seed % 4 == 3;
   for (int i = 20 + p.below(40); i > 0; --i)
     s.text += line(p) + (i > 1 ? "\n" : "");
   while (static_cast<int>(s.events.size()) < n) {
@@ -292,24 +301,98 @@ session randomSession(std::uint64_t seed, int n, bool wrap) {
   return s;
 }
 
-std::optional<std::string> check(const session& s) {
-  ScriptedScreen scr(80, 25);
-  auto e = editor::Editor::New(&scr, nullptr, {});
+namespace {
+
+// The sizes of the bursts the events come in: all ones without a seed.
+class burster {
+ public:
+  explicit burster(std::uint64_t seed) : seed_(seed), rng_(seed) {}
+  std::size_t next() { return seed_ == 0 ? 1 : 1 + rng_() % 8; }
+
+ private:
+  std::uint64_t seed_;
+  std::mt19937_64 rng_;
+};
+
+// A key that opens the menus or the help viewer, whose loop reads the key after it.
+bool opensLayer(const Event& e) {
+  return e.Mod == 0 &&
+         (e.Key == screen::KeyEsc || e.Key == screen::KeyF10 || e.Key == screen::KeyF1);
+}
+
+// The end of the unit of events that starts at i: an event, and with it the one after each that
+// opens a layer, which then reads it. A layer left open at the end of a session (as shrinking
+// may leave one) meets the end of input over a frame of its own: nothing is checked there.
+std::size_t unitEnd(const session& s, std::size_t i) {
+  while (i < s.events.size() && opensLayer(s.events[i]))
+    ++i;
+  return std::min(i + 1, s.events.size());
+}
+
+// each runs the session on e in bursts of units, calling after(i) with the index of the last
+// event of each burst; it stops at the first failure either gives.
+std::optional<std::string> each(
+    const session& s, std::uint64_t bursts, editor::Editor& e, ScriptedScreen& scr,
+    const std::function<std::optional<std::string>(std::size_t)>& after) {
+  burster b(bursts);
+  for (std::size_t i = 0; i < s.events.size();) {
+    std::size_t end = i;
+    for (std::size_t n = b.next(); n > 0 && end < s.events.size(); --n)
+      end = unitEnd(s, end);
+    for (std::size_t k = i; k < end; ++k)
+      scr.push(s.events[k]);
+    if (auto st = e.Run(); !st) return "event " + std::to_string(end - 1) + ": " + st.error().text;
+    if (opensLayer(s.events[end - 1])) return std::nullopt;
+    if (auto why = after(end - 1)) {
+      return "after event " + std::to_string(end - 1) + " (" + describe(s.events[end - 1]) +
+             "): " + *why;
+    }
+    i = end;
+  }
+  return std::nullopt;
+}
+
+std::unique_ptr<editor::Editor> editorFor(const session& s, ScriptedScreen& scr,
+                                          editor::Files* files = nullptr) {
+  auto e = editor::Editor::New(&scr, files, {});
   e->settings.keys = s.keys;
   e->SetText(s.text);
   e->settings.wrapLines = s.wrap;
   e->view.setWrap(e->doc, s.wrap);
   // Presses at one cell are a double or triple click whatever the time they take to run.
   e->clicked.now = [] { return editor::clicks::clock::time_point{}; };
+  if (s.readOnly) e->SetReadOnly();
+  return e;
+}
+
+// The texts that undoing step after step goes through, the one it starts from first.
+std::vector<std::string> undoSteps(editor::Editor& e) {
+  std::vector<std::string> texts{e.Text()};
+  int steps = 0;
+  for (; e.doc.canUndo(); ++steps) {
+    e.Undo();
+    texts.push_back(e.Text());
+  }
+  for (; steps > 0; --steps)
+    e.Redo();
+  return texts;
+}
+
+}  // namespace
+
+std::optional<std::string> check(const session& s, std::uint64_t bursts) {
+  ScriptedScreen scr(80, 25);
+  auto e = editorFor(s, scr);
   const std::string start = e->Text();
-  std::string why;
-  for (std::size_t i = 0; i < s.events.size(); ++i) {
-    scr.push(s.events[i]);
-    if (auto st = e->Run(); !st) return "event " + std::to_string(i) + ": " + st.error().text;
-    if (!inView(*e, scr, why) || !betweenCharacters(*e, why) || !marksInside(*e, why) ||
-        !sameAsFresh(*e, scr, why)) {
-      return "after event " + std::to_string(i) + " (" + describe(s.events[i]) + "): " + why;
-    }
+  if (auto failed = each(s, bursts, *e, scr, [&](std::size_t) -> std::optional<std::string> {
+        std::string why;
+        if (!inView(*e, scr, why) || !betweenCharacters(*e, why) || !marksInside(*e, why) ||
+            !sameAsFresh(*e, scr, why)) {
+          return why;
+        }
+        return std::nullopt;
+      })) {
+    return failed;
   }
   const std::string end = e->Text();
   int steps = 0;
@@ -322,13 +405,70 @@ std::optional<std::string> check(const session& s) {
   return std::nullopt;
 }
 
-session shrink(session s) {
+std::optional<std::string> sameInBursts(const session& s, std::uint64_t bursts) {
+  ScriptedScreen oneScr(80, 25), burstScr(80, 25);
+  auto one = editorFor(s, oneScr);
+  auto burst = editorFor(s, burstScr);
+  std::size_t done = 0;  // events the one-a-frame editor has handled
+  return each(s, bursts, *burst, burstScr, [&](std::size_t last) -> std::optional<std::string> {
+    while (done <= last) {
+      for (const std::size_t end = unitEnd(s, done); done < end; ++done)
+        oneScr.push(s.events[done]);
+      if (auto st = one->Run(); !st) return "one a frame: " + st.error().text;
+    }
+    const editor::View &a = one->view, &b = burst->view;
+    if (one->Text() != burst->Text()) {
+      return "the text differs:\n" + burst->Text() + "\n-- one event a frame --\n" + one->Text();
+    }
+    if (a.cx != b.cx || a.cy != b.cy || a.top != b.top || a.left != b.left || a.sel != b.sel ||
+        a.ax != b.ax || a.ay != b.ay) {
+      return "the cursor or the view differs from one event a frame's";
+    }
+    if (undoSteps(*one) != undoSteps(*burst)) return "the undo steps differ";
+    return std::nullopt;
+  });
+}
+
+std::optional<std::string> lastCopyHolds(const session& s, std::uint64_t bursts) {
+  const std::string path = "/home/user/doc.txt";
+  MemFiles fs;
+  fs.put(path, s.text);
+  ScriptedScreen scr(80, 25);
+  auto e = editor::Editor::New(&scr, &fs, {});
+  e->settings.keys = s.keys;
+  if (auto st = e->Open(path); !st) return "the document does not open: " + st.error().text;
+  if (s.readOnly) e->SetReadOnly();
+  return each(s, bursts, *e, scr, [&](std::size_t) -> std::optional<std::string> {
+    const auto own = fs.copies;  // what the editor's own copies hold
+    fs.copies.clear();
+    const auto last = e->LastCopy();
+    const auto copied = fs.copies;
+    fs.copies = own;
+    if (last.modified != e->Modified())
+      return std::string("the record says the wrong thing of changes");
+    // A document saved under another name, or given up for a new one, is no longer this one.
+    if (!e->Modified() || e->doc.file.name != path) return std::nullopt;
+    if (!last.copied) return "the watcher's copy fails: " + last.copied.error().text;
+    const std::string want = editor::fileBytes(e->Text(), e->doc.file.fmt);
+    // Written now from the record, or not needed because the editor's own copy is whole.
+    const auto now = copied.find(path);
+    const auto mine = own.find(path);
+    const std::string got = now != copied.end() ? now->second
+                            : mine != own.end() ? mine->second
+                                                : std::string("(no copy)");
+    if (got != want) return "the watcher's copy holds\n" + got + "\n-- and not --\n" + want;
+    return std::nullopt;
+  });
+}
+
+session shrink(session s, const std::function<bool(const session&)>& fails) {
+  auto failing = [&](const session& t) { return fails ? fails(t) : check(t).has_value(); };
   for (std::size_t chunk = std::max<std::size_t>(s.events.size() / 2, 1); chunk >= 1; chunk /= 2) {
     for (std::size_t i = 0; i + chunk <= s.events.size();) {
       session t = s;
       t.events.erase(t.events.begin() + static_cast<std::ptrdiff_t>(i),
                      t.events.begin() + static_cast<std::ptrdiff_t>(i + chunk));
-      if (check(t)) {
+      if (failing(t)) {
         s = std::move(t);
       } else {
         i += chunk;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ struct session {
   editor::KeyMode keys = editor::KeysModern;
   // Long lines wrapped; the mouse, too, then takes part, on the text and the scroll bars.
   bool wrap = false;
+  // Read-only: every change is taken back with a message, which the next event clears.
+  bool readOnly = false;
   std::vector<screen::Event> events;
 };
 
@@ -32,10 +35,25 @@ session randomSession(std::uint64_t seed, int n, bool wrap = false);
 // is on a line of the document, and the frame equals the one a fresh editor in the same state
 // draws from scratch. At the end: undoing everything gives the starting text back and redoing
 // everything the final text. It gives the first failure found, or nothing.
-std::optional<std::string> check(const session& s);
+//
+// With a burst seed the events come in bursts of one to eight, the seed choosing how many: each
+// burst is all there before the editor looks, as keys typed ahead, held down or pasted by a
+// terminal that does not mark a paste, and is handled before one frame; what must hold is then
+// checked after every burst.
+std::optional<std::string> check(const session& s, std::uint64_t bursts = 0);
 
-// shrink removes events from a failing session for as long as it still fails.
-session shrink(session s);
+// sameInBursts: the session handled in bursts leaves, after every burst, the text, the cursor, the
+// view and the undo steps that handling it one event a frame leaves after the same events.
+std::optional<std::string> sameInBursts(const session& s, std::uint64_t bursts);
+
+// lastCopyHolds runs the session, in bursts, on a named document whose changes are kept in
+// recovery copies, and after every burst has the editor write the copy that the termination
+// watcher writes when the editor's thread does not answer: it must hold the document as it
+// stands.
+std::optional<std::string> lastCopyHolds(const session& s, std::uint64_t bursts);
+
+// shrink removes events from a failing session for as long as it still fails (check by default).
+session shrink(session s, const std::function<bool(const session&)>& fails = {});
 
 // describe names an event as a user would type it ("Shift+Left", "Paste[a\\nb]", "Resize 40x10").
 std::string describe(const screen::Event& e);

@@ -2,12 +2,14 @@
 // write, so a screen's behaviour is checked byte for byte without a terminal.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "term/tty.h"
@@ -61,10 +63,29 @@ class FakeTTY : public term::tty {
     return restores_;
   }
 
+  // Which threads read: waitForReader waits until the thread `who` is inside a read; readers
+  // gives the thread of every read that brought bytes, and drained waits until the input given
+  // so far has all been read.
+  void waitForReader(std::thread::id who) {
+    std::unique_lock lk(mu_);
+    cv_.wait(lk, [&] { return std::find(inRead_.begin(), inRead_.end(), who) != inRead_.end(); });
+  }
+  std::vector<std::thread::id> readers() {
+    std::lock_guard lk(mu_);
+    return readers_;
+  }
+  void drained() {
+    std::unique_lock lk(mu_);
+    cv_.wait(lk, [&] { return chunks_.empty(); });
+  }
+
   base::Result<std::size_t> ReadTimeout(std::span<char> buf, int ms) override {
     std::unique_lock lk(mu_);
-    cv_.wait_for(lk, std::chrono::milliseconds(ms),
+    inRead_.push_back(std::this_thread::get_id());
+    cv_.notify_all();
+    cv_.wait_for(lk, std::chrono::milliseconds(std::max(ms, 0)),
                  [&] { return readErr_.has_value() || !chunks_.empty(); });
+    inRead_.erase(std::find(inRead_.begin(), inRead_.end(), std::this_thread::get_id()));
     if (readErr_) return std::unexpected(*readErr_);
     if (chunks_.empty()) return 0;
     std::string& c = chunks_.front();
@@ -72,6 +93,8 @@ class FakeTTY : public term::tty {
     std::copy_n(c.data(), n, buf.data());
     c.erase(0, n);
     if (c.empty()) chunks_.pop_front();
+    readers_.push_back(std::this_thread::get_id());
+    cv_.notify_all();
     return n;
   }
   term::resizeSignal& Resized() override { return resized_; }
@@ -100,6 +123,7 @@ class FakeTTY : public term::tty {
   std::optional<screen::Screen::Dim> size_ = screen::Screen::Dim{80, 24};
   std::vector<std::string> writes_;
   int restores_ = 0;
+  std::vector<std::thread::id> inRead_, readers_;
 
   // A flagSignal that also tells when its waiter is back waiting with nothing raised.
   class settlingSignal : public term::resizeSignal {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -383,6 +384,63 @@ TEST(PollEvent, ALoneEscapeArrivesAfterThePause) {
   auto e = o.scr->PollEvent();
   ASSERT_TRUE(e.has_value());
   EXPECT_EQ(termtest::name(*e), "Esc");
+}
+
+// A key typed while the caller waits for it is read by the caller itself: no other thread is
+// woken to hand it over.
+TEST(PollEvent, TheWaitingCallerReadsTheKeyItself) {
+  auto o = open(80, 24);
+  std::promise<std::thread::id> who;
+  base::Result<screen::Event> got;
+  std::thread caller([&] {
+    who.set_value(std::this_thread::get_id());
+    got = o.scr->PollEvent();
+  });
+  const std::thread::id id = who.get_future().get();
+  o.dev->waitForReader(id);
+  o.dev->input("a");
+  caller.join();
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(termtest::name(*got), "a");
+  EXPECT_EQ(o.dev->readers(), std::vector<std::thread::id>{id});
+}
+
+// Keys typed while the caller is busy elsewhere are read for it, and wait in order.
+TEST(PollEvent, KeysTypedWhileTheCallerIsBusyWaitForIt) {
+  auto o = open(80, 24);
+  o.dev->input("ab");
+  o.dev->input("c");
+  o.dev->drained();
+  for (const char* want : {"a", "b", "c"}) {
+    auto e = o.scr->PollEvent();
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(termtest::name(*e), want);
+  }
+  for (const std::thread::id id : o.dev->readers())
+    EXPECT_NE(id, std::this_thread::get_id());
+}
+
+// A burst read at once is handed out whole: a look at what is waiting gives the rest of it
+// without reading again, and a look takes what the device holds.
+TEST(PollEvent, ABurstReadAtOnceIsHandedOutWhole) {
+  auto o = open(80, 24);
+  o.dev->input(std::string(200, 'x'));
+  ASSERT_TRUE(o.scr->PollEvent().has_value());
+  for (int i = 1; i < 200; ++i) {
+    auto e = o.scr->PollEventFor(std::chrono::milliseconds(0));
+    ASSERT_TRUE(e.has_value() && e->has_value()) << "key " << i;
+    EXPECT_EQ(termtest::name(**e), "x");
+  }
+  EXPECT_EQ(o.dev->readers().size(), 1u);
+  o.dev->input("y");
+  std::optional<screen::Event> y;
+  // Soon after a read that took everything, a look leaves the device alone; later it reads.
+  while (!y) {
+    auto e = o.scr->PollEventFor(std::chrono::milliseconds(0));
+    ASSERT_TRUE(e.has_value());
+    y = *e;
+  }
+  EXPECT_EQ(termtest::name(*y), "y");
 }
 
 TEST(PollEvent, AReadErrorStays) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "term/probe.h"
 #include "term/screen.h"
@@ -109,6 +110,28 @@ TEST(PosixTTY, KeysArriveAsBytes) {
   // Output is not translated either.
   ASSERT_TRUE((*dev)->Write("a\nb"));
   EXPECT_EQ(pty.shown(), "a\nb");
+  (void)(*dev)->Restore();
+}
+
+// A read without a time limit ends when another thread interrupts it (while it waits, or before
+// it begins), with nothing read, and the keys that come later are read as ever.
+TEST(PosixTTY, AnInterruptEndsAReadWithoutLimit) {
+  Pty pty;
+  auto dev = newPosixTTY(pty.slave, pty.slave, false);
+  ASSERT_TRUE(dev.has_value());
+  ASSERT_TRUE((*dev)->Interrupts());
+  std::thread cut([&] { (*dev)->Interrupt(); });
+  char buf[16];
+  auto n = (*dev)->ReadTimeout(buf, -1);
+  cut.join();
+  ASSERT_TRUE(n.has_value());
+  EXPECT_EQ(*n, 0u);
+  pty.type("k");
+  EXPECT_EQ(readAll(**dev), "k");
+  (*dev)->Interrupt();
+  n = (*dev)->ReadTimeout(buf, -1);
+  ASSERT_TRUE(n.has_value());
+  EXPECT_EQ(*n, 0u);
   (void)(*dev)->Restore();
 }
 

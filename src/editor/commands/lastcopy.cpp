@@ -18,7 +18,20 @@ struct published {
   format fmt;
   bool modified = false;
   bool needsCopy = false;  // the changes are not yet all in a copy written by the editor itself
+  // The text the record was taken from, to tell whether a new record would say anything new.
+  std::weak_ptr<const Buffer> buf;
+  std::uint64_t rev = 0;
 };
+
+namespace {
+
+// Whether the changes are not yet all in a copy written by the editor itself; name is the copy's
+// (an untitled document's too).
+bool needsCopy(const Document& doc, const std::string& name) {
+  return doc.dirty && !name.empty() && doc.rec.state != doc.undo.state;
+}
+
+}  // namespace
 
 void Editor::publish() {
   auto p = std::make_shared<published>();
@@ -26,13 +39,30 @@ void Editor::publish() {
   p->name = doc.dirty ? copyName() : doc.file.name;
   p->arg = RecoverArg();
   p->store = recoveryStore();
-  p->needsCopy = doc.dirty && !p->name.empty() && doc.rec.state != doc.undo.state;
+  p->needsCopy = needsCopy(doc, p->name);
   if (p->needsCopy) {
     p->lines = doc.buf->lines();
     p->fmt = doc.file.fmt;
   }
+  p->buf = doc.buf;
+  p->rev = doc.buf->rev;
   std::lock_guard lk(handledMu);
   handled = std::move(p);
+}
+
+void Editor::publishChanges() {
+  // Only this thread writes the record, so it reads it here without the lock. Most keys change
+  // nothing the record holds but the text, and moving the cursor not even that.
+  const published* p = handled.get();
+  const std::string name = doc.dirty ? copyName() : doc.file.name;
+  const bool copy = needsCopy(doc, name);
+  if (p && p->modified == doc.dirty && p->name == name && p->store == recoveryStore() &&
+      p->needsCopy == copy &&
+      (!copy || (p->fmt == doc.file.fmt && p->rev == doc.buf->rev &&
+                 p->buf.lock().get() == doc.buf.get()))) {
+    return;
+  }
+  publish();
 }
 
 Editor::lastCopy Editor::LastCopy() {

@@ -41,7 +41,13 @@ screen::Cell Editor::styled(char32_t ch, role r) const {
 }
 
 void Editor::setCell(int x, int y, screen::Cell c) {
-  if (scr) scr->SetCell(x, y, c);
+  if (scr && onScreen.set(x, y, c)) scr->SetCell(x, y, c);
+}
+
+void Editor::forgetScreen() {
+  if (!scr) return;
+  const auto size = scr->Size();
+  onScreen.forget(static_cast<int>(size.w), static_cast<int>(size.h));
 }
 
 int Editor::put(int x, int y, std::u32string_view text, role r) {

@@ -1,6 +1,6 @@
 // The editing screen: the framed window with its title, the text and the selection, the scroll
-// bars, the status line and the cursor. It is drawn whole for every frame; the terminal sends
-// only the cells that changed.
+// bars, the status line and the cursor. It is drawn whole for every frame; only the cells that
+// changed reach the screen, and the terminal is sent only those.
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
@@ -16,14 +16,56 @@
 namespace editor {
 
 void Editor::draw() {
+  // Drawn whole into memory first: the screen is handed only the cells that changed. A part
+  // drawn from what it was drawn from in the last frame is left as it stands, unless something
+  // was drawn over the editing screen meanwhile.
+  onScreen.hold();
   layout();
-  drawMenuBar(-1, false);
+  if (onScreen.drewOver()) {
+    textRows.clear();
+    chrome = {};
+  }
+  const chromeDrawn::menuBar menu{.cols = ui.cols, .style = ui.theme.cell(roleMenu)};
+  if (chrome.menu != menu) {
+    drawMenuBar(-1, false);
+    chrome.menu = menu;
+  }
   // The window's rows are laid out once for the text and the cursor.
   std::vector<View::screenRow> rows;
   if (view.wrap) rows = view.shownRows(doc);
   drawWindow(view.wrap ? &rows : nullptr);
-  drawRef(refText(), true);
+  const chromeDrawn::status ref{.cols = ui.cols,
+                                .rows = ui.rows,
+                                .cx = view.cx,
+                                .cy = view.cy,
+                                .cp437 = doc.file.fmt.enc == encoding::cp437,
+                                .over = over,
+                                .style = ui.theme.cell(roleStatus)};
+  if (chrome.ref != ref || chrome.message != ui.message) {
+    // Moving the cursor changes the position alone: as wide as before, it is drawn over the old.
+    std::u32string pos;
+    refPosition(pos);
+    chromeDrawn::status moved = ref;
+    if (chrome.ref) {
+      moved.cx = chrome.ref->cx;
+      moved.cy = chrome.ref->cy;
+    }
+    if (chrome.ref == moved && chrome.message == ui.message &&
+        chrome.refWidth == static_cast<int>(pos.size())) {
+      put(ui.cols - chrome.refWidth, ui.rows - 1, pos, roleStatus);
+    } else {
+      drawRef(refText(), true);
+    }
+    chrome.ref = ref;
+    chrome.message = ui.message;
+    chrome.refWidth = static_cast<int>(pos.size());
+  }
   placeCursor(view.wrap ? &rows : nullptr);
+  onScreen.release([&](int x, int y, std::span<const screen::Cell> run) {
+    if (cellsScreen) return cellsScreen->SetCells(x, y, run);
+    for (std::size_t k = 0; k < run.size(); ++k)
+      scr->SetCell(x + static_cast<int>(k), y, run[k]);
+  });
 }
 
 std::string Editor::refText() const {
@@ -50,20 +92,78 @@ std::string Editor::title() const {
 }
 
 void Editor::drawWindow(const std::vector<View::screenRow>* shown) {
-  box(0, 1, ui.cols, ui.rows - 2, title(), roleFrame, roleTitle);
+  const chromeDrawn::frame frame{.cols = ui.cols,
+                                 .rows = ui.rows,
+                                 .bars = settings.scrollBars,
+                                 .wrap = view.wrap,
+                                 .border = ui.theme.cell(roleFrame),
+                                 .title = ui.theme.cell(roleTitle)};
+  // The title holds the name, the mark of unsaved changes and of a read-only file.
+  std::string named = title();
+  if (chrome.box != frame || chrome.title != named) {
+    box(0, 1, ui.cols, ui.rows - 2, named, roleFrame, roleTitle);
+    chrome.box = frame;
+    chrome.title = std::move(named);
+    chrome.scroll.reset();  // the box is drawn where the bars stand
+  }
   const shownSel s = selectionShown();
   if (view.wrap) {
+    // Wrapped rows are drawn whole in every frame (what they show moves with every row above
+    // them); only the cells that changed reach the screen all the same.
+    textRows.clear();
     std::vector<View::screenRow> own;
     const auto& rows = shown ? *shown : (own = view.shownRows(doc));
     for (int i = 0; i < view.winH; ++i) {
       drawRow(i, i < static_cast<int>(rows.size()) ? &rows[i] : nullptr, s);
     }
   } else {
-    for (int i = 0; i < view.winH; ++i) {
-      drawLine(i, s);
-    }
+    drawTextRows(s);
   }
-  if (settings.scrollBars) drawScrollBars();
+  if (!settings.scrollBars) return;
+  const chromeDrawn::bars bars{.cols = ui.cols,
+                               .rows = ui.rows,
+                               .v = vThumb(),
+                               .h = view.wrap ? -1 : hThumb(),
+                               .track = ui.theme.cell(roleScrollBar),
+                               .thumb = ui.theme.cell(roleThumb)};
+  if (chrome.scroll != bars) {
+    drawScrollBars();
+    chrome.scroll = bars;
+  }
+}
+
+void Editor::drawTextRows(const shownSel& s) {
+  // A row drawn from what it was drawn from last shows the same: it is left as it stands. The
+  // window's lines are looked at in one walk down the list of lines, not one for each, and kept
+  // only where they changed.
+  const auto rows = static_cast<std::size_t>(std::max(view.winH, 0));
+  textRows.resize(rows);
+  const auto top = static_cast<std::size_t>(view.top);
+  auto now = [&](textRow& was, const Line& line) {
+    if (textRow::sameLine(was.line, line)) return;
+    was.line = line;
+    was.drawn = false;
+  };
+  std::size_t past = 0;  // rows past the last line show an empty one
+  doc.buf->lines().each(top, top + rows, [&](std::size_t i, const Line& l) {
+    now(textRows[i - top], doc.file.fmt.mixed ? doc.textOf(static_cast<int>(i), l) : l);
+    past = i - top + 1;
+  });
+  for (; past < rows; ++past)
+    now(textRows[past], Line());
+  for (int i = 0; i < view.winH; ++i) {
+    textRow::look as{.left = view.left,
+                     .width = view.winW,
+                     .tabStop = view.tabStop,
+                     .text = ui.theme.cell(roleText),
+                     .selected = ui.theme.cell(roleSelection)};
+    std::tie(as.lo, as.hi) = s.of(view.top + i);
+    textRow& was = textRows[static_cast<std::size_t>(i)];
+    if (was.drawn && was.as == as) continue;
+    drawLine(i, s);
+    was.drawn = true;
+    was.as = as;
+  }
 }
 
 // ---- The text
@@ -195,25 +295,32 @@ void Editor::drawRef(std::string_view text, bool withPosition) {
   fill(0, y, ui.cols, 1, ' ', roleStatus);
   put(1, y, text, roleStatus);
   if (!withPosition) return;
+  std::u32string ref;
+  refPosition(ref);
+  put(ui.cols - static_cast<int>(ref.size()), y, ref, roleStatus);
+}
+
+void Editor::refPosition(std::u32string& ref) const {
   char pos[32];
   const int n = std::snprintf(pos, sizeof pos, "%05d:%03d", view.cy + 1, view.cx + 1);
   // The blanks beside the position are drawn too: a long text showing through them would read
   // as part of the number.
-  std::string ref = "│ " + std::string(pos, n) + " ";
+  std::u32string own = U"│ ";
+  own.append(pos, pos + n);
+  own += U' ';
   // Before it, what a user typing should know: a file read as code page 437, lest anyone type
   // into a misread file unaware, and overtype, which types over the text. Each is shown while
   // the line holds it with the position; the position comes first on a narrow screen.
-  std::vector<std::string_view> marks;
-  if (doc.file.fmt.enc == encoding::cp437) marks.push_back("│ CP437 ");
-  if (over) marks.push_back("│ OVR ");
-  auto width = [](std::string_view s) { return static_cast<int>(base::utf8::decode(s).size()); };
-  int w = width(ref);
+  std::vector<std::u32string_view> marks;
+  if (doc.file.fmt.enc == encoding::cp437) marks.push_back(U"│ CP437 ");
+  if (over) marks.push_back(U"│ OVR ");
+  auto w = static_cast<int>(own.size());
   std::size_t first = marks.size();
-  while (first > 0 && w + width(marks[first - 1]) <= ui.cols)
-    w += width(marks[--first]);
-  for (std::size_t k = marks.size(); k > first; --k)
-    ref.insert(0, marks[k - 1]);
-  put(ui.cols - w, y, ref, roleStatus);
+  while (first > 0 && w + static_cast<int>(marks[first - 1].size()) <= ui.cols)
+    w += static_cast<int>(marks[--first].size());
+  for (std::size_t k = first; k < marks.size(); ++k)
+    ref += marks[k];
+  ref += own;
 }
 
 void Editor::placeCursor(const std::vector<View::screenRow>* shown) {

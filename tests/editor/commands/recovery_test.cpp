@@ -226,7 +226,9 @@ TEST_F(Recovery, ACopyLikeTheFileIsRemovedNotOffered) {
 // Typing stops and no key follows: the copy is written when its second is up, not only at the
 // next event; a crash after that loses nothing.
 TEST_F(Recovery, TheCopyIsWrittenASecondAfterTheLastChange) {
-  scr.script(testsupport::typed("abc"));
+  scr.push(rune('a'));
+  scr.idle();
+  scr.script(testsupport::typed("bc"));
   scr.idle();
   scr.push(rune('d'));
   ASSERT_TRUE(e->Run());
