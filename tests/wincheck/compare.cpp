@@ -75,6 +75,17 @@ class sessionScreen : public testsupport::ScriptedScreen {
     return e;
   }
 
+  // The editor looks for events already there before it draws (a look of no time): the rest of a
+  // step's events are, the next step's are not until the step's frame is taken.
+  base::Result<std::optional<screen::Event>> PollEventFor(std::chrono::milliseconds wait) override {
+    const bool more = step_ < s_.steps.size() && next_ < events(step_).size();
+    if (wait.count() == 0 && !more) return std::optional<screen::Event>{};
+    if (step_ == s_.steps.size()) return ScriptedScreen::PollEventFor(wait);
+    auto e = PollEvent();
+    if (!e) return std::unexpected(e.error());
+    return std::optional<screen::Event>(*e);
+  }
+
  private:
   const std::vector<screen::Event>& events(std::size_t k) const {
     const step& st = s_.steps[k];
