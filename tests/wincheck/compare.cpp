@@ -72,6 +72,15 @@ class sessionScreen : public testsupport::ScriptedScreen {
     }
     return e;
   }
+  // The events of a step are all there at once, and the editor handles them before it draws; the
+  // next step's are not there yet, so that the step's frame is drawn and flushed before they are
+  // asked for.
+  base::Result<std::optional<screen::Event>> PollEventFor(std::chrono::milliseconds wait) override {
+    if (wait.count() == 0 && step_ < s_.steps.size() && next_ == events(step_).size()) {
+      return std::nullopt;
+    }
+    return ScriptedScreen::PollEventFor(wait);
+  }
 
  private:
   const std::vector<screen::Event>& events(std::size_t k) const {
