@@ -145,6 +145,12 @@ void escWriter::style(const screen::Cell& c) {
 }
 
 void escWriter::put(const screen::Cell& c) {
+  // Most cells of a frame: a plain character in the rendition of the one before.
+  if (c.R >= 32 && c.R < 127 && c.Attr == track_.attr &&
+      (caps_.Colors <= 0 || (c.Fg == track_.fg && c.Bg == track_.bg))) {
+    out_.push_back(static_cast<char>(c.R));
+    return;
+  }
   rendition r{c.Fg, c.Bg, c.Attr};
   if (caps_.Colors <= 0) r.fg = r.bg = 0;
   if (r != track_) {
