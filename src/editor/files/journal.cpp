@@ -11,6 +11,18 @@
 
 namespace editor {
 
+void putU64(std::string& out, std::uint64_t v) {
+  for (int i = 0; i < 8; ++i)
+    out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+std::uint64_t getU64(std::string_view s, std::size_t at) {
+  std::uint64_t v = 0;
+  for (int i = 7; i >= 0; --i)
+    v = (v << 8) | static_cast<unsigned char>(s[at + static_cast<std::size_t>(i)]);
+  return v;
+}
+
 namespace {
 
 // The digest of a base is taken over digests of pieces of this size, so that it can be computed
@@ -47,18 +59,6 @@ constexpr std::uint8_t changeInLine = 1;
 constexpr std::size_t checkContext = 64;
 constexpr std::uint64_t checkWhole = 1 << 20;
 constexpr std::uint64_t checkEnds = 1 << 16;
-
-void putU64(std::string& out, std::uint64_t v) {
-  for (int i = 0; i < 8; ++i)
-    out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-std::uint64_t getU64(std::string_view s, std::size_t at) {
-  std::uint64_t v = 0;
-  for (int i = 7; i >= 0; --i)
-    v = (v << 8) | static_cast<unsigned char>(s[at + static_cast<std::size_t>(i)]);
-  return v;
-}
 
 void putBytes(std::string& out, const auto& bytes) {
   out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());

@@ -94,6 +94,11 @@ struct journalHead {
 };
 std::string encodeHead(const journalHead& h);
 
+// The numbers of the journal's and the copies' formats: eight bytes, the lowest first. getU64
+// reads one at `at`, at least 8 bytes before the end of s.
+void putU64(std::string& out, std::uint64_t v);
+std::uint64_t getU64(std::string_view s, std::size_t at);
+
 // A changed line at least this long (before or after) is recorded as the bytes that differ, so
 // that typing in a line of a hundred megabytes writes a few bytes, not the line. inLine: c is
 // such a change, a line changed into one line.

@@ -16,4 +16,13 @@ base::Result<std::string> OSFiles::ReadFileTold(const std::string& path, const r
   return readRegular(path, noLimit, true, &told);
 }
 
+base::Status OSFiles::WriteFile(const std::string& path, const std::string& data) {
+  return WriteFileFrom(path, [&data](const byteSink& out) { return out(data); });
+}
+
+base::Status OSFiles::WriteFileFrom(const std::string& path, const byteSource& src) {
+  saveNotes notes;
+  return WriteFileNoted(path, src, notes);
+}
+
 }  // namespace editor

@@ -836,15 +836,6 @@ base::Result<std::string> resolveLinks(const std::string& abs) {
 
 }  // namespace
 
-base::Status OSFiles::WriteFile(const std::string& path, const std::string& data) {
-  return WriteFileFrom(path, [&data](const byteSink& out) { return out(data); });
-}
-
-base::Status OSFiles::WriteFileFrom(const std::string& path, const byteSource& src) {
-  saveNotes notes;
-  return WriteFileNoted(path, src, notes);
-}
-
 base::Status OSFiles::WriteFileNoted(const std::string& path, const byteSource& src,
                                      saveNotes& notes) {
   notes = {};

@@ -446,15 +446,6 @@ byteSource readerOf(HANDLE h, std::uint64_t size, DWORD& err) {
 
 }  // namespace
 
-base::Status OSFiles::WriteFile(const std::string& path, const std::string& data) {
-  return WriteFileFrom(path, [&data](const byteSink& out) { return out(data); });
-}
-
-base::Status OSFiles::WriteFileFrom(const std::string& path, const byteSource& src) {
-  saveNotes notes;
-  return WriteFileNoted(path, src, notes);
-}
-
 base::Status OSFiles::WriteFileNoted(const std::string& path, const byteSource& src,
                                      saveNotes& notes) {
   notes = {};
